@@ -1,0 +1,42 @@
+#include "app/orvalis_viewer_app.h"
+
+#include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
+#include "platform/appearance.h"
+#include "theme/theme_controller.h"
+
+#include <QLocale>
+#include <QVBoxLayout>
+#include <QWidget>
+
+OrvalisViewerApp::OrvalisViewerApp(PdfViewerStateController& controller, Appearance* appearance)
+    : _controller(controller)
+{
+    if (!appearance) {
+        _ownedAppearance = std::make_unique<SystemAppearance>();
+        appearance = _ownedAppearance.get();
+    }
+    // The toolkit's own texts follow the one supported locale; the program's are Portuguese.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    _theme = std::make_unique<ThemeController>(*appearance);
+    _window = std::make_unique<QWidget>();
+    _window->setWindowTitle(QString::fromLatin1(kTitle));
+    _window->resize(1200, 800);
+    _window->setMinimumSize(480, 360);
+    auto* layout = new QVBoxLayout(_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    _page = new PdfViewerPage(_controller, *_theme, _window.get());
+    layout->addWidget(_page);
+}
+
+OrvalisViewerApp::~OrvalisViewerApp() = default;
+
+QWidget* OrvalisViewerApp::window() const
+{
+    return _window.get();
+}
+
+void OrvalisViewerApp::show()
+{
+    _window->show();
+}

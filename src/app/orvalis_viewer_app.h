@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+class Appearance;
+class PdfViewerPage;
+class PdfViewerStateController;
+class QWidget;
+class ThemeController;
+
+// The application shell: the window's title, the light and dark themes following the
+// system appearance, and the one screen. The controller is handed in and outlives it.
+class OrvalisViewerApp : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kTitle = "Orvalis Viewer";
+
+    // With no appearance given, the system's is followed.
+    explicit OrvalisViewerApp(PdfViewerStateController& controller, Appearance* appearance = nullptr);
+    ~OrvalisViewerApp() override;
+
+    PdfViewerStateController& controller() const { return _controller; }
+    ThemeController& theme() const { return *_theme; }
+    QWidget* window() const;
+    PdfViewerPage* page() const { return _page; }
+
+    void show();
+
+private:
+    PdfViewerStateController& _controller;
+    std::unique_ptr<Appearance> _ownedAppearance;
+    std::unique_ptr<ThemeController> _theme;
+    std::unique_ptr<QWidget> _window;
+    PdfViewerPage* _page = nullptr;
+};

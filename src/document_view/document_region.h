@@ -1,0 +1,49 @@
+#pragma once
+
+#include "theme/theme.h"
+
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class DocumentViewHandle;
+
+struct DocumentRegionInputs {
+    QString filePath;
+    quint64 openGeneration = 0;  // a new value reloads the file even when the path is the same
+    bool isHandToolActive = true;
+    bool isPanDragging = false;
+    bool isDark = false;
+};
+
+struct DocumentRegionCallbacks {
+    std::function<void()> onZoomIn;
+    std::function<void()> onZoomOut;
+    std::function<void()> onResetZoom;
+    std::function<void(bool)> onPanDragging;
+    // The secondary click, with the pointer's position in window coordinates.
+    std::function<void(QPoint)> onContextMenu;
+    // The ready report: page count and the zoom the document opened at.
+    std::function<void(qint64, double)> onReady;
+    std::function<void(qint64)> onPageChanged;
+};
+
+// The part of the body that shows the open document.
+class DocumentRegion : public QWidget {
+    Q_OBJECT
+public:
+    DocumentRegion(DocumentViewHandle& handle, QWidget* parent = nullptr);
+    ~DocumentRegion() override;
+
+    void rebuild(const DocumentRegionInputs& inputs, const DocumentRegionCallbacks& callbacks, const Theme& theme);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    DocumentViewHandle& _handle;
+    DocumentRegionInputs _inputs;
+    DocumentRegionCallbacks _callbacks;
+};

@@ -1,0 +1,63 @@
+#include "app/build_config.h"
+#include "app/command_line.h"
+#include "app/orvalis_viewer_app.h"
+#include "pdf_viewer/data/datasources/pdf_local_data_source.h"
+#include "pdf_viewer/data/repositories/pdf_repository_impl.h"
+#include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
+#include "platform/platform_bridges.h"
+
+#include <QApplication>
+#include <QFileOpenEvent>
+#include <cstdio>
+
+namespace {
+// Files handed over by the system (Finder's "Open With" on macOS) go through loadPdf.
+class FileOpenFilter : public QObject {
+public:
+    explicit FileOpenFilter(PdfViewerStateController& controller) : _controller(controller) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FileOpen) {
+            _controller.loadPdf(static_cast<QFileOpenEvent*>(event)->file());
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    PdfViewerStateController& _controller;
+};
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(OrvalisViewerApp::kTitle));
+    QApplication::setApplicationVersion(QString::fromLatin1(build_config::kVersion));
+    QApplication::setDesktopFileName(QStringLiteral("orvalis-viewer"));
+
+    const CommandLine commandLine = parseCommandLine(QApplication::arguments());
+    if (commandLine.action != CommandLine::Action::Run) {
+        std::fputs(qPrintable(commandLine.output), commandLine.action == CommandLine::Action::Fail ? stderr : stdout);
+        return commandLine.action == CommandLine::Action::Fail ? 2 : 0;
+    }
+
+    registerPlatformBridges(defaultPlatformBridges(), [](const QString& line) {
+        std::fprintf(stderr, "%s\n", qPrintable(line));
+    });
+
+    PdfLocalDataSource dataSource;
+    PdfRepositoryImpl repository(dataSource);
+    PdfViewerStateController controller(repository);
+    OrvalisViewerApp app(controller);
+
+    FileOpenFilter fileOpenFilter(controller);
+    application.installEventFilter(&fileOpenFilter);
+
+    app.show();
+    if (commandLine.filePath)
+        controller.loadPdf(*commandLine.filePath);
+    return QApplication::exec();
+}

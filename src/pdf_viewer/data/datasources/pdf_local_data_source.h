@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QFuture>
+#include <QString>
+#include <optional>
+
+// The one class that talks to the system's open-file dialog.
+class PdfLocalDataSource {
+public:
+    PdfLocalDataSource() = default;
+    virtual ~PdfLocalDataSource() = default;
+
+    // Asks for one PDF file. Completes with its path, or nullopt when the user
+    // cancelled; a failure of the dialog facility passes through unchanged.
+    virtual QFuture<std::optional<QString>> pickPdfFromSystem();
+};

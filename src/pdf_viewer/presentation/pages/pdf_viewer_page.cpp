@@ -1,0 +1,249 @@
+#include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
+
+#include "document_view/document_region.h"
+#include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
+#include "pdf_viewer/presentation/pages/drop_overlay.h"
+#include "pdf_viewer/presentation/widgets/pdf_empty_state.h"
+#include "pdf_viewer/presentation/widgets/pdf_sidebar.h"
+#include "pdf_viewer/presentation/widgets/pdf_toolbar.h"
+#include "platform/platform_registry.h"
+#include "platform/website_launcher.h"
+#include "theme/divider_line.h"
+#include "theme/theme_controller.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QPainter>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QUrl>
+#include <QVBoxLayout>
+
+PdfViewerPage::PdfViewerPage(PdfViewerStateController& controller, ThemeController& theme, QWidget* parent)
+    : QWidget(parent), _controller(controller), _theme(theme)
+{
+    setAcceptDrops(true);
+    setFocusPolicy(Qt::StrongFocus);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    _toolbar = new PdfToolbar(this);
+    column->addWidget(_toolbar);
+    _divider = new DividerLine(Qt::Horizontal, -1, this);
+    column->addWidget(_divider);
+
+    _body = new QWidget(this);
+    _bodyStack = new QStackedLayout(_body);
+    _documentRow = new QWidget(_body);
+    _documentRowLayout = new QHBoxLayout(_documentRow);
+    _documentRowLayout->setContentsMargins(0, 0, 0, 0);
+    _documentRowLayout->setSpacing(0);
+    _bodyStack->addWidget(_documentRow);
+    column->addWidget(_body, 1);
+
+    _dropOverlay = new DropOverlay(this);
+    _dropOverlay->hide();
+
+    bindShortcuts();
+    connect(&_controller, &PdfViewerStateController::changed, this, &PdfViewerPage::_onStateChanged);
+    connect(&_theme, &ThemeController::themeChanged, this, &PdfViewerPage::_onStateChanged);
+    rebuild();
+}
+
+PdfViewerPage::~PdfViewerPage()
+{
+    disconnect(&_controller, nullptr, this, nullptr);
+}
+
+void PdfViewerPage::bindShortcuts()
+{
+    struct Binding {
+        QKeySequence keys;
+        void (PdfViewerStateController::*command)();
+    };
+    const Binding bindings[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_W), &PdfViewerStateController::closePdf},
+        {QKeySequence(Qt::CTRL | Qt::Key_Equal), &PdfViewerStateController::zoomIn},
+        {QKeySequence(Qt::CTRL | Qt::Key_Minus), &PdfViewerStateController::zoomOut},
+        {QKeySequence(Qt::CTRL | Qt::Key_0), &PdfViewerStateController::resetZoom},
+        {QKeySequence(Qt::Key_H), &PdfViewerStateController::toggleHandTool},
+        {QKeySequence(Qt::CTRL | Qt::Key_B), &PdfViewerStateController::toggleSidebar},
+    };
+    auto bind = [this](const QKeySequence& keys, std::function<void()> action) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setAutoRepeat(true);
+        connect(shortcut, &QShortcut::activated, this, std::move(action));
+    };
+    bind(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { _controller.pickFile(); });
+    for (const Binding& binding : bindings)
+        bind(binding.keys, [this, command = binding.command] { (_controller.*command)(); });
+}
+
+void PdfViewerPage::_onStateChanged()
+{
+    if (_rebuildScheduled)
+        return;
+    _rebuildScheduled = true;
+    QMetaObject::invokeMethod(this, &PdfViewerPage::rebuild, Qt::QueuedConnection);
+}
+
+void PdfViewerPage::rebuild()
+{
+    _rebuildScheduled = false;
+    ++_rebuildCount;
+    const Theme& theme = _theme.current();
+    const bool dark = _theme.isDark();
+
+    PdfToolbarInputs toolbarInputs;
+    toolbarInputs.fileName = _controller.fileName();
+    toolbarInputs.isSidebarVisible = _controller.isSidebarVisible();
+    toolbarInputs.isHandToolActive = _controller.isHandToolActive();
+    toolbarInputs.zoomLevel = _controller.zoomLevel();
+    toolbarInputs.currentPage = _controller.currentPage();
+    toolbarInputs.pageCount = _controller.pageCount();
+    toolbarInputs.isDark = dark;
+
+    PdfToolbarCallbacks callbacks;
+    callbacks.onToggleSidebar = [this] { _controller.toggleSidebar(); };
+    callbacks.onOpen = [this] { _controller.pickFile(); };
+    callbacks.onResetZoom = [this] { _controller.resetZoom(); };
+    callbacks.onToggleHandTool = [this] { _controller.toggleHandTool(); };
+    callbacks.onZoomOut = [this] { _controller.zoomOut(); };
+    callbacks.onZoomIn = [this] { _controller.zoomIn(); };
+    callbacks.onPageSubmitted = [this](qint64 page) { _controller.goToPage(page); };
+    callbacks.onClose = [this] { _controller.closePdf(); };
+    callbacks.onAbout = [this] { _showAboutDialog(); };
+    callbacks.onWebsite = [this] { _launchWebsite(); };
+    callbacks.onExit = [this] { _exitApp(); };
+    _toolbar->rebuild(toolbarInputs, callbacks, theme);
+
+    static_cast<DividerLine*>(_divider)->setColor(theme.dividerColor());
+    rebuildBody(dark);
+
+    _dropOverlay->setGeometry(rect());
+    _dropOverlay->setVisible(_controller.isDragging());
+    if (_controller.isDragging()) {
+        _dropOverlay->rebuild(theme);
+        _dropOverlay->raise();
+    }
+    update();
+}
+
+void PdfViewerPage::rebuildBody(bool dark)
+{
+    const Theme& theme = _theme.current();
+    const bool documentOpen = _controller.filePath().has_value();
+
+    if (!documentOpen) {
+        delete _sidebar;
+        delete _documentRegion;
+        if (!_emptyState) {
+            _emptyState = new PdfEmptyState(_body);
+            _bodyStack->addWidget(_emptyState);
+        }
+        _emptyState->rebuild([this] { _controller.pickFile(); }, theme);
+        _bodyStack->setCurrentWidget(_emptyState);
+        return;
+    }
+
+    delete _emptyState;
+    const bool showSidebar = _controller.isSidebarVisible();
+    if (showSidebar && !_sidebar) {
+        _sidebar = new PdfSidebar(_documentRow);
+        _documentRowLayout->insertWidget(0, _sidebar);
+    } else if (!showSidebar && _sidebar) {
+        delete _sidebar;
+    }
+    if (_sidebar) {
+        PdfSidebarInputs sidebarInputs{_controller.pageCount(), _controller.currentPage(), dark};
+        _sidebar->rebuild(sidebarInputs, [this](qint64 page) { _controller.goToPage(page); }, theme);
+    }
+
+    if (!_documentRegion) {
+        _documentRegion = new DocumentRegion(_controller.viewHandle(), _documentRow);
+        _documentRowLayout->addWidget(_documentRegion, 1);
+    }
+    DocumentRegionInputs regionInputs;
+    regionInputs.filePath = *_controller.filePath();
+    regionInputs.openGeneration = _controller.openGeneration();
+    regionInputs.isHandToolActive = _controller.isHandToolActive();
+    regionInputs.isPanDragging = _controller.isPanDragging();
+    regionInputs.isDark = dark;
+
+    DocumentRegionCallbacks regionCallbacks;
+    regionCallbacks.onZoomIn = [this] { _controller.zoomIn(); };
+    regionCallbacks.onZoomOut = [this] { _controller.zoomOut(); };
+    regionCallbacks.onResetZoom = [this] { _controller.resetZoom(); };
+    regionCallbacks.onPanDragging = [this](bool value) { _controller.setPanDragging(value); };
+    regionCallbacks.onContextMenu = [this](QPoint position) { _showContextMenu(position); };
+    regionCallbacks.onReady = [this](qint64 count, double zoom) { _controller.updatePageCount(count, zoom); };
+    regionCallbacks.onPageChanged = [this](qint64 page) { _controller.updateCurrentPage(page); };
+    _documentRegion->rebuild(regionInputs, regionCallbacks, theme);
+    _bodyStack->setCurrentWidget(_documentRow);
+}
+
+void PdfViewerPage::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), _theme.current().pageBackground);
+}
+
+void PdfViewerPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    _dropOverlay->setGeometry(rect());
+}
+
+void PdfViewerPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!_focusTakenOnce) {
+        _focusTakenOnce = true;
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void PdfViewerPage::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Any payload is accepted here, so the overlay shows for whatever is dragged;
+    // whether a drop opens anything is decided by loadPdf.
+    event->acceptProposedAction();
+    _controller.setDragging(true);
+}
+
+void PdfViewerPage::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    event->accept();
+    _controller.setDragging(false);
+}
+
+void PdfViewerPage::dropEvent(QDropEvent* event)
+{
+    event->acceptProposedAction();
+    _controller.setDragging(false);
+    const QList<QUrl> urls = event->mimeData() ? event->mimeData()->urls() : QList<QUrl>();
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        _controller.loadPdf(url.toLocalFile());
+        return;
+    }
+}
+
+void PdfViewerPage::_showAboutDialog() {}
+
+QFuture<void> PdfViewerPage::_launchWebsite()
+{
+    return launchWebsite(makerWebsiteAddress());
+}
+
+void PdfViewerPage::_exitApp()
+{
+    PlatformRegistry::quitApplication();
+}
+
+void PdfViewerPage::_showContextMenu(QPoint) {}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "document_view/document_region.h"
+#include "pdf_viewer/presentation/pages/drop_overlay.h"
+#include "pdf_viewer/presentation/widgets/pdf_empty_state.h"
+#include "pdf_viewer/presentation/widgets/pdf_sidebar.h"
+#include "pdf_viewer/presentation/widgets/pdf_toolbar.h"
+
+#include <QFuture>
+#include <QPointer>
+#include <QWidget>
+
+class PdfViewerStateController;
+class QHBoxLayout;
+class QShortcut;
+class QStackedLayout;
+class ThemeController;
+
+// The program's one screen: toolbar, divider, and a body holding either the empty
+// state or the page sidebar beside the document region, with the drop overlay laid
+// over everything while a file is dragged over the window. Rebuilds its children from
+// the controller's fields after every change, coalesced to one rebuild per event-loop pass.
+class PdfViewerPage : public QWidget {
+    Q_OBJECT
+public:
+    PdfViewerPage(PdfViewerStateController& controller, ThemeController& theme, QWidget* parent = nullptr);
+    ~PdfViewerPage() override;
+
+    PdfViewerStateController& controller() const { return _controller; }
+    // How many rebuilds have run; lets tests see that notifications were coalesced.
+    int rebuildCount() const { return _rebuildCount; }
+
+    PdfToolbar* toolbar() const { return _toolbar; }
+    PdfEmptyState* emptyState() const { return _emptyState; }
+    PdfSidebar* sidebar() const { return _sidebar; }
+    DocumentRegion* documentRegion() const { return _documentRegion; }
+    DropOverlay* dropOverlay() const { return _dropOverlay; }
+
+    void _showAboutDialog();
+    QFuture<void> _launchWebsite();
+    void _exitApp();
+    void _showContextMenu(QPoint windowPosition);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void _onStateChanged();
+    void rebuild();
+    void bindShortcuts();
+    void rebuildBody(bool dark);
+
+    PdfViewerStateController& _controller;
+    ThemeController& _theme;
+    PdfToolbar* _toolbar = nullptr;
+    QWidget* _divider = nullptr;
+    QWidget* _body = nullptr;
+    QStackedLayout* _bodyStack = nullptr;
+    QWidget* _documentRow = nullptr;
+    QHBoxLayout* _documentRowLayout = nullptr;
+    QPointer<PdfEmptyState> _emptyState;
+    QPointer<PdfSidebar> _sidebar;
+    QPointer<DocumentRegion> _documentRegion;
+    DropOverlay* _dropOverlay = nullptr;
+    bool _rebuildScheduled = false;
+    bool _focusTakenOnce = false;
+    int _rebuildCount = 0;
+};

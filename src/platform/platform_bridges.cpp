@@ -1,0 +1,53 @@
+#include "platform/platform_bridges.h"
+
+#include "platform/file_dialog.h"
+#include "platform/platform_registry.h"
+#include "platform/standard_directories.h"
+#include "platform/url_opener.h"
+
+#include <exception>
+
+QList<PlatformBridge> defaultPlatformBridges()
+{
+    return {
+        {QStringLiteral("file_dialog"),
+         [] {
+             static SystemFileDialog dialog;
+             PlatformRegistry::installFileDialog(&dialog);
+         }},
+        {QStringLiteral("standard_directories"),
+         [] {
+             static SystemStandardDirectories directories;
+             PlatformRegistry::installStandardDirectories(&directories);
+         }},
+        {QStringLiteral("url_opener"),
+         [] {
+             static SystemUrlOpener opener;
+             PlatformRegistry::installUrlOpener(&opener);
+         }},
+    };
+}
+
+QString bridgeFailureLine(const QString& bridgeName, const QString& errorText)
+{
+    return QStringLiteral("Failed to register platform bridge %1: %2. The app may not function as "
+                          "expected until that plug-in is removed from the project's dependencies.")
+        .arg(bridgeName, errorText);
+}
+
+int registerPlatformBridges(const QList<PlatformBridge>& bridges,
+                            const std::function<void(const QString&)>& writeConsoleLine)
+{
+    int installed = 0;
+    for (const PlatformBridge& bridge : bridges) {
+        try {
+            bridge.install();
+            ++installed;
+        } catch (const std::exception& error) {
+            writeConsoleLine(bridgeFailureLine(bridge.name, QString::fromUtf8(error.what())));
+        } catch (...) {
+            writeConsoleLine(bridgeFailureLine(bridge.name, QStringLiteral("unknown error")));
+        }
+    }
+    return installed;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+// One outside facility to install at start-up. `install` may throw; a failure is
+// reported on the console and start-up goes on without that facility.
+struct PlatformBridge {
+    QString name;
+    std::function<void()> install;
+};
+
+// The program's three bridges, in registration order: the open-file dialog, the
+// standard directories and the URL opener.
+QList<PlatformBridge> defaultPlatformBridges();
+
+// Installs each bridge in order, each guarded on its own. Returns how many succeeded.
+int registerPlatformBridges(const QList<PlatformBridge>& bridges,
+                            const std::function<void(const QString&)>& writeConsoleLine);
+
+// The console line written for a bridge that could not be installed.
+QString bridgeFailureLine(const QString& bridgeName, const QString& errorText);
