@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QFuture>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <optional>
+
+// Size and rotation of one page, in PDF points as the page is shown (rotation applied).
+struct PdfPageInfo {
+    QSizeF size;
+    int rotation = 0;  // degrees clockwise: 0, 90, 180 or 270
+    bool known = false;
+};
+
+// One character of a page's text with its box in page points (origin top-left, y down).
+struct PdfTextChar {
+    QChar character;
+    QRectF box;
+};
+
+struct PdfPageText {
+    QString text;                // every character of the page, in page order
+    QList<PdfTextChar> chars;    // one entry per character of `text`
+};
+
+// A cancellation flag shared between the requester and the worker.
+using PdfCancelFlag = std::shared_ptr<std::atomic_bool>;
+inline PdfCancelFlag makeCancelFlag() { return std::make_shared<std::atomic_bool>(false); }
+
+class PdfEngineDocument;
+
+// A reference to a document open on the engine's worker. Views showing the same path
+// share one open document; it is closed on the worker when the last reference goes.
+using PdfDocumentRef = std::shared_ptr<PdfEngineDocument>;
+
+struct PdfOpenResult {
+    PdfDocumentRef document;        // null when the file could not be opened
+    QString failureText;            // the failure display's text when it could not
+    int pageCount = 0;
+    PdfPageInfo firstPage;          // known when pageCount > 0
+};
+
+// All PDF engine work runs on one background worker thread, one request at a time,
+// in the order requested. Every call returns at once; results arrive through the
+// futures (continue them with a context object to get them on the UI thread).
+class PdfEngine {
+public:
+    static PdfEngine& instance();
+
+    // Opens by path without a password. A second open of the same path shares the
+    // document of the first. Fails fast for anything that is not a regular readable file.
+    QFuture<PdfOpenResult> open(const QString& path);
+
+    // Reads page sizes starting at `firstPage` (0-based) for about `budgetMs` of worker
+    // time; the result holds at least one page unless `firstPage` is past the end.
+    QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs = 250);
+
+    // Renders page `page` (0-based) scaled to `pageImageSize` pixels, of which only the
+    // pixel rectangle `clip` (in that scaled page) is returned; an empty clip means the
+    // whole page. White background, annotations and form fields drawn, 4 bytes per pixel.
+    // A request whose flag is set before it starts is skipped and yields a null image.
+    QFuture<QImage> render(const PdfDocumentRef& document, int page, QSize pageImageSize, QRect clip,
+                           PdfCancelFlag cancel);
+
+    // The page's text with a box for every character.
+    QFuture<PdfPageText> readText(const PdfDocumentRef& document, int page);
+
+    // The permission word of an encrypted document, or nullopt when it carries none.
+    QFuture<std::optional<quint32>> permissions(const PdfDocumentRef& document);
+
+    // How many documents are open on the worker now (for tests and the benchmark).
+    int openDocumentCount() const;
+
+private:
+    PdfEngine();
+    ~PdfEngine();
+    struct Worker;
+    std::unique_ptr<Worker> _worker;
+};
