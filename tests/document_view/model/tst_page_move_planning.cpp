@@ -79,6 +79,9 @@ void TestPageMovePlanning::pageMovesEndWhereThePageShows_data()
     QTest::newRow("given bottom anchor on a middle page: its bottom margin at the bottom")
         << ten << kCover << 0.0 << 4 << int(PageAnchor::Bottom) << 4 << 4 << PageAnchor::Bottom << kCover
         << QPointF(0, 3408) << QPointF(0, 800);
+    QTest::newRow("given anchor at a low zoom: the page would fit larger, but a page move never zooms in")
+        << ten << 0.5 << 0.0 << 5 << int(PageAnchor::Top) << 5 << 5 << PageAnchor::Top << 0.5 << QPointF(305.5, 3829)
+        << QPointF(500, 400);
     QTest::newRow("first display of a landscape page: zoomed out to fit, centred")
         << landscape << 800.0 / 611 << 0.0 << 1 << kNoAnchor << 1 << 1 << PageAnchor::Top << landscapeFit
         << QPointF(429, 305.5) << QPointF(500, 400);
