@@ -1,39 +1,22 @@
 #pragma once
 
+#include "document_view/engine/pdf_engine_document.h"
+#include "document_view/engine/pdf_page_info.h"
+#include "document_view/engine/pdf_text_reader.h"
+
 #include <QFuture>
 #include <QImage>
 #include <QList>
-#include <QObject>
-#include <QRectF>
-#include <QSizeF>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <atomic>
 #include <memory>
 #include <optional>
 
-// Size and rotation of one page, in PDF points as the page is shown (rotation applied).
-struct PdfPageInfo {
-    QSizeF size;
-    int rotation = 0;  // degrees clockwise: 0, 90, 180 or 270
-    bool known = false;
-};
-
-// One character of a page's text with its box in page points (origin top-left, y down).
-struct PdfTextChar {
-    QChar character;
-    QRectF box;
-};
-
-struct PdfPageText {
-    QString text;                // every character of the page, in page order
-    QList<PdfTextChar> chars;    // one entry per character of `text`
-};
-
 // A cancellation flag shared between the requester and the worker.
 using PdfCancelFlag = std::shared_ptr<std::atomic_bool>;
 inline PdfCancelFlag makeCancelFlag() { return std::make_shared<std::atomic_bool>(false); }
-
-class PdfEngineDocument;
 
 // A reference to a document open on the engine's worker. Views showing the same path
 // share one open document; it is closed on the worker when the last reference goes.
@@ -46,9 +29,12 @@ struct PdfOpenResult {
     PdfPageInfo firstPage;          // known when pageCount > 0
 };
 
+class PdfEngineCore;
+
 // All PDF engine work runs on one background worker thread, one request at a time,
 // in the order requested. Every call returns at once; results arrive through the
 // futures (continue them with a context object to get them on the UI thread).
+// Requests are made from the UI thread.
 class PdfEngine {
 public:
     static PdfEngine& instance();
@@ -59,6 +45,7 @@ public:
 
     // Reads page sizes starting at `firstPage` (0-based) for about `budgetMs` of worker
     // time; the result holds at least one page unless `firstPage` is past the end.
+    // Entry i describes page firstPage + i.
     QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs = 250);
 
     // Renders page `page` (0-based) scaled to `pageImageSize` pixels, of which only the
@@ -77,9 +64,13 @@ public:
     // How many documents are open on the worker now (for tests and the benchmark).
     int openDocumentCount() const;
 
+    // Stops the worker and closes every document; runs by itself when the application
+    // object goes. A later request starts a new worker.
+    void shutDown();
+
 private:
     PdfEngine();
     ~PdfEngine();
-    struct Worker;
-    std::unique_ptr<Worker> _worker;
+    PdfEngineCore& core();
+    std::shared_ptr<PdfEngineCore> _core;
 };

@@ -1,0 +1,273 @@
+#include "document_view/engine/pdf_engine.h"
+
+#include "document_view/engine/pdf_open_document.h"
+#include "document_view/engine/pdf_page_renderer.h"
+#include "document_view/engine/pdf_task_thread.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QPromise>
+#include <unordered_map>
+
+Q_LOGGING_CATEGORY(lcPdfEngine, "orvalis.pdf.engine", QtInfoMsg)
+
+namespace {
+
+// Reading one page's character boxes gives up after this long; the rest stay empty.
+constexpr int textBoxBudgetMs = 5000;
+
+// Document ids stay unique across restarts of the worker.
+std::atomic<quint64> nextDocumentId{1};
+
+template <typename T>
+QFuture<T> readyFuture(T value)
+{
+    QPromise<T> promise;
+    QFuture<T> future = promise.future();
+    promise.start();
+    promise.addResult(std::move(value));
+    promise.finish();
+    return future;
+}
+
+}  // namespace
+
+// The worker and the documents open on it. Everything but posting and the document
+// count is touched on the worker thread only.
+class PdfEngineCore : public std::enable_shared_from_this<PdfEngineCore> {
+public:
+    ~PdfEngineCore() { stop(); }
+    bool post(PdfTaskThread::Task task) { return _thread.post(std::move(task)); }
+    void stop();
+    int openDocumentCount() const { return _openCount.load(); }
+
+    // On the worker:
+    PdfOpenResult open(const QString& path);
+    PdfOpenDocument* find(const PdfDocumentRef& document);
+
+private:
+    struct Entry {
+        std::unique_ptr<PdfOpenDocument> document;
+        QString key;
+        PdfPageInfo firstPage;
+        int handles = 0;  // handles made for it and not yet released
+        std::weak_ptr<PdfEngineDocument> handle;
+    };
+
+    PdfOpenResult resultFor(quint64 id, Entry& entry);
+    void release(quint64 id);
+    void closeAll();
+
+    PdfTaskThread _thread;
+    std::atomic<int> _openCount{0};
+    std::unordered_map<quint64, Entry> _entries;
+    QHash<QString, quint64> _idByPath;
+};
+
+void PdfEngineCore::stop()
+{
+    _thread.stop([this] { closeAll(); });
+}
+
+PdfOpenResult PdfEngineCore::open(const QString& path)
+{
+    const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (const auto found = _idByPath.constFind(key); found != _idByPath.constEnd())
+        return resultFor(*found, _entries.at(*found));
+
+    QElapsedTimer timer;
+    timer.start();
+    PdfOpenResult failed;
+    std::unique_ptr<PdfOpenDocument> document = PdfOpenDocument::open(path, failed.failureText);
+    if (!document) {
+        qCDebug(lcPdfEngine) << "could not open" << path << failed.failureText;
+        return failed;
+    }
+    const quint64 id = nextDocumentId++;
+    Entry& entry = _entries[id];
+    entry.document = std::move(document);
+    entry.key = key;
+    entry.firstPage = entry.document->pageInfo(0);
+    _idByPath.insert(key, id);
+    ++_openCount;
+    qCDebug(lcPdfEngine) << "opened" << path << entry.document->pageCount() << "pages in" << timer.elapsed() << "ms";
+    return resultFor(id, entry);
+}
+
+PdfOpenResult PdfEngineCore::resultFor(quint64 id, Entry& entry)
+{
+    PdfDocumentRef handle = entry.handle.lock();
+    if (!handle) {
+        // A handle whose last reference went may still have its release queued; the
+        // count keeps the document open until every handle made for it is released.
+        std::weak_ptr<PdfEngineCore> core = weak_from_this();
+        handle = std::make_shared<PdfEngineDocument>(
+            id, entry.key, entry.document->pageCount(), entry.firstPage, [core, id] {
+                if (const std::shared_ptr<PdfEngineCore> alive = core.lock()) {
+                    PdfEngineCore* worker = alive.get();
+                    worker->post([worker, id] { worker->release(id); });
+                }
+            });
+        entry.handle = handle;
+        ++entry.handles;
+    }
+    PdfOpenResult result;
+    result.document = handle;
+    result.pageCount = entry.document->pageCount();
+    result.firstPage = entry.firstPage;
+    return result;
+}
+
+PdfOpenDocument* PdfEngineCore::find(const PdfDocumentRef& document)
+{
+    const auto found = _entries.find(document->id());
+    return found == _entries.end() ? nullptr : found->second.document.get();
+}
+
+void PdfEngineCore::release(quint64 id)
+{
+    const auto found = _entries.find(id);
+    if (found == _entries.end() || --found->second.handles > 0)
+        return;
+    _idByPath.remove(found->second.key);
+    _entries.erase(found);
+    --_openCount;
+}
+
+void PdfEngineCore::closeAll()
+{
+    _idByPath.clear();
+    _entries.clear();
+    _openCount = 0;
+}
+
+namespace {
+
+// Runs `work` on the worker and delivers its result through the returned future. A
+// request the worker no longer takes ends cancelled.
+template <typename T, typename Work>
+QFuture<T> request(PdfEngineCore& core, Work work)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    core.post([promise, work = std::move(work)]() mutable {
+        promise->addResult(work());
+        promise->finish();
+    });
+    return future;
+}
+
+// Runs `work` with the worker's side of `document`; `fallback` when there is none.
+template <typename T, typename Work>
+QFuture<T> requestOn(PdfEngineCore& core, const PdfDocumentRef& document, T fallback, Work work)
+{
+    if (!document)
+        return readyFuture<T>(std::move(fallback));
+    PdfEngineCore* worker = &core;
+    return request<T>(core, [worker, document, fallback = std::move(fallback), work = std::move(work)]() {
+        PdfOpenDocument* open = worker->find(document);
+        return open ? work(*open) : fallback;
+    });
+}
+
+QList<PdfPageInfo> readPageInfoBatch(PdfOpenDocument& document, int firstPage, int budgetMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QList<PdfPageInfo> infos;
+    for (int page = qMax(0, firstPage); page < document.pageCount(); ++page) {
+        infos.append(document.pageInfo(page));
+        if (timer.elapsed() >= budgetMs)
+            break;
+    }
+    qCDebug(lcPdfEngine) << "read" << infos.size() << "page sizes from page" << firstPage << "in" << timer.elapsed()
+                         << "ms";
+    return infos;
+}
+
+void shutDownEngineAtExit()
+{
+    PdfEngine::instance().shutDown();
+}
+
+}  // namespace
+
+PdfEngine& PdfEngine::instance()
+{
+    static PdfEngine engine;
+    return engine;
+}
+
+PdfEngine::PdfEngine() = default;
+
+PdfEngine::~PdfEngine()
+{
+    shutDown();
+}
+
+PdfEngineCore& PdfEngine::core()
+{
+    if (!_core) {
+        _core = std::make_shared<PdfEngineCore>();
+        // Documents close while the application object still exists.
+        if (QCoreApplication::instance())
+            qAddPostRoutine(shutDownEngineAtExit);
+    }
+    return *_core;
+}
+
+void PdfEngine::shutDown()
+{
+    if (!_core)
+        return;
+    const std::shared_ptr<PdfEngineCore> stopping = std::move(_core);
+    _core.reset();
+    stopping->stop();
+}
+
+int PdfEngine::openDocumentCount() const
+{
+    return _core ? _core->openDocumentCount() : 0;
+}
+
+QFuture<PdfOpenResult> PdfEngine::open(const QString& path)
+{
+    PdfEngineCore* worker = &core();
+    return request<PdfOpenResult>(*worker, [worker, path] { return worker->open(path); });
+}
+
+QFuture<QList<PdfPageInfo>> PdfEngine::readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs)
+{
+    return requestOn(core(), document, QList<PdfPageInfo>(), [firstPage, budgetMs](PdfOpenDocument& open) {
+        return readPageInfoBatch(open, firstPage, budgetMs);
+    });
+}
+
+QFuture<QImage> PdfEngine::render(const PdfDocumentRef& document, int page, QSize pageImageSize, QRect clip,
+                                  PdfCancelFlag cancel)
+{
+    return requestOn(core(), document, QImage(), [page, pageImageSize, clip, cancel](PdfOpenDocument& open) {
+        if (cancel && cancel->load())
+            return QImage();
+        return renderPdfPage(open.pdf(), page, pageImageSize, clip);
+    });
+}
+
+QFuture<PdfPageText> PdfEngine::readText(const PdfDocumentRef& document, int page)
+{
+    return requestOn(core(), document, PdfPageText(), [page](PdfOpenDocument& open) {
+        return readPdfPageText(open.pdf(), page, open.pageFrame(page), QDeadlineTimer(textBoxBudgetMs));
+    });
+}
+
+QFuture<std::optional<quint32>> PdfEngine::permissions(const PdfDocumentRef& document)
+{
+    return requestOn(core(), document, std::optional<quint32>(),
+                     [](PdfOpenDocument& open) { return open.permissions(); });
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QPdfDocument>
+#include <QString>
+
+// PDFium's load error numbers (FPDF_GetLastError).
+namespace PdfiumError {
+constexpr int Success = 0;
+constexpr int Unknown = 1;
+constexpr int File = 2;
+constexpr int Format = 3;
+constexpr int Password = 4;
+constexpr int Security = 5;
+constexpr int Page = 6;
+}  // namespace PdfiumError
+
+// The PDFium error number behind a load error of the PDF module, which reports
+// PDFium's errors through its own enumeration.
+int pdfiumErrorNumber(QPdfDocument::Error error);
+
+// The text the failure display shows for a load that ended with PDFium error `number`:
+// the failure kind's name, ": ", then the message.
+QString pdfLoadFailureText(int number);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "document_view/engine/pdf_page_frame.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+class QPDF;
+
+// What the PDF module does not tell about a file, read with a second PDF parser:
+// each page's rotation and visible box, and the permission word of an encrypted file.
+// Without that parser at build time nothing is known.
+class PdfFileStructure {
+public:
+    // Reads from `stream` (taken over and closed). Null when the file cannot be parsed.
+    static std::unique_ptr<PdfFileStructure> read(std::FILE* stream, const QString& description);
+    ~PdfFileStructure();
+
+    int pageCount() const;
+    std::optional<PdfPageFrame> pageFrame(int page) const;
+
+    // The /P word of an encrypted file; nullopt for a file without encryption.
+    std::optional<quint32> permissions() const;
+
+private:
+    PdfFileStructure();
+    struct Parsed;
+    std::unique_ptr<Parsed> _parsed;
+};

@@ -1,0 +1,67 @@
+#include "document_view/engine/pdf_open_document.h"
+
+#include "document_view/engine/pdf_failure_text.h"
+#include "document_view/engine/pdf_file_access.h"
+#include "document_view/engine/pdf_file_structure.h"
+
+#include <QFile>
+#include <QPdfDocument>
+
+PdfOpenDocument::PdfOpenDocument() = default;
+PdfOpenDocument::~PdfOpenDocument() = default;
+
+std::unique_ptr<PdfOpenDocument> PdfOpenDocument::open(const QString& path, QString& failureText)
+{
+    std::unique_ptr<PdfOpenDocument> document(new PdfOpenDocument);
+    document->_file = openRegularFileForReading(path);
+    if (!document->_file) {
+        failureText = pdfLoadFailureText(PdfiumError::File);
+        return nullptr;
+    }
+    document->_pdf = std::make_unique<QPdfDocument>();
+    document->_pdf->load(document->_file.get());
+    if (document->_pdf->status() != QPdfDocument::Status::Ready) {
+        failureText = pdfLoadFailureText(pdfiumErrorNumber(document->_pdf->error()));
+        return nullptr;
+    }
+    document->_structure = PdfFileStructure::read(reopenAsStream(path, *document->_file), path);
+    return document;
+}
+
+int PdfOpenDocument::pageCount() const
+{
+    return _pdf->pageCount();
+}
+
+std::optional<PdfPageFrame> PdfOpenDocument::pageFrame(int page) const
+{
+    if (!_structure || _structure->pageCount() != pageCount())
+        return std::nullopt;
+    std::optional<PdfPageFrame> frame = _structure->pageFrame(page);
+    // Only a frame that matches the page the engine shows describes that page.
+    const QSizeF shown = _pdf->pagePointSize(page);
+    if (frame
+        && (qAbs(frame->displaySize().width() - shown.width()) > 1
+            || qAbs(frame->displaySize().height() - shown.height()) > 1))
+        return std::nullopt;
+    return frame;
+}
+
+PdfPageInfo PdfOpenDocument::pageInfo(int page) const
+{
+    PdfPageInfo info;
+    if (page < 0 || page >= pageCount())
+        return info;
+    info.size = _pdf->pagePointSize(page);
+    info.known = info.size.width() > 0 && info.size.height() > 0;
+    if (const std::optional<PdfPageFrame> frame = pageFrame(page))
+        info.rotation = frame->rotation;
+    return info;
+}
+
+std::optional<quint32> PdfOpenDocument::permissions() const
+{
+    if (!_structure)
+        return std::nullopt;
+    return _structure->permissions();
+}

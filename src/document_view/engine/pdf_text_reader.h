@@ -1,0 +1,29 @@
+#pragma once
+
+#include "document_view/engine/pdf_page_frame.h"
+
+#include <QChar>
+#include <QDeadlineTimer>
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <optional>
+
+class QPdfDocument;
+
+// One character of a page's text with its box in page points (origin top-left, y down).
+struct PdfTextChar {
+    QChar character;
+    QRectF box;  // empty for characters without one (spaces and line breaks the engine adds)
+};
+
+struct PdfPageText {
+    QString text;              // every character of the page, in page order
+    QList<PdfTextChar> chars;  // one entry per character of `text`
+};
+
+// Reads the text of page `page` with a box for each character. `frame` places the
+// engine's boxes on the page as shown (rotation, box origin); without it they are taken
+// as they come. Boxes still unknown when `deadline` expires stay empty.
+PdfPageText readPdfPageText(QPdfDocument& document, int page, const std::optional<PdfPageFrame>& frame,
+                            QDeadlineTimer deadline);

@@ -1,0 +1,157 @@
+#include "document_view/model/current_page_tracker.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+struct Extent {
+    double start;
+    double end;
+};
+
+Extent extentAlong(const QRectF& rect, PrimaryAxis axis)
+{
+    return axis == PrimaryAxis::Vertical ? Extent{rect.top(), rect.bottom()} : Extent{rect.left(), rect.right()};
+}
+
+// The largest length by which any two pages overlap along the axis (0 or less when none do).
+double largestOverlap(const DocumentLayout& layout, PrimaryAxis axis)
+{
+    QList<Extent> extents;
+    for (const QRectF& rect : layout.pageRects())
+        extents.append(extentAlong(rect, axis));
+    std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) { return a.start < b.start; });
+
+    double largest = 0;
+    double furthestEnd = extents.isEmpty() ? 0.0 : extents.first().end;
+    for (qsizetype i = 1; i < extents.size(); ++i) {
+        // Every earlier extent starts no later, so the overlap with the one reaching furthest is the largest.
+        largest = std::max(largest, std::min(furthestEnd, extents[i].end) - extents[i].start);
+        furthestEnd = std::max(furthestEnd, extents[i].end);
+    }
+    return largest;
+}
+
+bool isFullyVisible(double fraction)
+{
+    return fraction >= 1.0;
+}
+}  // namespace
+
+PrimaryAxis primaryAxisOf(const DocumentLayout& layout)
+{
+    const QSizeF size = layout.documentSize();
+    return size.width() > size.height() ? PrimaryAxis::Horizontal : PrimaryAxis::Vertical;
+}
+
+QList<double> visibleFractions(const DocumentLayout& layout, const QRectF& visibleArea, PrimaryAxis axis)
+{
+    const Extent visible = extentAlong(visibleArea, axis);
+    QList<double> fractions;
+    fractions.reserve(layout.pageCount());
+    for (const QRectF& rect : layout.pageRects()) {
+        const Extent page = extentAlong(rect, axis);
+        const double length = page.end - page.start;
+        const double inside = std::min(page.end, visible.end) - std::max(page.start, visible.start);
+        fractions.append(length > 0 ? std::clamp(inside / length, 0.0, 1.0) : 0.0);
+    }
+    return fractions;
+}
+
+void CurrentPageTracker::reset()
+{
+    *this = CurrentPageTracker();
+}
+
+bool CurrentPageTracker::setCurrentPage(int pageNumber)
+{
+    const bool changed = _currentPage != pageNumber;
+    _currentPage = pageNumber;
+    return changed;
+}
+
+bool CurrentPageTracker::evaluate(const DocumentLayout& layout, const QRectF& visibleArea, bool moveRunning,
+                                  bool mayChangePage)
+{
+    const PrimaryAxis axis = primaryAxisOf(layout);
+    const QList<double> fractions = visibleFractions(layout, visibleArea, axis);
+    const bool anyVisible = std::any_of(fractions.cbegin(), fractions.cend(), [](double f) { return f > 0; });
+    if (!anyVisible) {
+        // The current page stays; with none yet, page 1 is taken.
+        return mayChangePage && setCurrentPage(_currentPage.value_or(1));
+    }
+
+    updatePositionMode(layout, fractions, axis);
+
+    int result = 0;
+    const bool targetInDocument = _goToTarget && *_goToTarget >= 1 && *_goToTarget <= layout.pageCount();
+    if (targetInDocument && fractions.at(*_goToTarget - 1) >= 0.5) {
+        result = *_goToTarget;
+    } else {
+        if (_goToTarget && !moveRunning)
+            _goToTarget.reset();
+        if (_positionMode)
+            result = pageByPosition(layout, visibleArea, axis);
+        else
+            result = pageByFractions(fractions);
+    }
+    return mayChangePage && setCurrentPage(result);
+}
+
+void CurrentPageTracker::updatePositionMode(const DocumentLayout& layout, const QList<double>& fractions,
+                                            PrimaryAxis axis)
+{
+    const auto fullyVisible = std::count_if(fractions.cbegin(), fractions.cend(), isFullyVisible);
+    const double overlap = largestOverlap(layout, axis);
+    if (fullyVisible > 2 || overlap > 1)
+        _positionMode = true;
+    else if (fullyVisible < 2 && overlap <= 0)
+        _positionMode = false;
+}
+
+int CurrentPageTracker::pageByPosition(const DocumentLayout& layout, const QRectF& visibleArea, PrimaryAxis axis) const
+{
+    const Extent visible = extentAlong(visibleArea, axis);
+    const QSizeF documentSize = layout.documentSize();
+    const double documentLength = axis == PrimaryAxis::Vertical ? documentSize.height() : documentSize.width();
+    const double scrollable = documentLength - (visible.end - visible.start);
+    const double t = scrollable > 0 ? std::clamp(visible.start / scrollable, 0.0, 1.0) : 0.0;
+    const int pageCount = layout.pageCount();
+    return std::clamp(static_cast<int>(std::floor(t * pageCount)) + 1, 1, std::max(pageCount, 1));
+}
+
+int CurrentPageTracker::pageByFractions(const QList<double>& fractions) const
+{
+    const int pageCount = static_cast<int>(fractions.size());
+    if (!_currentPage) {
+        // The largest share wins; among equal shares the later page.
+        int best = 0;
+        for (int i = 1; i < pageCount; ++i) {
+            if (fractions[i] >= fractions[best])
+                best = i;
+        }
+        return best + 1;
+    }
+
+    const int current = *_currentPage;
+    const bool currentInDocument = current >= 1 && current <= pageCount;
+    if (currentInDocument && isFullyVisible(fractions[current - 1])) {
+        if (current != 1 && isFullyVisible(fractions.first()))
+            return 1;
+        if (current != pageCount && isFullyVisible(fractions.last()))
+            return pageCount;
+        return current;
+    }
+
+    // The largest share wins; an equal share takes over only when strictly nearer the current page.
+    std::optional<int> best;
+    for (int i = 0; i < pageCount; ++i) {
+        if (fractions[i] <= 0)
+            continue;
+        const int page = i + 1;
+        if (!best || fractions[i] > fractions[*best - 1]
+            || (fractions[i] == fractions[*best - 1] && std::abs(page - current) < std::abs(*best - current)))
+            best = page;
+    }
+    return best.value_or(current);
+}

@@ -1,0 +1,52 @@
+#include "document_view/model/document_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+double sanitizedLength(double length)
+{
+    return std::isfinite(length) && length > 0 ? length : 0.0;
+}
+
+QSizeF sanitizedSize(QSizeF size)
+{
+    return {sanitizedLength(size.width()), sanitizedLength(size.height())};
+}
+}  // namespace
+
+DocumentLayout::DocumentLayout()
+    : _documentSize(2 * kPageMargin, kPageMargin)
+{
+}
+
+DocumentLayout::DocumentLayout(const QList<PageSizeEntry>& pages)
+    : DocumentLayout()
+{
+    if (pages.isEmpty())
+        return;
+
+    const QSizeF standIn = sanitizedSize(pages.first().size);
+    QList<QSizeF> sizes;
+    sizes.reserve(pages.size());
+    double widest = 0;
+    for (const PageSizeEntry& page : pages) {
+        const QSizeF size = page.known ? sanitizedSize(page.size) : standIn;
+        widest = std::max(widest, size.width());
+        sizes.append(size);
+    }
+
+    const double columnWidth = widest + 2 * kPageMargin;
+    double y = kPageMargin;
+    _pageRects.reserve(sizes.size());
+    for (const QSizeF& size : sizes) {
+        _pageRects.append(QRectF(QPointF((columnWidth - size.width()) / 2, y), size));
+        y += size.height() + kPageMargin;
+    }
+    _documentSize = QSizeF(columnWidth, y);
+}
+
+QRectF DocumentLayout::pageRect(int pageIndex) const
+{
+    return isValidPageIndex(pageIndex) ? _pageRects.at(pageIndex) : QRectF();
+}

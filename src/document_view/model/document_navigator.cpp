@@ -1,0 +1,214 @@
+#include "document_view/model/document_navigator.h"
+
+#include "document_view/model/adaptation.h"
+#include "document_view/model/direct_manipulation.h"
+#include "document_view/model/page_move.h"
+#include "document_view/model/zoom_move.h"
+
+void DocumentNavigator::reset()
+{
+    const QSizeF viewSize = _viewSize;
+    *this = DocumentNavigator();
+    _viewSize = viewSize;
+}
+
+void DocumentNavigator::setViewSize(QSizeF viewSize)
+{
+    if (viewSize == _viewSize)
+        return;
+    const QSizeF oldViewSize = _viewSize;
+    const double oldMinimumZoom = metrics().minimumZoom();
+    _viewSize = viewSize;
+    if (_displayed)
+        adapt(_layout, oldViewSize, oldMinimumZoom);
+}
+
+void DocumentNavigator::setLayout(const DocumentLayout& layout)
+{
+    if (_hasLayout && layout == _layout)
+        return;
+    const DocumentLayout oldLayout = _layout;
+    const double oldMinimumZoom = metrics().minimumZoom();
+    _layout = layout;
+    _hasLayout = true;
+    if (_displayed)
+        adapt(oldLayout, _viewSize, oldMinimumZoom);
+}
+
+bool DocumentNavigator::showFirstDisplayIfReady(qint64 nowMs)
+{
+    if (_displayed || !_hasLayout || !(_viewSize.height() > 0))
+        return false;
+    _displayed = true;
+    _tracker.setCurrentPage(1);
+    applyZoom(QPointF(0, 0), metrics().coverZoom(), 0, nowMs);
+    showPage(1, 0, nowMs);
+    // The ready report stands for the first page; nothing before it is reported.
+    _pageChanged = false;
+    return true;
+}
+
+ZoomMetrics DocumentNavigator::metrics() const
+{
+    if (!_hasLayout)
+        return ZoomMetrics();
+    const std::optional<int> page = _tracker.currentPage() ? _tracker.currentPage() : _tracker.goToTarget();
+    return ZoomMetrics::compute(_layout, _viewSize, page);
+}
+
+int DocumentNavigator::pageKeyBase() const
+{
+    return _tracker.goToTarget().value_or(_tracker.currentPage().value_or(1));
+}
+
+std::optional<ViewTransform> DocumentNavigator::moveTarget() const
+{
+    if (!_move)
+        return std::nullopt;
+    return _move->animation.target();
+}
+
+BoundaryMargins DocumentNavigator::currentBoundaryMargins() const
+{
+    return boundaryMargins(documentSize(), _viewSize, _transform.zoom(), _anchor);
+}
+
+void DocumentNavigator::showPage(int pageNumber, int durationMs, qint64 nowMs, std::optional<PageAnchor> anchor)
+{
+    if (!_displayed)
+        return;
+    const std::optional<PageMovePlan> plan =
+        planPageMove(_layout, _viewSize, _transform, currentBoundaryMargins(), pageNumber, anchor);
+    if (!plan)
+        return;
+    _tracker.setGoToTarget(plan->goToTarget);
+    _anchor = plan->anchor;
+    startMove(plan->target, durationMs, nowMs, plan->pageNumber);
+}
+
+double DocumentNavigator::stepZoomIn(int durationMs, qint64 nowMs)
+{
+    const double zoom = stops().stepIn(_transform.zoom());
+    if (_displayed) {
+        _anchor = PageAnchor::Top;
+        startMove(zoomStepTarget(_transform, zoom, documentSize(), _viewSize), durationMs, nowMs, std::nullopt);
+    }
+    return zoom;
+}
+
+double DocumentNavigator::stepZoomOut(int durationMs, qint64 nowMs)
+{
+    const double zoom = stops().stepOut(_transform.zoom());
+    if (_displayed) {
+        _anchor = PageAnchor::Top;
+        startMove(zoomStepTarget(_transform, zoom, documentSize(), _viewSize), durationMs, nowMs, std::nullopt);
+    }
+    return zoom;
+}
+
+void DocumentNavigator::applyZoom(QPointF requestedCentre, double zoom, int durationMs, qint64 nowMs)
+{
+    if (!_displayed || !(zoom > 0))
+        return;
+    _anchor = PageAnchor::Top;
+    startMove(zoomMoveTarget(requestedCentre, zoom, documentSize(), _viewSize), durationMs, nowMs, std::nullopt);
+}
+
+void DocumentNavigator::startMove(const ViewTransform& target, int durationMs, qint64 nowMs,
+                                  std::optional<int> pageNumber)
+{
+    _move = RunningMove{MoveAnimation(_transform, target, _viewSize, durationMs), nowMs, pageNumber};
+    advance(nowMs);
+}
+
+void DocumentNavigator::advance(qint64 nowMs)
+{
+    if (!_move)
+        return;
+    const double elapsed = static_cast<double>(nowMs - _move->startMs);
+    if (_move->animation.isFinishedAt(elapsed)) {
+        finishRunningMove();
+        return;
+    }
+    setTransformAndEvaluate(_move->animation.transformAt(elapsed));
+}
+
+void DocumentNavigator::finishRunningMove()
+{
+    const RunningMove move = *_move;
+    _move.reset();
+    _transform = move.animation.target();
+    if (move.pageNumber && _tracker.setCurrentPage(*move.pageNumber))
+        _pageChanged = true;
+    evaluateCurrentPage();
+}
+
+void DocumentNavigator::setTransformAndEvaluate(const ViewTransform& transform)
+{
+    _transform = transform;
+    evaluateCurrentPage();
+}
+
+void DocumentNavigator::evaluateCurrentPage(bool mayChangePage)
+{
+    if (!_displayed)
+        return;
+    if (_tracker.evaluate(_layout, visibleArea(), _move.has_value(), mayChangePage))
+        _pageChanged = true;
+}
+
+void DocumentNavigator::scrollBy(QPointF documentDelta)
+{
+    if (!_displayed)
+        return;
+    _move.reset();
+    setTransformAndEvaluate(::scrollBy(_transform, documentDelta, documentSize(), _viewSize, _anchor));
+}
+
+void DocumentNavigator::panByPixels(QPointF screenDelta)
+{
+    if (_transform.zoom() > 0)
+        scrollBy(-screenDelta / _transform.zoom());
+}
+
+bool DocumentNavigator::zoomAbout(QPointF screenPoint, double factor)
+{
+    if (!_displayed)
+        return false;
+    const std::optional<ViewTransform> zoomed = zoomAboutPoint(_transform, screenPoint, factor, metrics().minimumZoom(),
+                                                               documentSize(), _viewSize, _anchor);
+    if (!zoomed)
+        return false;
+    _move.reset();
+    setTransformAndEvaluate(*zoomed);
+    return true;
+}
+
+bool DocumentNavigator::takePageChanged()
+{
+    const bool changed = _pageChanged;
+    _pageChanged = false;
+    return changed;
+}
+
+void DocumentNavigator::adapt(const DocumentLayout& oldLayout, QSizeF oldViewSize, double oldMinimumZoom)
+{
+    // A move under way would run on towards a place worked out for the old size or layout, so it
+    // lands at once and the place it reached is then carried over.
+    if (_move)
+        finishRunningMove();
+    // The change itself does not move the current page; the adapted position decides it below.
+    evaluateCurrentPage(false);
+
+    AdaptationInput input;
+    input.oldLayout = oldLayout;
+    input.newLayout = _layout;
+    input.oldViewSize = oldViewSize;
+    input.newViewSize = _viewSize;
+    input.transform = _transform;
+    input.oldMinimumZoom = oldMinimumZoom;
+    input.newMinimumZoom = metrics().minimumZoom();
+    input.currentPage = _tracker.currentPage().value_or(1);
+    input.anchor = _anchor;
+    setTransformAndEvaluate(adaptToChange(input).transform);
+}

@@ -1,0 +1,635 @@
+#include "document_view/engine/pdf_engine.h"
+#include "support/pdf_fixtures.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTest>
+#include <QThread>
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Spins the event loop until `future` is done; false if the engine never answers.
+template <typename T>
+bool finishes(const QFuture<T>& future, int timeoutMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!future.isFinished() && timer.elapsed() < timeoutMs)
+        QTest::qWait(1);
+    return future.isFinished();
+}
+
+#define AWAIT(future) QVERIFY2(finishes(future), "the engine did not answer")
+
+PdfEngine& engine()
+{
+    return PdfEngine::instance();
+}
+
+bool isDark(QRgb pixel)
+{
+    return qGray(pixel) < 128;
+}
+
+int darkPixelsIn(const QImage& image, const QRect& area)
+{
+    int count = 0;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += isDark(image.pixel(x, y));
+    return count;
+}
+
+QRect darkBounds(const QImage& image)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (isDark(image.pixel(x, y)))
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+QRect toPixels(const QRectF& points, qreal scale)
+{
+    return QRectF(points.topLeft() * scale, points.size() * scale).toAlignedRect();
+}
+
+// A band given on the unturned page (W x H, top-left origin) where it lies once the
+// page is turned clockwise by `rotation`.
+QRectF turned(const QRectF& band, QSizeF page, int rotation)
+{
+    const qreal w = page.width();
+    const qreal h = page.height();
+    switch (rotation) {
+    case 90:
+        return QRectF(h - band.bottom(), band.left(), band.height(), band.width());
+    case 180:
+        return QRectF(w - band.right(), h - band.bottom(), band.width(), band.height());
+    case 270:
+        return QRectF(band.top(), w - band.right(), band.height(), band.width());
+    default:
+        return band;
+    }
+}
+
+QString denseLine(int line)
+{
+    return QStringLiteral("Line %1: The quick brown fox jumps over the lazy dog 0123456789")
+        .arg(line, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+class TestPdfEngine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void opensGeneratedFiles_data();
+    void opensGeneratedFiles();
+    void failureTexts_data();
+    void failureTexts();
+    void opensOfOnePathShareOneDocument();
+    void pageInfosArriveInBatchesCoveringAllPages();
+    void requestsFinishInRequestOrderOffTheCallersThread();
+
+    void rendersTheWholePageOnWhite();
+    void rendersTheTurnedPageAsShown_data();
+    void rendersTheTurnedPageAsShown();
+    void clippedRenderMatchesTheWholePage_data();
+    void clippedRenderMatchesTheWholePage();
+    void cancelledRenderIsSkipped();
+
+    void readsTextWithBoxesOnThePageAsShown_data();
+    void readsTextWithBoxesOnThePageAsShown();
+    void readsEveryBoxOfADensePage();
+
+    void permissionWord_data();
+    void permissionWord();
+
+    void requestsWithoutADocumentFinishEmpty();
+    void shutDownClosesDocumentsAndALaterRequestRestarts();
+
+private:
+    PdfOpenResult openOrFail(const QString& path);
+    QImage renderOrFail(const PdfDocumentRef& document, int page, QSize size, QRect clip = {});
+
+    PdfFixtures _fixtures;
+    QString _a4;
+    QString _denseText;
+    QString _turned[4];
+};
+
+void TestPdfEngine::initTestCase()
+{
+    QVERIFY(_fixtures.isValid());
+    _a4 = _fixtures.uniform(QStringLiteral("a4.pdf"), 2);
+    QVERIFY(!_a4.isEmpty());
+
+    QStringList lines;
+    for (int line = 0; line < 36; ++line)
+        lines << denseLine(line);
+    _denseText = _fixtures.write(QStringLiteral("dense.pdf"), {{QSizeF(595, 842), lines}});
+    QVERIFY(!_denseText.isEmpty());
+
+    _turned[0] = _fixtures.uniform(QStringLiteral("upright.pdf"), 1, QSizeF(300, 400));
+    QVERIFY(!_turned[0].isEmpty());
+    if (PdfFixtures::hasQpdfTool()) {
+        for (int quarter = 1; quarter < 4; ++quarter) {
+            _turned[quarter] = _fixtures.rotated(_turned[0], QStringLiteral("turned%1.pdf").arg(quarter * 90),
+                                                 quarter * 90);
+            QVERIFY(!_turned[quarter].isEmpty());
+        }
+    }
+}
+
+void TestPdfEngine::init()
+{
+    // Documents of the previous test close once their releases reach the worker.
+    QTRY_COMPARE(engine().openDocumentCount(), 0);
+}
+
+PdfOpenResult TestPdfEngine::openOrFail(const QString& path)
+{
+    QFuture<PdfOpenResult> opening = engine().open(path);
+    if (!finishes(opening))
+        return {};
+    return opening.result();
+}
+
+QImage TestPdfEngine::renderOrFail(const PdfDocumentRef& document, int page, QSize size, QRect clip)
+{
+    QFuture<QImage> rendering = engine().render(document, page, size, clip, makeCancelFlag());
+    if (!finishes(rendering))
+        return {};
+    return rendering.result();
+}
+
+void TestPdfEngine::opensGeneratedFiles_data()
+{
+    QTest::addColumn<QList<QSizeF>>("sizes");
+    QTest::newRow("one A4 page") << QList<QSizeF>{{595, 842}};
+    QTest::newRow("landscape first of three") << QList<QSizeF>{{792, 612}, {595, 842}, {300, 400}};
+    QTest::newRow("small page") << QList<QSizeF>{{200, 100}};
+    QTest::newRow("large page") << QList<QSizeF>{{3000, 2000}, {100, 100}};
+}
+
+void TestPdfEngine::opensGeneratedFiles()
+{
+    QFETCH(QList<QSizeF>, sizes);
+    const QString path = _fixtures.sized(QString::fromLatin1(QTest::currentDataTag()) + ".pdf", sizes);
+    QVERIFY(!path.isEmpty());
+
+    const PdfOpenResult opened = openOrFail(path);
+    QVERIFY2(opened.document, qPrintable(opened.failureText));
+    QVERIFY(opened.failureText.isEmpty());
+    QCOMPARE(opened.pageCount, sizes.size());
+    QCOMPARE(opened.document->pageCount(), sizes.size());
+    QVERIFY(opened.firstPage.known);
+    QCOMPARE(opened.firstPage.size, sizes.first());
+    QCOMPARE(opened.firstPage.rotation, 0);
+}
+
+void TestPdfEngine::failureTexts_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("text");
+    const QString fileError = QStringLiteral("PdfException: Failed to load PDF document (FPDF_ERR_FILE: 2).");
+    QTest::newRow("text file named .pdf")
+        << "text" << QStringLiteral("PdfException: Failed to load PDF document (FPDF_ERR_FORMAT: 3).");
+    QTest::newRow("missing file") << "missing" << fileError;
+    QTest::newRow("folder named x.pdf") << "folder" << fileError;
+    QTest::newRow("pipe named x.pdf") << "fifo" << fileError;
+    QTest::newRow("unreadable file") << "unreadable" << fileError;
+    QTest::newRow("password-protected file")
+        << "password" << QStringLiteral("PdfPasswordException: No password supplied by PasswordProvider.");
+}
+
+void TestPdfEngine::failureTexts()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    const QString name = kind + QStringLiteral("-x.pdf");
+    QString path;
+    if (kind == "text") {
+        path = _fixtures.textFile(name);
+    } else if (kind == "missing") {
+        path = _fixtures.missing(name);
+    } else if (kind == "folder") {
+        path = _fixtures.folder(name);
+    } else if (kind == "fifo") {
+        path = _fixtures.fifo(name);
+        if (path.isEmpty())
+            QSKIP("no named pipes here");
+    } else if (kind == "unreadable") {
+        path = _fixtures.unreadable(name);
+        QFile probe(path);
+        if (probe.open(QIODevice::ReadOnly))
+            QSKIP("this user reads files without read permission (root)");
+    } else if (kind == "password") {
+        if (!PdfFixtures::hasQpdfTool())
+            QSKIP("the qpdf tool is missing");
+        path = _fixtures.withUserPassword(_a4, name);
+    }
+    QVERIFY(!path.isEmpty());
+
+    const int openBefore = engine().openDocumentCount();
+    const PdfOpenResult opened = openOrFail(path);
+    QCOMPARE(opened.failureText, text);
+    QVERIFY(!opened.document);
+    QCOMPARE(opened.pageCount, 0);
+    QCOMPARE(engine().openDocumentCount(), openBefore);
+}
+
+void TestPdfEngine::opensOfOnePathShareOneDocument()
+{
+    const QString other = _fixtures.uniform(QStringLiteral("other.pdf"), 1);
+    const QFileInfo info(_a4);
+    const QString sameFileOtherSpelling = info.absolutePath() + QStringLiteral("/./") + info.fileName();
+    const int openBefore = engine().openDocumentCount();
+    {
+        // Both requests are made before either is done.
+        QFuture<PdfOpenResult> first = engine().open(_a4);
+        QFuture<PdfOpenResult> second = engine().open(_a4);
+        QFuture<PdfOpenResult> third = engine().open(sameFileOtherSpelling);
+        QFuture<PdfOpenResult> different = engine().open(other);
+        AWAIT(first);
+        AWAIT(second);
+        AWAIT(third);
+        AWAIT(different);
+        QVERIFY(first.result().document);
+        QCOMPARE(second.result().document, first.result().document);
+        QCOMPARE(third.result().document, first.result().document);
+        QVERIFY(different.result().document);
+        QVERIFY(different.result().document != first.result().document);
+        QCOMPARE(engine().openDocumentCount(), openBefore + 2);
+
+        PdfDocumentRef kept = first.result().document;
+        first = {};
+        second = {};
+        third = {};
+        different = {};
+        QTRY_COMPARE(engine().openDocumentCount(), openBefore + 1);
+
+        // Opening while a reference is held still finds the same document.
+        const PdfOpenResult again = openOrFail(_a4);
+        QCOMPARE(again.document, kept);
+        QCOMPARE(again.pageCount, 2);
+    }
+    QTRY_COMPARE(engine().openDocumentCount(), openBefore);
+}
+
+void TestPdfEngine::pageInfosArriveInBatchesCoveringAllPages()
+{
+    const QList<QSizeF> cycle = {{595, 842}, {792, 612}, {300, 400}, {1000, 500}, {420, 595}};
+    QList<QSizeF> sizes;
+    for (int i = 0; i < 300; ++i)
+        sizes << cycle[i % cycle.size()];
+    const QString path = _fixtures.sized(QStringLiteral("mixed300.pdf"), sizes);
+    const PdfOpenResult opened = openOrFail(path);
+    QVERIFY(opened.document);
+    QCOMPARE(opened.pageCount, 300);
+
+    // The smallest budget still moves on by at least one page per batch.
+    QList<PdfPageInfo> collected;
+    int batches = 0;
+    while (collected.size() < 300 && batches < 400) {
+        QFuture<QList<PdfPageInfo>> batch = engine().readPageInfos(opened.document, int(collected.size()), 0);
+        AWAIT(batch);
+        QVERIFY(!batch.result().isEmpty());
+        collected += batch.result();
+        ++batches;
+    }
+    QCOMPARE(collected.size(), 300);
+    for (int i = 0; i < 300; ++i) {
+        QVERIFY(collected[i].known);
+        QCOMPARE(collected[i].size, sizes[i]);
+        QCOMPARE(collected[i].rotation, 0);
+    }
+
+    // A generous budget reads the rest at once; past the end there is nothing.
+    QFuture<QList<PdfPageInfo>> rest = engine().readPageInfos(opened.document, 1, 60000);
+    AWAIT(rest);
+    QCOMPARE(rest.result().size(), 299);
+    QCOMPARE(rest.result().first().size, sizes[1]);
+    QFuture<QList<PdfPageInfo>> beyond = engine().readPageInfos(opened.document, 300, 250);
+    AWAIT(beyond);
+    QVERIFY(beyond.result().isEmpty());
+}
+
+void TestPdfEngine::requestsFinishInRequestOrderOffTheCallersThread()
+{
+    const PdfOpenResult opened = openOrFail(_denseText);
+    QVERIFY(opened.document);
+    QList<int> finished;
+    QList<QThread*> continuationThreads;
+    const auto record = [&](int step) {
+        finished << step;
+        continuationThreads << QThread::currentThread();
+    };
+    // A slow render first, then quick requests: none may overtake another.
+    engine().render(opened.document, 0, QSize(2380, 3368), {}, makeCancelFlag()).then(this, [&](QImage) {
+        record(0);
+    });
+    engine().readPageInfos(opened.document, 0).then(this, [&](QList<PdfPageInfo>) { record(1); });
+    engine().readText(opened.document, 0).then(this, [&](PdfPageText) { record(2); });
+    engine().render(opened.document, 0, QSize(60, 85), {}, makeCancelFlag()).then(this, [&](QImage) {
+        record(3);
+    });
+    engine().open(_a4).then(this, [&](PdfOpenResult) { record(4); });
+    engine().permissions(opened.document).then(this, [&](std::optional<quint32>) { record(5); });
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 6, 60000);
+    QCOMPARE(finished, (QList<int>{0, 1, 2, 3, 4, 5}));
+    for (QThread* thread : continuationThreads)
+        QCOMPARE(thread, QThread::currentThread());
+}
+
+void TestPdfEngine::rendersTheWholePageOnWhite()
+{
+    const PdfOpenResult opened = openOrFail(_a4);
+    QVERIFY(opened.document);
+    const qreal scale = 1.5;
+    const QSize size = (QSizeF(595, 842) * scale).toSize();
+    const QImage image = renderOrFail(opened.document, 1, size);
+    QCOMPARE(image.size(), size);
+    QCOMPARE(image.depth(), 32);
+
+    const QRect text = toPixels(PdfFixtures::lineArea(0, 595), scale);
+    QVERIFY(darkPixelsIn(image, text) > 20);
+    QVERIFY(darkBounds(image).isValid());
+    QVERIFY(text.adjusted(-2, -2, 2, 2).contains(darkBounds(image)));
+    // Away from the text everything is opaque white.
+    for (int y = text.bottom() + 3; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 5)
+            QCOMPARE(image.pixel(x, y), qRgba(255, 255, 255, 255));
+}
+
+void TestPdfEngine::rendersTheTurnedPageAsShown_data()
+{
+    QTest::addColumn<int>("rotation");
+    QTest::newRow("upright") << 0;
+    QTest::newRow("90") << 90;
+    QTest::newRow("180") << 180;
+    QTest::newRow("270") << 270;
+}
+
+void TestPdfEngine::rendersTheTurnedPageAsShown()
+{
+    QFETCH(int, rotation);
+    const QString path = _turned[rotation / 90];
+    if (path.isEmpty())
+        QSKIP("the qpdf tool is missing");
+    const QSizeF upright(300, 400);
+    const QSizeF shown = rotation % 180 == 0 ? upright : upright.transposed();
+
+    const PdfOpenResult opened = openOrFail(path);
+    QVERIFY(opened.document);
+    QCOMPARE(opened.firstPage.size, shown);
+    QCOMPARE(opened.firstPage.rotation, rotation);
+
+    const qreal scale = 2;
+    const QImage image = renderOrFail(opened.document, 0, (shown * scale).toSize());
+    QCOMPARE(image.size(), (shown * scale).toSize());
+    const QRect text = toPixels(turned(PdfFixtures::lineArea(0, upright.width()), upright, rotation), scale);
+    QVERIFY(darkPixelsIn(image, text) > 20);
+    QVERIFY(text.adjusted(-2, -2, 2, 2).contains(darkBounds(image)));
+}
+
+void TestPdfEngine::clippedRenderMatchesTheWholePage_data()
+{
+    QTest::addColumn<int>("rotation");
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<QRect>("clip");
+    QTest::newRow("near the origin at 2x") << 0 << 2.0 << QRect(40, 40, 400, 120);
+    QTest::newRow("far from the origin at 4x") << 0 << 4.0 << QRect(1200, 2600, 300, 200);
+    QTest::newRow("odd sizes at 3.3x") << 0 << 3.3 << QRect(777, 1500, 251, 97);
+    QTest::newRow("turned page near its text") << 90 << 3.0 << QRect(950, 80, 200, 300);
+    QTest::newRow("turned page far out") << 270 << 4.0 << QRect(100, 900, 180, 260);
+}
+
+void TestPdfEngine::clippedRenderMatchesTheWholePage()
+{
+    QFETCH(int, rotation);
+    QFETCH(qreal, scale);
+    QFETCH(QRect, clip);
+    QString path = _denseText;
+    QSizeF shown(595, 842);
+    if (rotation != 0) {
+        if (!PdfFixtures::hasQpdfTool())
+            QSKIP("the qpdf tool is missing");
+        path = _fixtures.rotated(_denseText, QStringLiteral("dense%1.pdf").arg(rotation), rotation);
+        shown.transpose();
+    }
+    const PdfOpenResult opened = openOrFail(path);
+    QVERIFY(opened.document);
+    const QSize pageImageSize = (shown * scale).toSize();
+
+    const QImage whole = renderOrFail(opened.document, 0, pageImageSize);
+    const QImage part = renderOrFail(opened.document, 0, pageImageSize, clip);
+    QCOMPARE(part.size(), clip.size());
+    QCOMPARE(part.depth(), 32);
+    const QImage expected = whole.copy(clip);
+    const QRect partInk = darkBounds(part);
+    const QRect expectedInk = darkBounds(expected);
+    QVERIFY2(expectedInk.isValid(), "the clip should hold some text");
+    QVERIFY2(qAbs(partInk.left() - expectedInk.left()) <= 1 && qAbs(partInk.top() - expectedInk.top()) <= 1
+                 && qAbs(partInk.right() - expectedInk.right()) <= 1
+                 && qAbs(partInk.bottom() - expectedInk.bottom()) <= 1,
+             qPrintable(QStringLiteral("ink at %1,%2 %3x%4, expected %5,%6 %7x%8")
+                            .arg(partInk.x()).arg(partInk.y()).arg(partInk.width()).arg(partInk.height())
+                            .arg(expectedInk.x()).arg(expectedInk.y()).arg(expectedInk.width())
+                            .arg(expectedInk.height())));
+    int differing = 0;
+    for (int y = 0; y < clip.height(); ++y)
+        for (int x = 0; x < clip.width(); ++x)
+            differing += qAbs(qGray(part.pixel(x, y)) - qGray(expected.pixel(x, y))) > 96;
+    QVERIFY2(differing <= clip.width() * clip.height() / 100, qPrintable(QString::number(differing)));
+}
+
+void TestPdfEngine::cancelledRenderIsSkipped()
+{
+    const PdfOpenResult opened = openOrFail(_a4);
+    QVERIFY(opened.document);
+    const PdfCancelFlag cancelled = makeCancelFlag();
+    cancelled->store(true);
+    QFuture<QImage> skipped = engine().render(opened.document, 0, QSize(595, 842), {}, cancelled);
+    QFuture<QImage> kept = engine().render(opened.document, 0, QSize(595, 842), {}, makeCancelFlag());
+    AWAIT(skipped);
+    AWAIT(kept);
+    QVERIFY(skipped.result().isNull());
+    QVERIFY(!kept.result().isNull());
+}
+
+void TestPdfEngine::readsTextWithBoxesOnThePageAsShown_data()
+{
+    rendersTheTurnedPageAsShown_data();
+}
+
+void TestPdfEngine::readsTextWithBoxesOnThePageAsShown()
+{
+    QFETCH(int, rotation);
+    const QString path = _turned[rotation / 90];
+    if (path.isEmpty())
+        QSKIP("the qpdf tool is missing");
+    const QSizeF upright(300, 400);
+    const QSizeF shown = rotation % 180 == 0 ? upright : upright.transposed();
+    const PdfOpenResult opened = openOrFail(path);
+    QVERIFY(opened.document);
+
+    QFuture<PdfPageText> reading = engine().readText(opened.document, 0);
+    AWAIT(reading);
+    const PdfPageText text = reading.result();
+    QCOMPARE(text.chars.size(), text.text.size());
+    // The engine orders the characters of an upside-down line from the left as shown,
+    // so only the letters are compared here; where each one lies is checked below.
+    const QString label = PdfFixtures::pageLabel(0);
+    QString sortedText = text.text.simplified();
+    QString sortedLabel = label;
+    std::sort(sortedText.begin(), sortedText.end());
+    std::sort(sortedLabel.begin(), sortedLabel.end());
+    QCOMPARE(sortedText, sortedLabel);
+
+    const QRectF band = turned(PdfFixtures::lineArea(0, upright.width()), upright, rotation).adjusted(-2, -2, 2, 2);
+    for (int i = 0; i < text.chars.size(); ++i) {
+        const PdfTextChar& character = text.chars[i];
+        QCOMPARE(character.character, text.text[i]);
+        if (character.character.isSpace())
+            continue;
+        QVERIFY2(!character.box.isEmpty(), qPrintable(QString(character.character)));
+        QVERIFY(QRectF(QPointF(0, 0), shown).contains(character.box));
+        QVERIFY(band.contains(character.box));
+    }
+    // Each letter's box lies where that letter was drawn: in the order of the label,
+    // following the line's direction on the turned page.
+    const QPointF direction = rotation == 0 ? QPointF(1, 0)
+                              : rotation == 90 ? QPointF(0, 1)
+                              : rotation == 180 ? QPointF(-1, 0)
+                                                : QPointF(0, -1);
+    QList<QPointF> centres;
+    for (QChar letter : label) {
+        if (letter.isSpace())
+            continue;
+        const qsizetype at = text.text.indexOf(letter);
+        QVERIFY(at >= 0);
+        centres << text.chars[at].box.center();
+    }
+    for (int i = 1; i < centres.size(); ++i)
+        QVERIFY(QPointF::dotProduct(centres[i] - centres[i - 1], direction) > 0);
+}
+
+void TestPdfEngine::readsEveryBoxOfADensePage()
+{
+    const PdfOpenResult opened = openOrFail(_denseText);
+    QVERIFY(opened.document);
+    QElapsedTimer timer;
+    timer.start();
+    QFuture<PdfPageText> reading = engine().readText(opened.document, 0);
+    AWAIT(reading);
+    const PdfPageText text = reading.result();
+    qInfo("read %lld characters with their boxes in %lld ms", qlonglong(text.text.size()), timer.elapsed());
+
+    // Each line's characters lie in that line's band, left to right.
+    const QStringList lines = text.text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 36);
+    int index = 0;
+    for (int line = 0; line < lines.size(); ++line) {
+        QCOMPARE(lines[line].trimmed(), denseLine(line));
+        const QRectF band = PdfFixtures::lineArea(line, 595).adjusted(-2, -2, 2, 2);
+        qreal previousX = -1;
+        for (int k = 0; k < lines[line].size(); ++k, ++index) {
+            const PdfTextChar& character = text.chars[index];
+            if (character.character.isSpace())
+                continue;
+            QVERIFY2(band.contains(character.box),
+                     qPrintable(QStringLiteral("'%1' of line %2").arg(character.character).arg(line)));
+            QVERIFY(character.box.center().x() > previousX);
+            previousX = character.box.center().x();
+        }
+        ++index;  // the line break
+    }
+}
+
+void TestPdfEngine::permissionWord_data()
+{
+    QTest::addColumn<QStringList>("restrictions");
+    QTest::addColumn<bool>("encrypted");
+    QTest::addColumn<bool>("printBit");
+    QTest::addColumn<bool>("extractBit");
+    QTest::newRow("unencrypted") << QStringList() << false << false << false;
+    QTest::newRow("no extraction") << QStringList{"--extract=n"} << true << true << false;
+    QTest::newRow("no printing") << QStringList{"--print=none"} << true << false << true;
+}
+
+void TestPdfEngine::permissionWord()
+{
+    QFETCH(QStringList, restrictions);
+    QFETCH(bool, encrypted);
+    QFETCH(bool, printBit);
+    QFETCH(bool, extractBit);
+    QString path = _a4;
+    if (encrypted) {
+        if (!PdfFixtures::hasQpdfTool())
+            QSKIP("the qpdf tool is missing");
+        path = _fixtures.restricted(_a4, QString::fromLatin1(QTest::currentDataTag()) + ".pdf", restrictions);
+        QVERIFY(!path.isEmpty());
+    }
+    const PdfOpenResult opened = openOrFail(path);
+    QVERIFY2(opened.document, qPrintable(opened.failureText));
+    QFuture<std::optional<quint32>> reading = engine().permissions(opened.document);
+    AWAIT(reading);
+    const std::optional<quint32> word = reading.result();
+#ifndef ORVALIS_HAVE_QPDF
+    if (encrypted)
+        QSKIP("built without the qpdf library");
+#endif
+    QCOMPARE(word.has_value(), encrypted);
+    if (word) {
+        QCOMPARE((*word & 4u) != 0, printBit);
+        QCOMPARE((*word & 16u) != 0, extractBit);
+    }
+}
+
+void TestPdfEngine::requestsWithoutADocumentFinishEmpty()
+{
+    const PdfDocumentRef none;
+    QFuture<QList<PdfPageInfo>> infos = engine().readPageInfos(none, 0);
+    QFuture<QImage> image = engine().render(none, 0, QSize(10, 10), {}, makeCancelFlag());
+    QFuture<PdfPageText> text = engine().readText(none, 0);
+    QFuture<std::optional<quint32>> word = engine().permissions(none);
+    AWAIT(infos);
+    AWAIT(image);
+    AWAIT(text);
+    AWAIT(word);
+    QVERIFY(infos.result().isEmpty());
+    QVERIFY(image.result().isNull());
+    QVERIFY(text.result().text.isEmpty());
+    QVERIFY(!word.result().has_value());
+}
+
+void TestPdfEngine::shutDownClosesDocumentsAndALaterRequestRestarts()
+{
+    const PdfOpenResult opened = openOrFail(_a4);
+    QVERIFY(opened.document);
+    QVERIFY(engine().openDocumentCount() > 0);
+    engine().shutDown();
+    QCOMPARE(engine().openDocumentCount(), 0);
+
+    // The old reference no longer reaches a document; a new open works.
+    QVERIFY(renderOrFail(opened.document, 0, QSize(60, 85)).isNull());
+    const PdfOpenResult reopened = openOrFail(_a4);
+    QVERIFY(reopened.document);
+    QVERIFY(reopened.document != opened.document);
+    QVERIFY(!renderOrFail(reopened.document, 0, QSize(60, 85)).isNull());
+}
+
+QTEST_MAIN(TestPdfEngine)
+#include "tst_pdf_engine.moc"

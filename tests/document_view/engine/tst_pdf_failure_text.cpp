@@ -1,0 +1,61 @@
+#include "document_view/engine/pdf_failure_text.h"
+
+#include <QTest>
+
+class TestPdfFailureText : public QObject {
+    Q_OBJECT
+
+private slots:
+    void namesTheEngineError_data();
+    void namesTheEngineError();
+    void moduleErrorsMapToEngineNumbers_data();
+    void moduleErrorsMapToEngineNumbers();
+};
+
+void TestPdfFailureText::namesTheEngineError_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("text");
+    const QString prefix = QStringLiteral("PdfException: Failed to load PDF document ");
+    QTest::newRow("success") << 0 << prefix + "(FPDF_ERR_SUCCESS: 0).";
+    QTest::newRow("unknown") << 1 << prefix + "(FPDF_ERR_UNKNOWN: 1).";
+    QTest::newRow("file") << 2 << prefix + "(FPDF_ERR_FILE: 2).";
+    QTest::newRow("format") << 3 << prefix + "(FPDF_ERR_FORMAT: 3).";
+    QTest::newRow("password") << 4 << QStringLiteral("PdfPasswordException: No password supplied by PasswordProvider.");
+    QTest::newRow("security") << 5 << prefix + "(FPDF_ERR_SECURITY: 5).";
+    QTest::newRow("page") << 6 << prefix + "(FPDF_ERR_PAGE: 6).";
+    QTest::newRow("xfa load") << 7 << prefix + "(FPDF_ERR_XFALOAD: 7).";
+    QTest::newRow("xfa layout") << 8 << prefix + "(FPDF_ERR_XFALAYOUT: 8).";
+    QTest::newRow("unnamed") << 9 << prefix + "(FPDF_GetLastError=9).";
+    QTest::newRow("negative") << -1 << prefix + "(FPDF_GetLastError=-1).";
+}
+
+void TestPdfFailureText::namesTheEngineError()
+{
+    QFETCH(int, number);
+    QFETCH(QString, text);
+    QCOMPARE(pdfLoadFailureText(number), text);
+}
+
+void TestPdfFailureText::moduleErrorsMapToEngineNumbers_data()
+{
+    QTest::addColumn<QPdfDocument::Error>("error");
+    QTest::addColumn<int>("number");
+    QTest::newRow("none") << QPdfDocument::Error::None << 0;
+    QTest::newRow("unknown") << QPdfDocument::Error::Unknown << 1;
+    QTest::newRow("data not yet available") << QPdfDocument::Error::DataNotYetAvailable << 1;
+    QTest::newRow("file not found") << QPdfDocument::Error::FileNotFound << 2;
+    QTest::newRow("invalid format") << QPdfDocument::Error::InvalidFileFormat << 3;
+    QTest::newRow("incorrect password") << QPdfDocument::Error::IncorrectPassword << 4;
+    QTest::newRow("unsupported security") << QPdfDocument::Error::UnsupportedSecurityScheme << 5;
+}
+
+void TestPdfFailureText::moduleErrorsMapToEngineNumbers()
+{
+    QFETCH(QPdfDocument::Error, error);
+    QFETCH(int, number);
+    QCOMPARE(pdfiumErrorNumber(error), number);
+}
+
+QTEST_GUILESS_MAIN(TestPdfFailureText)
+#include "tst_pdf_failure_text.moc"
