@@ -17,9 +17,14 @@ double relativeLuminance(const QColor& color)
     return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
 }
 
+QColor badgeTagTextColorForLuminance(double luminance)
+{
+    return luminance > 0.5 ? QColor::fromRgba(0xFF0066FF) : QColor::fromRgba(0xFFFFFFFF);
+}
+
 QColor badgeTagTextColor(const QColor& fill)
 {
-    return relativeLuminance(fill) > 0.5 ? QColor::fromRgba(0xFF0066FF) : QColor::fromRgba(0xFFFFFFFF);
+    return badgeTagTextColorForLuminance(relativeLuminance(fill));
 }
 
 // ---- DogIconPainter ----

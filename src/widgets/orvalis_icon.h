@@ -15,8 +15,9 @@ class QPainter;
 // WCAG 2.0 relative luminance of an sRGB colour (0 for black, 1 for white).
 double relativeLuminance(const QColor& color);
 
-// The colour of the badge tag's text on a tag filled with `fill`: blue 0xFF0066FF on a
-// light fill (luminance above 0.5), white otherwise.
+// The colour of the badge tag's text for a fill of the given luminance: blue 0xFF0066FF
+// above 0.5, white otherwise (0.5 itself included).
+QColor badgeTagTextColorForLuminance(double luminance);
 QColor badgeTagTextColor(const QColor& fill);
 
 // Paints the product's dog-head glyph: the head in `color` with four transparent holes
