@@ -64,6 +64,12 @@ void IconButton::setTargetSize(QSize size)
     update();
 }
 
+void IconButton::setStateLayerRadius(qreal radius)
+{
+    _stateLayerRadius = radius;
+    update();
+}
+
 bool IconButton::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTipChange)
@@ -94,10 +100,14 @@ void IconButton::paintEvent(QPaintEvent*)
     const QColor layer = stateLayerColor(content, state);
     const QRectF area(rect());
     if (layer.alpha() > 0) {
-        const qreal side = qMin(area.width(), area.height());
         painter.setPen(Qt::NoPen);
         painter.setBrush(layer);
-        painter.drawEllipse(QRectF(area.center() - QPointF(side / 2, side / 2), QSizeF(side, side)));
+        if (_stateLayerRadius < 0) {
+            const qreal side = qMin(area.width(), area.height());
+            painter.drawEllipse(QRectF(area.center() - QPointF(side / 2, side / 2), QSizeF(side, side)));
+        } else {
+            painter.drawRoundedRect(area, _stateLayerRadius, _stateLayerRadius);
+        }
     }
     const QRectF iconRect(area.center() - QPointF(_iconSize / 2, _iconSize / 2), QSizeF(_iconSize, _iconSize));
     MaterialIcon::paint(painter, iconRect, _iconName, content);

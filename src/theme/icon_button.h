@@ -31,6 +31,8 @@ public:
     QColor effectiveIconColor() const;
     void setTargetSize(QSize size);
     QSize targetSize() const { return _targetSize; }
+    // Corner radius of the state layer; negative (the default) makes it round.
+    void setStateLayerRadius(qreal radius);
 
     QSize sizeHint() const override { return _targetSize; }
     QSize minimumSizeHint() const override { return _targetSize; }
@@ -47,6 +49,7 @@ private:
     qreal _iconSize = kDefaultIconSize;
     QColor _iconColor;
     QSize _targetSize{kDefaultTarget, kDefaultTarget};
+    qreal _stateLayerRadius = -1;
     bool _hovered = false;
     MaterialToolTip* _toolTip;
 };

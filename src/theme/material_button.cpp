@@ -169,7 +169,12 @@ QSize MaterialButton::sizeHint() const
 
 void MaterialButton::lookChanged()
 {
-    updateGeometry();
+    // Rebuilds hand the same look many times over; only a new size needs a new layout.
+    const QSize hint = sizeHint();
+    if (hint != _lastSizeHint) {
+        _lastSizeHint = hint;
+        updateGeometry();
+    }
     updateShadow();
     update();
 }

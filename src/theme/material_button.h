@@ -108,5 +108,6 @@ private:
     ButtonLook _look;
     QString _iconName;
     bool _hovered = false;
+    QSize _lastSizeHint;
     QPointer<OverflowLayer> _shadowLayer;
 };

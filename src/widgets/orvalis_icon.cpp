@@ -1,5 +1,6 @@
 #include "widgets/orvalis_icon.h"
 
+#include "theme/accessible_role.h"
 #include "theme/overflow_layer.h"
 #include "theme/shadow.h"
 
@@ -143,6 +144,7 @@ OrvalisIcon::OrvalisIcon(qreal size, QColor color, QString label, QWidget* paren
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleRole(this, QAccessible::Graphic);
     setAccessibleName(QStringLiteral("Orvalis Viewer"));
     _tagLayer = new OverflowLayer(this, OverflowLayer::Stacking::AboveSiblings, [this](QPainter& painter) {
         paintTag(painter, QPointF(0, 0), _size, _color, _label, font());

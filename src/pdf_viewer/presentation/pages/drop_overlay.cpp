@@ -1,5 +1,6 @@
 #include "pdf_viewer/presentation/pages/drop_overlay.h"
 
+#include "theme/accessible_role.h"
 #include "theme/centred_column.h"
 #include "theme/surface_box.h"
 #include "theme/text_label.h"
@@ -20,6 +21,7 @@ DropOverlay::DropOverlay(QWidget* parent)
       _subtitle(new TextLabel(QStringLiteral("O documento será aberto imediatamente no Orvalis Viewer")))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleRole(this, QAccessible::Pane);
     setAccessibleName(QStringLiteral("Solte o arquivo PDF aqui"));
 
     _disc->setShape(SurfaceBox::Shape::Circle);

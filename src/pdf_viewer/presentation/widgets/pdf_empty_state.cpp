@@ -1,5 +1,6 @@
 #include "pdf_viewer/presentation/widgets/pdf_empty_state.h"
 
+#include "theme/accessible_role.h"
 #include "theme/centred_column.h"
 #include "theme/material_button.h"
 #include "theme/surface_box.h"
@@ -31,6 +32,7 @@ PdfEmptyState::PdfEmptyState(QWidget* parent)
           "Atalhos: Cmd+O (Abrir) | Cmd+W (Fechar) | H (Mãozinha) | Cmd+0 / Duplo Clique (Centralizar)")))
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    setAccessibleRole(this, QAccessible::Pane);
     setAccessibleName(QStringLiteral("Nenhum documento aberto"));
 
     _disc->setShape(SurfaceBox::Shape::Circle);
