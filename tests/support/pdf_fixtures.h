@@ -30,6 +30,11 @@ public:
     // `count` pages of `size`, each with the single line pageLabel(index).
     QString uniform(const QString& name, int count, QSizeF size = QSizeF(595, 842));
 
+    // A one-page PDF written out by hand: `pageEntries` go into the page dictionary (for
+    // example "/MediaBox [100 100 500 600] /Rotate 90"), `content` is the page's content
+    // stream, which can draw text with the font /F1 (Helvetica).
+    QString handWritten(const QString& name, const QByteArray& pageEntries, const QByteArray& content);
+
     // Copies made with the qpdf command-line tool; empty when it is missing or fails.
     static bool hasQpdfTool();
     // Needs `userPassword` to open.

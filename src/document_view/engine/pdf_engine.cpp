@@ -227,7 +227,6 @@ void PdfEngine::shutDown()
     if (!_core)
         return;
     const std::shared_ptr<PdfEngineCore> stopping = std::move(_core);
-    _core.reset();
     stopping->stop();
 }
 

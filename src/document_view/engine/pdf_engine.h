@@ -50,12 +50,15 @@ public:
 
     // Renders page `page` (0-based) scaled to `pageImageSize` pixels, of which only the
     // pixel rectangle `clip` (in that scaled page) is returned; an empty clip means the
-    // whole page. White background, annotations and form fields drawn, 4 bytes per pixel.
-    // A request whose flag is set before it starts is skipped and yields a null image.
+    // whole page. The page is drawn as shown (its rotation applied) with its annotations
+    // and the form fields the module draws, opaque on white, as Format_ARGB32_Premultiplied
+    // (4 bytes per pixel). A request whose flag is set before it starts is skipped and
+    // yields a null image; so does a page or size that cannot be drawn.
     QFuture<QImage> render(const PdfDocumentRef& document, int page, QSize pageImageSize, QRect clip,
                            PdfCancelFlag cancel);
 
-    // The page's text with a box for every character.
+    // The page's text with a box for every character, in page points as shown. Characters
+    // the engine adds (spaces between words, line breaks) have empty boxes.
     QFuture<PdfPageText> readText(const PdfDocumentRef& document, int page);
 
     // The permission word of an encrypted document, or nullopt when it carries none.

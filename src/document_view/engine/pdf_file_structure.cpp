@@ -8,12 +8,75 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <exception>
+#include <set>
+#include <utility>
 #include <vector>
 
+// Pages are found by walking the page tree only as far as the highest page asked for,
+// so that opening a file of thousands of pages reads just the way to its first page.
 struct PdfFileStructure::Parsed {
     QPDF pdf;
-    std::vector<QPDFObjectHandle> pages;
+    std::vector<QPDFObjectHandle> pages;                    // found so far, in order
+    std::vector<std::pair<QPDFObjectHandle, int>> pending;  // tree nodes with the next kid to visit
+    std::set<QPDFObjGen> visited;                           // guards against loops in broken trees
+    bool complete = false;
+
+    void start();
+    bool reach(int page);
+    void step();
 };
+
+// Deeper trees than this are taken to be broken.
+constexpr size_t deepestPageTree = 256;
+
+void PdfFileStructure::Parsed::start()
+{
+    QPDFObjectHandle root = pdf.getRoot().getKey("/Pages");
+    if (!root.isDictionary())
+        complete = true;
+    else if (root.getKey("/Kids").isArray())
+        pending.emplace_back(root, 0);
+    else
+        pages.push_back(root);
+    visited.insert(root.getObjGen());
+}
+
+void PdfFileStructure::Parsed::step()
+{
+    auto& [node, nextKid] = pending.back();
+    QPDFObjectHandle kids = node.getKey("/Kids");
+    if (nextKid >= kids.getArrayNItems()) {
+        pending.pop_back();
+        return;
+    }
+    QPDFObjectHandle kid = kids.getArrayItem(nextKid++);
+    if (!kid.isDictionary())
+        return;
+    if (kid.isIndirect() && !visited.insert(kid.getObjGen()).second)
+        return;
+    const bool isPage = kid.getKey("/Type").isNameAndEquals("/Page");
+    if (!isPage && kid.getKey("/Kids").isArray()) {
+        if (pending.size() < deepestPageTree)
+            pending.emplace_back(kid, 0);
+        return;
+    }
+    pages.push_back(kid);
+}
+
+bool PdfFileStructure::Parsed::reach(int page)
+{
+    try {
+        while (!complete && pages.size() <= static_cast<size_t>(page)) {
+            if (pending.empty())
+                complete = true;
+            else
+                step();
+        }
+    } catch (const std::exception&) {
+        complete = true;
+    }
+    return pages.size() > static_cast<size_t>(page);
+}
 
 PdfFileStructure::PdfFileStructure() = default;
 PdfFileStructure::~PdfFileStructure() = default;
@@ -25,19 +88,14 @@ std::unique_ptr<PdfFileStructure> PdfFileStructure::read(std::FILE* stream, cons
     std::unique_ptr<PdfFileStructure> structure(new PdfFileStructure);
     structure->_parsed = std::make_unique<Parsed>();
     try {
-        QPDF& pdf = structure->_parsed->pdf;
-        pdf.setSuppressWarnings(true);
-        pdf.processFile(description.toUtf8().constData(), stream, true);
-        structure->_parsed->pages = pdf.getAllPages();
+        Parsed& parsed = *structure->_parsed;
+        parsed.pdf.setSuppressWarnings(true);
+        parsed.pdf.processFile(description.toUtf8().constData(), stream, true);
+        parsed.start();
     } catch (const std::exception&) {
         return nullptr;
     }
     return structure;
-}
-
-int PdfFileStructure::pageCount() const
-{
-    return static_cast<int>(_parsed->pages.size());
 }
 
 // A box entry of a page as the engine reads it: normalized, or nullopt when absent or empty.
@@ -66,7 +124,7 @@ static int pageRotation(QPDFPageObjectHelper& page)
 
 std::optional<PdfPageFrame> PdfFileStructure::pageFrame(int page) const
 {
-    if (page < 0 || page >= pageCount())
+    if (page < 0 || !_parsed->reach(page))
         return std::nullopt;
     try {
         QPDFPageObjectHelper helper(_parsed->pages[static_cast<size_t>(page)]);
@@ -110,7 +168,6 @@ std::unique_ptr<PdfFileStructure> PdfFileStructure::read(std::FILE* stream, cons
     return nullptr;
 }
 
-int PdfFileStructure::pageCount() const { return 0; }
 std::optional<PdfPageFrame> PdfFileStructure::pageFrame(int) const { return std::nullopt; }
 std::optional<quint32> PdfFileStructure::permissions() const { return std::nullopt; }
 

@@ -19,7 +19,7 @@ public:
     static std::unique_ptr<PdfFileStructure> read(std::FILE* stream, const QString& description);
     ~PdfFileStructure();
 
-    int pageCount() const;
+    // Where page `page` (0-based, in page tree order) lies; nullopt when not known.
     std::optional<PdfPageFrame> pageFrame(int page) const;
 
     // The /P word of an encrypted file; nullopt for a file without encryption.

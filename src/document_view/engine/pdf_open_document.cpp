@@ -35,11 +35,15 @@ int PdfOpenDocument::pageCount() const
 
 std::optional<PdfPageFrame> PdfOpenDocument::pageFrame(int page) const
 {
-    if (!_structure || _structure->pageCount() != pageCount())
+    return frameOfShownPage(page, _pdf->pagePointSize(page));
+}
+
+std::optional<PdfPageFrame> PdfOpenDocument::frameOfShownPage(int page, QSizeF shown) const
+{
+    if (!_structure)
         return std::nullopt;
     std::optional<PdfPageFrame> frame = _structure->pageFrame(page);
     // Only a frame that matches the page the engine shows describes that page.
-    const QSizeF shown = _pdf->pagePointSize(page);
     if (frame
         && (qAbs(frame->displaySize().width() - shown.width()) > 1
             || qAbs(frame->displaySize().height() - shown.height()) > 1))
@@ -54,7 +58,7 @@ PdfPageInfo PdfOpenDocument::pageInfo(int page) const
         return info;
     info.size = _pdf->pagePointSize(page);
     info.known = info.size.width() > 0 && info.size.height() > 0;
-    if (const std::optional<PdfPageFrame> frame = pageFrame(page))
+    if (const std::optional<PdfPageFrame> frame = frameOfShownPage(page, info.size))
         info.rotation = frame->rotation;
     return info;
 }

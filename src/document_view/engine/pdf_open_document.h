@@ -29,6 +29,8 @@ public:
 
 private:
     PdfOpenDocument();
+    std::optional<PdfPageFrame> frameOfShownPage(int page, QSizeF shown) const;
+
     std::unique_ptr<QFile> _file;  // declared before the document, which reads from it
     std::unique_ptr<QPdfDocument> _pdf;
     std::unique_ptr<PdfFileStructure> _structure;

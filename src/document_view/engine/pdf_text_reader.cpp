@@ -4,6 +4,7 @@
 #include <QPdfDocument>
 #include <QPdfSearchModel>
 #include <QPdfSelection>
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -18,15 +19,15 @@ namespace {
 
 // The search reports, as a warning, every find whose letter case differs from the
 // searched character's; those finds are expected here, so that one warning is dropped.
-QtMessageHandler previousMessageHandler = nullptr;
+std::atomic<QtMessageHandler> previousMessageHandler{nullptr};
 
 void dropSearchContextWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type == QtWarningMsg && message.startsWith(QLatin1String("search string"))
         && message.contains(QLatin1String("not found in context")))
         return;
-    if (previousMessageHandler)
-        previousMessageHandler(type, context, message);
+    if (const QtMessageHandler previous = previousMessageHandler.load())
+        previous(type, context, message);
 }
 
 void installSearchWarningFilter()

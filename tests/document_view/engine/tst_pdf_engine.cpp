@@ -112,6 +112,8 @@ private slots:
     void readsTextWithBoxesOnThePageAsShown_data();
     void readsTextWithBoxesOnThePageAsShown();
     void readsEveryBoxOfADensePage();
+    void placesTextOfPagesWithMovedBoxes_data();
+    void placesTextOfPagesWithMovedBoxes();
 
     void permissionWord_data();
     void permissionWord();
@@ -556,6 +558,58 @@ void TestPdfEngine::readsEveryBoxOfADensePage()
         }
         ++index;  // the line break
     }
+}
+
+void TestPdfEngine::placesTextOfPagesWithMovedBoxes_data()
+{
+    QTest::addColumn<QByteArray>("pageEntries");
+    QTest::addColumn<QSizeF>("shown");
+    QTest::addColumn<int>("rotation");
+    QTest::addColumn<QRectF>("band");  // where "Offset" lies on the page as shown
+    QTest::addColumn<QPointF>("direction");
+    // The text starts at (150, 600) in page space, 20 points high.
+    QTest::newRow("media box away from the origin")
+        << QByteArray("/MediaBox [100 200 500 700]") << QSizeF(400, 500) << 0 << QRectF(48, 76, 120, 32)
+        << QPointF(1, 0);
+    QTest::newRow("crop box inside the media box")
+        << QByteArray("/MediaBox [0 0 600 800] /CropBox [100 100 500 700]") << QSizeF(400, 600) << 0
+        << QRectF(48, 76, 120, 32) << QPointF(1, 0);
+    QTest::newRow("moved media box, turned")
+        << QByteArray("/MediaBox [100 200 500 700] /Rotate 90") << QSizeF(500, 400) << 90
+        << QRectF(392, 48, 32, 120) << QPointF(0, 1);
+}
+
+void TestPdfEngine::placesTextOfPagesWithMovedBoxes()
+{
+#ifndef ORVALIS_HAVE_QPDF
+    QSKIP("built without the qpdf library, which tells where a page's boxes lie");
+#endif
+    QFETCH(QByteArray, pageEntries);
+    QFETCH(QSizeF, shown);
+    QFETCH(int, rotation);
+    QFETCH(QRectF, band);
+    QFETCH(QPointF, direction);
+    const QString path = _fixtures.handWritten(QString::fromLatin1(QTest::currentDataTag()) + ".pdf", pageEntries,
+                                               "BT /F1 20 Tf 150 600 Td (Offset) Tj ET");
+    const PdfOpenResult opened = openOrFail(path);
+    QVERIFY2(opened.document, qPrintable(opened.failureText));
+    QCOMPARE(opened.firstPage.size, shown);
+    QCOMPARE(opened.firstPage.rotation, rotation);
+
+    QFuture<PdfPageText> reading = engine().readText(opened.document, 0);
+    AWAIT(reading);
+    const PdfPageText text = reading.result();
+    QCOMPARE(text.text, QStringLiteral("Offset"));
+    for (int i = 0; i < text.chars.size(); ++i) {
+        QVERIFY2(band.contains(text.chars[i].box), qPrintable(QString(text.chars[i].character)));
+        if (i > 0)
+            QVERIFY(QPointF::dotProduct(text.chars[i].box.center() - text.chars[i - 1].box.center(), direction) > 0);
+    }
+
+    const qreal scale = 2;
+    const QImage image = renderOrFail(opened.document, 0, (shown * scale).toSize());
+    QVERIFY(darkPixelsIn(image, toPixels(band, scale)) > 20);
+    QVERIFY(toPixels(band, scale).contains(darkBounds(image)));
 }
 
 void TestPdfEngine::permissionWord_data()
