@@ -1,16 +1,48 @@
 #include "document_view/pdf_document_view.h"
 
-PdfDocumentView::PdfDocumentView(DocumentViewHandle& handle, QWidget* parent) : QWidget(parent), _handle(handle) {}
+#include "document_view/model/direct_manipulation.h"
+#include "document_view/model/image_budget.h"
+#include "document_view/model/page_image_policy.h"
+#include "document_view/page_shadow.h"
+
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcDocumentView, "orvalis.documentview", QtWarningMsg)
+
+namespace {
+// A released drag glides on, its speed shrinking by this factor every second.
+constexpr double kGlideFriction = 1.35e-5;
+// Below this speed (logical pixels per second) a glide stops.
+constexpr double kGlideStopSpeed = 20.0;
+constexpr int kFrameMs = 16;
+}  // namespace
+
+PdfDocumentView::PdfDocumentView(DocumentViewHandle& handle, QWidget* parent) : QWidget(parent), _handle(handle)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    _clock.start();
+    _frameTimer.setInterval(kFrameMs);
+    _frameTimer.setTimerType(Qt::PreciseTimer);
+    connect(&_frameTimer, &QTimer::timeout, this, &PdfDocumentView::onFrame);
+    _glideTimer.setInterval(kFrameMs);
+    _glideTimer.setTimerType(Qt::PreciseTimer);
+    connect(&_glideTimer, &QTimer::timeout, this, &PdfDocumentView::onGlideFrame);
+    _previewTimer.setSingleShot(true);
+    connect(&_previewTimer, &QTimer::timeout, this, &PdfDocumentView::updateRenderRequests);
+    _renderPassTimer.setSingleShot(true);
+    _renderPassTimer.setInterval(0);
+    connect(&_renderPassTimer, &QTimer::timeout, this, &PdfDocumentView::updateRenderRequests);
+}
 
 PdfDocumentView::~PdfDocumentView()
 {
     _handle.detach(this);
-}
-
-void PdfDocumentView::setDocument(const QString& path, quint64 openGeneration)
-{
-    _path = path;
-    _generation = openGeneration;
+    _images.clear();
 }
 
 void PdfDocumentView::setReportCallbacks(std::function<void(qint64, double)> onReady,
@@ -20,9 +52,545 @@ void PdfDocumentView::setReportCallbacks(std::function<void(qint64, double)> onR
     _onPageChanged = std::move(onPageChanged);
 }
 
-bool PdfDocumentView::hitsText(QPointF) const { return false; }
-bool PdfDocumentView::isLaidOut() const { return false; }
-void PdfDocumentView::showPage(qint64) {}
-double PdfDocumentView::stepZoomIn() { return 1.0; }
-double PdfDocumentView::stepZoomOut() { return 1.0; }
-void PdfDocumentView::applyZoom(QPointF, double) {}
+void PdfDocumentView::setFailureDisplayBuilder(FailureDisplayBuilder builder)
+{
+    _failureBuilder = std::move(builder);
+}
+
+// ---- Loading ------------------------------------------------------------------------
+
+void PdfDocumentView::setDocument(const QString& path, quint64 openGeneration)
+{
+    if (_state != State::Empty && path == _path && openGeneration == _generation)
+        return;
+    forgetDocument();
+    _path = path;
+    _generation = openGeneration;
+    _state = State::Loading;
+    const quint64 token = ++_loadToken;
+    qCInfo(lcDocumentView) << "opening" << path;
+    PdfEngine::instance().open(path).then(this, [this, token](const PdfOpenResult& result) {
+        if (isCurrentLoad(token))
+            onOpened(result);
+    });
+    update();
+}
+
+void PdfDocumentView::forgetDocument()
+{
+    _handle.detach(this);
+    ++_loadToken;
+    _state = State::Empty;
+    _document.reset();
+    _pageSizes.clear();
+    _nextUnknownPage = 0;
+    _failureText.clear();
+    delete _failureWidget;
+    _navigator.reset();
+    _images.clear();
+    _previewQueue.clear();
+    _previewInFlight = false;
+    _previewDueAtMs.clear();
+    _frameTimer.stop();
+    stopGlide();
+    _readyReportDue = false;
+    update();
+}
+
+void PdfDocumentView::onOpened(const PdfOpenResult& result)
+{
+    if (!result.document) {
+        showFailure(result.failureText);
+        return;
+    }
+    qCInfo(lcDocumentView) << "opened" << _path << "with" << result.pageCount << "pages";
+    _document = result.document;
+    _state = State::Open;
+    const PageSizeEntry first{result.firstPage.size, result.firstPage.known};
+    _pageSizes = QList<PageSizeEntry>(result.pageCount, PageSizeEntry{first.size, false});
+    if (!_pageSizes.isEmpty())
+        _pageSizes[0] = first;
+    _nextUnknownPage = result.pageCount > 0 ? 1 : 0;
+    _handle.attach(this);
+    applyLayout();
+    tryFirstDisplay();
+    if (_nextUnknownPage < result.pageCount) {
+        const quint64 token = _loadToken;
+        QTimer::singleShot(kPageInfoDelayMs, this, [this, token] {
+            if (isCurrentLoad(token))
+                readNextPageInfos();
+        });
+    }
+    update();
+}
+
+void PdfDocumentView::showFailure(const QString& text)
+{
+    qCInfo(lcDocumentView) << "could not open" << _path << ":" << text;
+    _state = State::Failed;
+    _failureText = text;
+    if (_failureBuilder) {
+        _failureWidget = _failureBuilder(text, this);
+    } else {
+        auto* display = new FailureDisplay(this);
+        display->setFailure(text);
+        _failureWidget = display;
+    }
+    if (_failureWidget) {
+        _failureWidget->setGeometry(rect());
+        _failureWidget->show();
+    }
+}
+
+void PdfDocumentView::readNextPageInfos()
+{
+    if (!_document || _nextUnknownPage >= _pageSizes.size())
+        return;
+    const quint64 token = _loadToken;
+    const int firstPage = _nextUnknownPage;
+    PdfEngine::instance()
+        .readPageInfos(_document, firstPage, kPageInfoBatchMs)
+        .then(this, [this, token, firstPage](const QList<PdfPageInfo>& infos) {
+            if (isCurrentLoad(token))
+                onPageInfos(firstPage, infos);
+        });
+}
+
+void PdfDocumentView::onPageInfos(int firstPage, const QList<PdfPageInfo>& infos)
+{
+    if (infos.isEmpty()) {
+        _nextUnknownPage = _pageSizes.size();  // nothing more will come
+        return;
+    }
+    for (qsizetype i = 0; i < infos.size() && firstPage + i < _pageSizes.size(); ++i) {
+        PageSizeEntry& entry = _pageSizes[firstPage + i];
+        if (entry.size != infos[i].size)
+            _images.markStale(firstPage + static_cast<int>(i));
+        entry = PageSizeEntry{infos[i].size, true};
+    }
+    _nextUnknownPage = firstPage + static_cast<int>(infos.size());
+    qCInfo(lcDocumentView) << "page sizes known up to" << _nextUnknownPage << "of" << _pageSizes.size();
+    applyLayout();
+    afterTransformChange();
+    readNextPageInfos();
+}
+
+void PdfDocumentView::applyLayout()
+{
+    const bool wasDisplayed = _navigator.isDisplayed();
+    const DocumentLayout before = _navigator.layout();
+    _navigator.setLayout(DocumentLayout(_pageSizes));
+    if (wasDisplayed && !(before == _navigator.layout()))
+        _images.releasePartials();
+}
+
+void PdfDocumentView::tryFirstDisplay()
+{
+    if (_state != State::Open || _navigator.isDisplayed())
+        return;
+    _navigator.setViewSize(size());
+    if (!_navigator.showFirstDisplayIfReady(nowMs()))
+        return;
+    _readyReportDue = true;
+    queueReports();
+    afterTransformChange();
+}
+
+// ---- Handle ----------------------------------------------------------------------------
+
+bool PdfDocumentView::isLaidOut() const
+{
+    return _state == State::Open && _navigator.isDisplayed();
+}
+
+void PdfDocumentView::showPage(qint64 page)
+{
+    stopGlide();
+    _navigator.showPage(static_cast<int>(qBound(qint64(-1), page, qint64(INT_MAX))), kHandleMoveMs, nowMs());
+    afterTransformChange();
+}
+
+double PdfDocumentView::stepZoomIn()
+{
+    stopGlide();
+    const double zoom = _navigator.stepZoomIn(kHandleMoveMs, nowMs());
+    afterTransformChange();
+    return zoom;
+}
+
+double PdfDocumentView::stepZoomOut()
+{
+    stopGlide();
+    const double zoom = _navigator.stepZoomOut(kHandleMoveMs, nowMs());
+    afterTransformChange();
+    return zoom;
+}
+
+void PdfDocumentView::applyZoom(QPointF centre, double factor)
+{
+    stopGlide();
+    _navigator.applyZoom(centre, factor, kHandleMoveMs, nowMs());
+    afterTransformChange();
+}
+
+// ---- Moves and reports -----------------------------------------------------------------
+
+void PdfDocumentView::afterTransformChange()
+{
+    if (_navigator.isMoveRunning() && !_frameTimer.isActive())
+        _frameTimer.start();
+    if (_navigator.takePageChanged())
+        queueReports();
+    update();
+    scheduleRenderPass();
+}
+
+void PdfDocumentView::onFrame()
+{
+    _navigator.advance(nowMs());
+    if (!_navigator.isMoveRunning())
+        _frameTimer.stop();
+    afterTransformChange();
+}
+
+// Reports go out after the event that caused them has been handled, never from inside a
+// handle operation; the page-changed report carries the current page when it is sent.
+void PdfDocumentView::queueReports()
+{
+    if (_reportQueued)
+        return;
+    _reportQueued = true;
+    QMetaObject::invokeMethod(this, &PdfDocumentView::sendPageChangedReport, Qt::QueuedConnection);
+}
+
+void PdfDocumentView::sendPageChangedReport()
+{
+    _reportQueued = false;
+    if (_state != State::Open)
+        return;
+    if (_readyReportDue) {
+        _readyReportDue = false;
+        if (_onReady)
+            _onReady(pageCount(), _navigator.zoom());
+        return;  // the ready report stands for the first page
+    }
+    const std::optional<int> page = _navigator.currentPage();
+    if (page && _onPageChanged)
+        _onPageChanged(*page);
+}
+
+// ---- Painting --------------------------------------------------------------------------
+
+void PdfDocumentView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.fillRect(event->rect(), QColor::fromRgba(kBackground));
+    if (!isLaidOut())
+        return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const ViewTransform& transform = _navigator.transform();
+    const QRectF visible = _navigator.visibleArea();
+    const QList<QRectF>& pages = _navigator.layout().pageRects();
+    for (int i = 0; i < pages.size(); ++i) {
+        if (!pages[i].intersects(visible))
+            continue;
+        const QRectF onScreen = transform.toScreen(pages[i]);
+        paintPageShadow(painter, onScreen);
+        const PageImages* images = _images.find(i);
+        if (images && !images->preview.isNull())
+            painter.drawImage(onScreen, images->preview);
+        else
+            painter.fillRect(onScreen, Qt::white);
+        if (images && !images->partial.isNull())
+            painter.drawImage(transform.toScreen(images->partialRect), images->partial);
+    }
+}
+
+void PdfDocumentView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (_failureWidget)
+        _failureWidget->setGeometry(rect());
+    if (_state != State::Open)
+        return;
+    if (!_navigator.isDisplayed()) {
+        tryFirstDisplay();
+        return;
+    }
+    _navigator.setViewSize(size());
+    afterTransformChange();
+}
+
+// ---- Rendering -------------------------------------------------------------------------
+
+void PdfDocumentView::scheduleRenderPass()
+{
+    if (!_renderPassTimer.isActive())
+        _renderPassTimer.start();
+}
+
+void PdfDocumentView::updateRenderRequests()
+{
+    if (!isLaidOut())
+        return;
+    const DocumentLayout& layout = _navigator.layout();
+    const QRectF visible = _navigator.visibleArea();
+    const QRectF cache = cacheArea(visible);
+    const double zoom = _navigator.zoom();
+    const double dpr = devicePixelRatioF();
+    const qint64 now = nowMs();
+    qint64 nextDue = -1;
+
+    for (int i = 0; i < layout.pageCount(); ++i) {
+        const QRectF pageRect = layout.pageRect(i);
+        if (!pageRect.intersects(cache)) {
+            if (const PageImages* images = _images.find(i);
+                images && (images->previewRequest || images->partialRequest)) {
+                PageImages& held = _images.at(i);
+                if (held.previewRequest)
+                    held.previewRequest->store(true), held.previewRequest.reset();
+                if (held.partialRequest)
+                    held.partialRequest->store(true), held.partialRequest.reset();
+                _previewQueue.removeAll(i);
+                _previewDueAtMs.remove(i);
+            }
+            continue;
+        }
+        const double scale = previewScale(pageRect.size());
+        const PageImages* images = _images.find(i);
+        const bool hasPreview = images && !images->preview.isNull();
+        const bool previewWanted = !hasPreview || images->previewStale || images->previewScale != scale;
+        const bool previewPending = images && images->previewRequest;
+        if (previewWanted && !previewPending) {
+            if (!hasPreview) {
+                requestPreview(i);
+            } else {
+                // A page that has a preview gets a new one 20 ms after the last request for it.
+                auto due = _previewDueAtMs.find(i);
+                if (due == _previewDueAtMs.end())
+                    due = _previewDueAtMs.insert(i, now + kPreviewCoalesceMs);
+                if (*due <= now) {
+                    _previewDueAtMs.erase(due);
+                    requestPreview(i);
+                } else if (nextDue < 0 || *due < nextDue) {
+                    nextDue = *due;
+                }
+            }
+        }
+        if (!_navigator.isMoveRunning() && !_glideTimer.isActive() && needsSharpImage(zoom, dpr, scale)) {
+            const QRectF part = pageRect.intersected(visible);
+            if (!part.isEmpty())
+                requestPartial(i, part, zoom * dpr);
+        }
+    }
+    if (nextDue >= 0)
+        _previewTimer.start(static_cast<int>(qMax<qint64>(1, nextDue - now)));
+    enforceImageBudget(cache);
+}
+
+void PdfDocumentView::requestPreview(int pageIndex)
+{
+    PageImages& images = _images.at(pageIndex);
+    images.previewRequest = makeCancelFlag();
+    if (!_previewQueue.contains(pageIndex))
+        _previewQueue.append(pageIndex);
+    startNextPreview();
+}
+
+// Previews render one after another, so a fast scroll does not flood the worker.
+void PdfDocumentView::startNextPreview()
+{
+    if (_previewInFlight || !_document)
+        return;
+    while (!_previewQueue.isEmpty()) {
+        const int pageIndex = _previewQueue.takeFirst();
+        PageImages& images = _images.at(pageIndex);
+        if (!images.previewRequest || images.previewRequest->load())
+            continue;
+        const QSizeF pageSize = _navigator.layout().pageRect(pageIndex).size();
+        const double scale = previewScale(pageSize);
+        const QSize pixels(qMax(1, qRound(pageSize.width() * scale)), qMax(1, qRound(pageSize.height() * scale)));
+        const PdfCancelFlag flag = images.previewRequest;
+        const quint64 token = _loadToken;
+        _previewInFlight = true;
+        PdfEngine::instance()
+            .render(_document, pageIndex, pixels, QRect(), flag)
+            .then(this, [this, token, pageIndex, flag, scale](const QImage& image) {
+                if (token != _loadToken)
+                    return;
+                _previewInFlight = false;
+                PageImages& held = _images.at(pageIndex);
+                if (!flag->load() && held.previewRequest == flag) {
+                    held.previewRequest.reset();
+                    if (!image.isNull()) {
+                        held.preview = image;
+                        held.previewScale = scale;
+                        held.previewStale = false;
+                        _peakImageBytes = qMax(_peakImageBytes, _images.totalBytes());
+                        update();
+                    }
+                }
+                startNextPreview();
+                scheduleRenderPass();
+            });
+        return;
+    }
+}
+
+void PdfDocumentView::requestPartial(int pageIndex, const QRectF& visiblePart, double scale)
+{
+    PageImages& images = _images.at(pageIndex);
+    const bool covered = !images.partial.isNull() && images.partialScale == scale
+                         && images.partialRect.contains(visiblePart);
+    if (covered)
+        return;
+    if (images.partialRequest)
+        images.partialRequest->store(true);  // the newest request wins
+
+    const QRectF pageRect = _navigator.layout().pageRect(pageIndex);
+    const QSize pageImageSize(qMax(1, qRound(pageRect.width() * scale)), qMax(1, qRound(pageRect.height() * scale)));
+    const QRect clip = QRectF((visiblePart.topLeft() - pageRect.topLeft()) * scale, visiblePart.size() * scale)
+                           .toAlignedRect()
+                           .intersected(QRect(QPoint(0, 0), pageImageSize));
+    if (clip.isEmpty())
+        return;
+    const QRectF shownRect(pageRect.topLeft() + QPointF(clip.topLeft()) / scale, QSizeF(clip.size()) / scale);
+    const PdfCancelFlag flag = makeCancelFlag();
+    images.partialRequest = flag;
+    const quint64 token = _loadToken;
+    PdfEngine::instance()
+        .render(_document, pageIndex, pageImageSize, clip, flag)
+        .then(this, [this, token, pageIndex, flag, shownRect, scale](const QImage& image) {
+            if (token != _loadToken || flag->load())
+                return;
+            PageImages& held = _images.at(pageIndex);
+            if (held.partialRequest != flag)
+                return;
+            held.partialRequest.reset();
+            if (image.isNull())
+                return;
+            held.partial = image;
+            held.partialRect = shownRect;
+            held.partialScale = scale;
+            _peakImageBytes = qMax(_peakImageBytes, _images.totalBytes());
+            enforceImageBudget(cacheArea(_navigator.visibleArea()));
+            update();
+        });
+}
+
+void PdfDocumentView::enforceImageBudget(const QRectF& cache)
+{
+    if (_images.totalBytes() <= kPageImageByteLimit)
+        return;
+    const DocumentLayout& layout = _navigator.layout();
+    const int current = _navigator.currentPage().value_or(1) - 1;
+    QList<HeldPageImage> held;
+    const QList<int> indices = _images.pageIndices();
+    for (int index : indices) {
+        const PageImages* images = _images.find(index);
+        held.append({index, images->byteSize(), layout.pageRect(index).intersects(cache),
+                     pageCentreDistance(layout, index, current)});
+    }
+    for (int position : imagesToRelease(held))
+        _images.release(held[position].pageIndex);
+}
+
+// ---- Wheel and drag --------------------------------------------------------------------
+
+void PdfDocumentView::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    if (!isLaidOut())
+        return;
+    stopGlide();
+    const bool trackpad = !event->pixelDelta().isNull() && event->phase() != Qt::NoScrollPhase;
+    // Qt's deltas are positive when the content should move down or right; the visible
+    // area then moves up or left.
+    const QPointF angle(-event->angleDelta().x(), -event->angleDelta().y());
+    if (event->modifiers().testFlag(Qt::MetaModifier)) {
+        _navigator.zoomAbout(event->position(), wheelZoomFactor(angle));
+    } else if (trackpad) {
+        _navigator.panByPixels(QPointF(event->pixelDelta()));
+    } else {
+        _navigator.scrollBy(wheelScrollDistance(angle, event->modifiers().testFlag(Qt::ShiftModifier)));
+    }
+    afterTransformChange();
+}
+
+void PdfDocumentView::mousePressEvent(QMouseEvent* event)
+{
+    stopGlide();
+    if (event->button() == Qt::LeftButton && isLaidOut()) {
+        _dragLast = event->position();
+        _dragSamples = {{nowMs(), event->position()}};
+    }
+    event->accept();
+}
+
+void PdfDocumentView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!_dragLast || !event->buttons().testFlag(Qt::LeftButton))
+        return;
+    const QPointF delta = event->position() - *_dragLast;
+    _dragLast = event->position();
+    _dragSamples.append({nowMs(), event->position()});
+    while (_dragSamples.size() > 2 && _dragSamples.last().first - _dragSamples.first().first > 100)
+        _dragSamples.removeFirst();
+    _navigator.panByPixels(delta);
+    afterTransformChange();
+}
+
+void PdfDocumentView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !_dragLast)
+        return;
+    _dragLast.reset();
+    if (_dragSamples.size() >= 2) {
+        const auto& first = _dragSamples.first();
+        const auto& last = _dragSamples.last();
+        const qint64 spanMs = last.first - first.first;
+        if (spanMs > 0 && nowMs() - last.first < 50)
+            startGlide((last.second - first.second) * (1000.0 / spanMs));
+    }
+    _dragSamples.clear();
+}
+
+// A glide follows x(t) = x0 + v0 (c^t − 1) / ln c with the friction c per second, so its
+// speed v0 · c^t fades smoothly.
+void PdfDocumentView::startGlide(QPointF velocity)
+{
+    if (std::hypot(velocity.x(), velocity.y()) < kGlideStopSpeed)
+        return;
+    _glideVelocity = velocity;
+    _glideLastMs = nowMs();
+    _glideTimer.start();
+}
+
+void PdfDocumentView::onGlideFrame()
+{
+    const qint64 now = nowMs();
+    const double dt = (now - _glideLastMs) / 1000.0;
+    _glideLastMs = now;
+    const double decay = std::pow(kGlideFriction, dt);
+    const QPointF travelled = _glideVelocity * ((decay - 1) / std::log(kGlideFriction));
+    _glideVelocity *= decay;
+    const ViewTransform before = _navigator.transform();
+    _navigator.panByPixels(travelled);
+    const bool stuck = _navigator.transform() == before;
+    if (stuck || std::hypot(_glideVelocity.x(), _glideVelocity.y()) < kGlideStopSpeed)
+        stopGlide();
+    afterTransformChange();
+}
+
+void PdfDocumentView::stopGlide()
+{
+    if (!_glideTimer.isActive())
+        return;
+    _glideTimer.stop();
+    scheduleRenderPass();
+}
+
+bool PdfDocumentView::hitsText(QPointF) const
+{
+    return false;
+}

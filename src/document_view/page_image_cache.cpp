@@ -1,0 +1,69 @@
+#include "document_view/page_image_cache.h"
+
+#include "document_view/model/page_image_policy.h"
+
+qint64 PageImages::byteSize() const
+{
+    return (preview.isNull() ? 0 : imageByteSize(preview.size())) + (partial.isNull() ? 0 : imageByteSize(partial.size()));
+}
+
+const PageImages* PageImageCache::find(int pageIndex) const
+{
+    const auto it = _pages.constFind(pageIndex);
+    return it == _pages.constEnd() ? nullptr : &it.value();
+}
+
+qint64 PageImageCache::totalBytes() const
+{
+    qint64 total = 0;
+    for (const PageImages& images : _pages)
+        total += images.byteSize();
+    return total;
+}
+
+void PageImageCache::cancel(PdfCancelFlag& flag)
+{
+    if (flag)
+        flag->store(true);
+    flag.reset();
+}
+
+void PageImageCache::release(int pageIndex)
+{
+    auto it = _pages.find(pageIndex);
+    if (it == _pages.end())
+        return;
+    cancel(it->previewRequest);
+    cancel(it->partialRequest);
+    _pages.erase(it);
+}
+
+void PageImageCache::clear()
+{
+    for (PageImages& images : _pages) {
+        cancel(images.previewRequest);
+        cancel(images.partialRequest);
+    }
+    _pages.clear();
+}
+
+void PageImageCache::releasePartials()
+{
+    for (PageImages& images : _pages) {
+        cancel(images.partialRequest);
+        images.partial = QImage();
+        images.partialRect = QRectF();
+        images.partialScale = 0;
+    }
+}
+
+void PageImageCache::markStale(int pageIndex)
+{
+    auto it = _pages.find(pageIndex);
+    if (it == _pages.end())
+        return;
+    it->previewStale = true;
+    cancel(it->partialRequest);
+    it->partial = QImage();
+    it->partialRect = QRectF();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "document_view/engine/pdf_engine.h"
+
+#include <QHash>
+#include <QImage>
+#include <QRectF>
+
+// The images the view holds for one page: a preview of the whole page at a fixed
+// resolution, and a sharp image of the part of the page that was visible.
+struct PageImages {
+    QImage preview;
+    double previewScale = 0;  // pixels per point it was rendered at
+    bool previewStale = false;
+    PdfCancelFlag previewRequest;  // set while a preview render is pending
+
+    QImage partial;
+    QRectF partialRect;        // the page part it shows, in document units
+    double partialScale = 0;   // device pixels per point
+    PdfCancelFlag partialRequest;
+
+    qint64 byteSize() const;
+};
+
+// Every page's images, with their byte total.
+class PageImageCache {
+public:
+    PageImages& at(int pageIndex) { return _pages[pageIndex]; }
+    const PageImages* find(int pageIndex) const;
+    QList<int> pageIndices() const { return _pages.keys(); }
+
+    qint64 totalBytes() const;
+    // Drops the images and cancels the pending renders of one page, or of every page.
+    void release(int pageIndex);
+    void clear();
+    // Drops the sharp partial images only (after a layout change they no longer fit).
+    void releasePartials();
+    // Marks previews stale so they are rendered again (their page changed).
+    void markStale(int pageIndex);
+
+private:
+    static void cancel(PdfCancelFlag& flag);
+    QHash<int, PageImages> _pages;
+};
