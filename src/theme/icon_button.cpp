@@ -11,7 +11,7 @@ IconButton::IconButton(QWidget* parent) : QAbstractButton(parent), _toolTip(new 
 {
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
-    setCursor(Qt::ArrowCursor);
+    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -74,6 +74,8 @@ bool IconButton::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTipChange)
         setAccessibleName(toolTip());
+    if (event->type() == QEvent::EnabledChange)
+        setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     return QAbstractButton::event(event);
 }
 

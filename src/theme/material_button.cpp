@@ -90,6 +90,7 @@ MaterialButton::MaterialButton(ButtonVariant variant, QWidget* parent) : QAbstra
 {
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     _shadowLayer = new OverflowLayer(this, OverflowLayer::Stacking::BelowHost, [this](QPainter& painter) {
         paintBoxShadows(painter, containerRect(), containerRadius(), elevationShadows(currentElevation()));
@@ -220,8 +221,10 @@ void MaterialButton::focusOutEvent(QFocusEvent* event)
 void MaterialButton::changeEvent(QEvent* event)
 {
     QAbstractButton::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange)
+    if (event->type() == QEvent::EnabledChange) {
+        setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
         lookChanged();
+    }
 }
 
 void MaterialButton::paintEvent(QPaintEvent*)

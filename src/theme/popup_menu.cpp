@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <cmath>
 
 namespace {
@@ -91,6 +92,8 @@ public:
         setFixedHeight(qRound(entry.height));
         setMouseTracking(true);
         setAttribute(Qt::WA_Hover);
+        if (entry.isChoosable())
+            setCursor(Qt::PointingHandCursor);
         if (entry.kind == PopupMenuEntry::Kind::Divider) {
             setAccessibleRole(this, QAccessible::Separator);
         } else {
@@ -363,6 +366,12 @@ void PopupMenu::mousePressEvent(QMouseEvent* event)
     // Only presses outside the panel reach the overlay itself.
     event->accept();
     dismiss();
+}
+
+void PopupMenu::wheelEvent(QWheelEvent* event)
+{
+    // Scrolling outside the menu must not reach what lies under the overlay.
+    event->accept();
 }
 
 bool PopupMenu::focusNextPrevChild(bool)
