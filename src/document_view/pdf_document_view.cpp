@@ -4,6 +4,7 @@
 #include "document_view/model/image_budget.h"
 #include "document_view/model/page_image_policy.h"
 #include "document_view/page_shadow.h"
+#include "platform/when_finished.h"
 
 #include <QLoggingCategory>
 #include <QMouseEvent>
@@ -69,7 +70,7 @@ void PdfDocumentView::setDocument(const QString& path, quint64 openGeneration)
     _state = State::Loading;
     const quint64 token = ++_loadToken;
     qCInfo(lcDocumentView) << "opening" << path;
-    PdfEngine::instance().open(path).then(this, [this, token](const PdfOpenResult& result) {
+    whenFinished(PdfEngine::instance().open(path), this, [this, token](const PdfOpenResult& result) {
         if (isCurrentLoad(token))
             onOpened(result);
     });
@@ -148,9 +149,8 @@ void PdfDocumentView::readNextPageInfos()
         return;
     const quint64 token = _loadToken;
     const int firstPage = _nextUnknownPage;
-    PdfEngine::instance()
-        .readPageInfos(_document, firstPage, kPageInfoBatchMs)
-        .then(this, [this, token, firstPage](const QList<PdfPageInfo>& infos) {
+    whenFinished(PdfEngine::instance().readPageInfos(_document, firstPage, kPageInfoBatchMs), this,
+                 [this, token, firstPage](const QList<PdfPageInfo>& infos) {
             if (isCurrentLoad(token))
                 onPageInfos(firstPage, infos);
         });
@@ -413,9 +413,8 @@ void PdfDocumentView::startNextPreview()
         const PdfCancelFlag flag = images.previewRequest;
         const quint64 token = _loadToken;
         _previewInFlight = true;
-        PdfEngine::instance()
-            .render(_document, pageIndex, pixels, QRect(), flag)
-            .then(this, [this, token, pageIndex, flag, scale](const QImage& image) {
+        whenFinished(PdfEngine::instance().render(_document, pageIndex, pixels, QRect(), flag), this,
+                     [this, token, pageIndex, flag, scale](const QImage& image) {
                 if (token != _loadToken)
                     return;
                 _previewInFlight = false;
@@ -426,6 +425,7 @@ void PdfDocumentView::startNextPreview()
                         held.preview = image;
                         held.previewScale = scale;
                         held.previewStale = false;
+                        enforceImageBudget(cacheArea(_navigator.visibleArea()));
                         _peakImageBytes = qMax(_peakImageBytes, _images.totalBytes());
                         update();
                     }
@@ -458,9 +458,8 @@ void PdfDocumentView::requestPartial(int pageIndex, const QRectF& visiblePart, d
     const PdfCancelFlag flag = makeCancelFlag();
     images.partialRequest = flag;
     const quint64 token = _loadToken;
-    PdfEngine::instance()
-        .render(_document, pageIndex, pageImageSize, clip, flag)
-        .then(this, [this, token, pageIndex, flag, shownRect, scale](const QImage& image) {
+    whenFinished(PdfEngine::instance().render(_document, pageIndex, pageImageSize, clip, flag), this,
+                 [this, token, pageIndex, flag, shownRect, scale](const QImage& image) {
             if (token != _loadToken || flag->load())
                 return;
             PageImages& held = _images.at(pageIndex);
@@ -472,8 +471,8 @@ void PdfDocumentView::requestPartial(int pageIndex, const QRectF& visiblePart, d
             held.partial = image;
             held.partialRect = shownRect;
             held.partialScale = scale;
-            _peakImageBytes = qMax(_peakImageBytes, _images.totalBytes());
             enforceImageBudget(cacheArea(_navigator.visibleArea()));
+            _peakImageBytes = qMax(_peakImageBytes, _images.totalBytes());
             update();
         });
 }
