@@ -20,7 +20,12 @@ std::unique_ptr<PdfOpenDocument> PdfOpenDocument::open(const QString& path, QStr
     }
     document->_pdf = std::make_unique<QPdfDocument>();
     document->_pdf->load(document->_file.get());
-    if (document->_pdf->status() != QPdfDocument::Status::Ready) {
+    // The module reports a document without pages as an error with no error code; the
+    // engine did open it, so it is shown as an empty document.
+    const bool openedWithoutPages = document->_pdf->status() == QPdfDocument::Status::Error
+                                    && document->_pdf->error() == QPdfDocument::Error::None
+                                    && document->_pdf->pageCount() == 0;
+    if (document->_pdf->status() != QPdfDocument::Status::Ready && !openedWithoutPages) {
         failureText = pdfLoadFailureText(pdfiumErrorNumber(document->_pdf->error()));
         return nullptr;
     }

@@ -1,0 +1,329 @@
+#include "document_view/failure_display.h"
+#include "document_view/model/image_budget.h"
+#include "document_view/pdf_document_view.h"
+#include "pdf_viewer/presentation/controllers/document_view_handle.h"
+#include "support/pdf_fixtures.h"
+
+#include <QProcess>
+#include <QTest>
+#include <QWheelEvent>
+#include <memory>
+
+namespace {
+struct ReadyReport {
+    qint64 pageCount;
+    double zoom;
+};
+}  // namespace
+
+class TestPdfDocumentView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void opensAtTheCoverZoomAndReportsReady();
+    void landscapePageOpensWholeAndCentred();
+    void notReadyWhileLoadingOrAfterAFailure_data();
+    void notReadyWhileLoadingOrAfterAFailure();
+    void failureDisplayCanBeReplaced();
+    void emptyDocumentLaysOutAsSixteenByEight();
+    void pagesArePaintedWhiteThenWithTheirContent();
+    void scrollingReportsTheCurrentPage();
+    void handleMovesRunAndReportWhenTheyEnd();
+    void samePathKeepsTheViewNewGenerationReloads();
+    void anotherFileReplacesTheDocument();
+    void pageSizesArriveAndTheViewAdapts();
+    void imagesStayWithinTheBudgetOnALongDocument();
+    void resizingAtTheMinimumZoomKeepsTheMinimum();
+
+private:
+    void createView(QSize size = QSize(1000, 800));
+    void open(const QString& path, quint64 generation = 1);
+
+    std::unique_ptr<PdfFixtures> fixtures;
+    QString tenPages;
+    DocumentViewHandle handle;
+    std::unique_ptr<PdfDocumentView> view;
+    QList<ReadyReport> ready;
+    QList<qint64> pageReports;
+};
+
+void TestPdfDocumentView::initTestCase()
+{
+    fixtures = std::make_unique<PdfFixtures>();
+    QVERIFY(fixtures->isValid());
+    tenPages = fixtures->uniform("ten.pdf", 10);
+    QVERIFY(!tenPages.isEmpty());
+}
+
+void TestPdfDocumentView::init()
+{
+    ready.clear();
+    pageReports.clear();
+    createView();
+}
+
+void TestPdfDocumentView::cleanup()
+{
+    view.reset();
+    QVERIFY(!handle.viewReady());
+}
+
+void TestPdfDocumentView::createView(QSize size)
+{
+    view = std::make_unique<PdfDocumentView>(handle);
+    view->resize(size);
+    view->setReportCallbacks([this](qint64 count, double zoom) { ready.append({count, zoom}); },
+                             [this](qint64 page) { pageReports.append(page); });
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+}
+
+void TestPdfDocumentView::open(const QString& path, quint64 generation)
+{
+    view->setDocument(path, generation);
+}
+
+void TestPdfDocumentView::opensAtTheCoverZoomAndReportsReady()
+{
+    open(tenPages);
+    QTRY_COMPARE(ready.size(), 1);
+    QCOMPARE(ready.first().pageCount, 10);
+    QVERIFY(qAbs(ready.first().zoom - 1.6367) < 1e-3);
+    QVERIFY(handle.viewReady());
+    QCOMPARE(handle.attachedView(), view.get());
+    // Page 1 at the top: the document's top edge is at the top of the view.
+    QCOMPARE(view->navigator().visibleArea().top(), 0.0);
+    QCOMPARE(view->navigator().currentPage().value_or(-1), 1);
+    QVERIFY(pageReports.isEmpty());  // the ready report stands for page 1
+}
+
+void TestPdfDocumentView::landscapePageOpensWholeAndCentred()
+{
+    const QString landscape = fixtures->sized("landscape.pdf", {QSizeF(842, 595)});
+    open(landscape);
+    QTRY_COMPARE(ready.size(), 1);
+    QVERIFY(qAbs(ready.first().zoom - 1.1655) < 1e-3);
+    const QRectF visible = view->navigator().visibleArea();
+    const QSizeF document = view->navigator().layout().documentSize();
+    // The whole page is visible and the document stands centred.
+    QVERIFY(visible.contains(QRectF(QPointF(0, 0), document)));
+    QVERIFY(qAbs(visible.center().y() - document.height() / 2) < 0.5);
+}
+
+void TestPdfDocumentView::notReadyWhileLoadingOrAfterAFailure_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("text file") << "text" << "PdfException: Failed to load PDF document (FPDF_ERR_FORMAT: 3).";
+    QTest::newRow("missing file") << "missing" << "PdfException: Failed to load PDF document (FPDF_ERR_FILE: 2).";
+    QTest::newRow("folder") << "folder" << "PdfException: Failed to load PDF document (FPDF_ERR_FILE: 2).";
+    QTest::newRow("password") << "password" << "PdfPasswordException: No password supplied by PasswordProvider.";
+}
+
+void TestPdfDocumentView::notReadyWhileLoadingOrAfterAFailure()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, failure);
+    QString path;
+    if (kind == "text")
+        path = fixtures->textFile("notes.pdf");
+    else if (kind == "missing")
+        path = fixtures->missing("gone.pdf");
+    else if (kind == "folder")
+        path = fixtures->folder("folder.pdf");
+    else {
+        if (!PdfFixtures::hasQpdfTool())
+            QSKIP("the qpdf tool is not installed");
+        path = fixtures->withUserPassword(tenPages, "locked.pdf");
+    }
+    QVERIFY(!path.isEmpty());
+
+    open(tenPages);
+    QTRY_COMPARE(ready.size(), 1);
+    open(path, 2);
+    QVERIFY(!handle.viewReady());  // loading: detached at once
+    QTRY_COMPARE(view->state(), PdfDocumentView::State::Failed);
+    QVERIFY(!handle.viewReady());
+    QCOMPARE(view->failureText(), failure);
+    auto* display = qobject_cast<FailureDisplay*>(view->failureWidget());
+    QVERIFY(display && display->isVisible());
+    QVERIFY(display->plainText().contains(failure));
+    QCOMPARE(display->geometry(), view->rect());
+    // The panel is blue.
+    const QImage image = view->grab().toImage();
+    QCOMPARE(image.pixel(3, 3), QRgb(0xFF2196F3));
+    QCOMPARE(ready.size(), 1);  // only the first document reported ready
+}
+
+void TestPdfDocumentView::failureDisplayCanBeReplaced()
+{
+    QString seen;
+    view->setFailureDisplayBuilder([&seen](const QString& text, QWidget* parent) {
+        seen = text;
+        auto* widget = new QWidget(parent);
+        widget->setObjectName("custom");
+        return widget;
+    });
+    open(fixtures->missing("nothing.pdf"));
+    QTRY_COMPARE(view->state(), PdfDocumentView::State::Failed);
+    QVERIFY(seen.contains("FPDF_ERR_FILE"));
+    QCOMPARE(view->failureWidget()->objectName(), QString("custom"));
+}
+
+void TestPdfDocumentView::emptyDocumentLaysOutAsSixteenByEight()
+{
+    if (!PdfFixtures::hasQpdfTool())
+        QSKIP("the qpdf tool is not installed");
+    const QString empty = fixtures->path("empty.pdf");
+    QCOMPARE(QProcess::execute("qpdf", {"--empty", empty}), 0);
+    open(empty);
+    QTRY_COMPARE(ready.size(), 1);
+    QCOMPARE(ready.first().pageCount, 0);
+    QCOMPARE(view->navigator().layout().documentSize(), QSizeF(16, 8));
+    QVERIFY(handle.viewReady());
+}
+
+void TestPdfDocumentView::pagesArePaintedWhiteThenWithTheirContent()
+{
+    open(tenPages);
+    QTRY_VERIFY(handle.viewReady());
+    const ViewTransform& transform = view->navigator().transform();
+    const QRectF page = transform.toScreen(view->navigator().layout().pageRect(0));
+    // Wait for page 1's preview, then find its text line drawn in dark pixels.
+    QTRY_VERIFY(view->images().find(0) && !view->images().find(0)->preview.isNull());
+    const QImage image = view->grab().toImage();
+    const QRectF line = transform.toScreen(
+        PdfFixtures::lineArea(0, 595).translated(view->navigator().layout().pageRect(0).topLeft()));
+    int dark = 0;
+    for (int x = int(line.left()); x < int(line.right()); x += 2)
+        for (int y = int(line.top()); y < int(line.bottom()); y += 2)
+            dark += qGray(image.pixel(x, y)) < 100;
+    QVERIFY2(dark > 20, qPrintable(QString::number(dark)));
+    QCOMPARE(image.pixel(int(page.left()) + 5, qMin(int(page.bottom()), image.height()) - 5), qRgb(255, 255, 255));
+    // Beside the page column the view's grey background shows.
+    if (page.left() > 20)
+        QCOMPARE(image.pixel(2, 300), QRgb(PdfDocumentView::kBackground));
+}
+
+void TestPdfDocumentView::scrollingReportsTheCurrentPage()
+{
+    open(tenPages);
+    QTRY_VERIFY(handle.viewReady());
+    for (int i = 0; i < 40; ++i) {
+        QWheelEvent wheel(QPointF(500, 400), QPointF(500, 400), QPoint(), QPoint(0, -1200), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view.get(), &wheel);
+        QCoreApplication::processEvents();
+    }
+    QTRY_VERIFY(!pageReports.isEmpty());
+    QCOMPARE(pageReports.last(), 10);
+    for (int i = 1; i < pageReports.size(); ++i)
+        QVERIFY(pageReports[i] > pageReports[i - 1]);
+    // The bottom is clamped: the last page's bottom margin at the bottom of the view.
+    const QRectF visible = view->navigator().visibleArea();
+    QVERIFY(qAbs(visible.bottom() - view->navigator().layout().documentSize().height()) < 1e-6);
+}
+
+void TestPdfDocumentView::handleMovesRunAndReportWhenTheyEnd()
+{
+    open(tenPages);
+    QTRY_VERIFY(handle.viewReady());
+    handle.showPage(5);
+    QVERIFY(pageReports.isEmpty());  // never from inside the handle operation
+    QTRY_VERIFY(!view->navigator().isMoveRunning());
+    QTRY_COMPARE(pageReports.value(pageReports.size() - 1), 5);
+    QCOMPARE(view->navigator().currentPage().value_or(-1), 5);
+
+    const double zoom = handle.stepZoomIn();
+    QVERIFY(qAbs(zoom - 3.2733) < 1e-3);
+    QTRY_VERIFY(!view->navigator().isMoveRunning());
+    QVERIFY(qAbs(view->navigator().zoom() - zoom) < 1e-9);
+
+    handle.applyZoom(QPointF(0, 0), 1.0);
+    QTRY_VERIFY(!view->navigator().isMoveRunning());
+    QCOMPARE(view->navigator().zoom(), 1.0);
+    QCOMPARE(view->navigator().visibleArea().top(), 0.0);
+}
+
+void TestPdfDocumentView::samePathKeepsTheViewNewGenerationReloads()
+{
+    open(tenPages, 7);
+    QTRY_COMPARE(ready.size(), 1);
+    handle.showPage(4);
+    QTRY_VERIFY(!view->navigator().isMoveRunning());
+    open(tenPages, 7);
+    QTest::qWait(50);
+    QCOMPARE(ready.size(), 1);
+    QCOMPARE(view->navigator().currentPage().value_or(-1), 4);
+
+    open(tenPages, 8);
+    QTRY_COMPARE(ready.size(), 2);
+    QCOMPARE(view->navigator().currentPage().value_or(-1), 1);
+}
+
+void TestPdfDocumentView::anotherFileReplacesTheDocument()
+{
+    open(tenPages);
+    QTRY_COMPARE(ready.size(), 1);
+    const QString three = fixtures->uniform("three.pdf", 3, QSizeF(300, 400));
+    open(three, 2);
+    QVERIFY(!handle.viewReady());
+    QCOMPARE(view->images().totalBytes(), 0);
+    QTRY_COMPARE(ready.size(), 2);
+    QCOMPARE(ready.last().pageCount, 3);
+    QCOMPARE(view->pageCount(), 3);
+}
+
+void TestPdfDocumentView::pageSizesArriveAndTheViewAdapts()
+{
+    QList<QSizeF> sizes;
+    for (int i = 0; i < 300; ++i)
+        sizes << (i % 3 == 2 ? QSizeF(842, 595) : QSizeF(595, 842));
+    const QString mixed = fixtures->sized("mixed.pdf", sizes);
+    open(mixed);
+    QTRY_COMPARE(ready.size(), 1);
+    QCOMPARE(ready.first().pageCount, 300);
+    QTRY_VERIFY_WITH_TIMEOUT(view->allPageInfosKnown(), 20000);
+    QTRY_VERIFY(!view->navigator().isMoveRunning());
+    // Page 3 (index 2) is landscape now, and page 1 is still in view.
+    QCOMPARE(view->navigator().layout().pageRect(2).size(), QSizeF(842, 595));
+    QCOMPARE(view->navigator().currentPage().value_or(-1), 1);
+    QVERIFY(view->navigator().visibleArea().intersects(view->navigator().layout().pageRect(0)));
+}
+
+void TestPdfDocumentView::imagesStayWithinTheBudgetOnALongDocument()
+{
+    // Pages over 2000 points preview with their larger side at 2000 pixels: 16 MB each.
+    const QString big = fixtures->uniform("big.pdf", 40, QSizeF(2400, 2400));
+    createView(QSize(1000, 800));
+    open(big);
+    QTRY_VERIFY(handle.viewReady());
+    for (qint64 page = 1; page <= 40; page += 3) {
+        handle.showPage(page);
+        QTRY_VERIFY(!view->navigator().isMoveRunning());
+        QTest::qWait(120);
+        QVERIFY(view->images().totalBytes() <= kPageImageByteLimit);
+    }
+    QVERIFY(view->peakImageBytes() <= kPageImageByteLimit);
+    QVERIFY(view->peakImageBytes() > 0);
+}
+
+void TestPdfDocumentView::resizingAtTheMinimumZoomKeepsTheMinimum()
+{
+    open(tenPages);
+    QTRY_VERIFY(handle.viewReady());
+    handle.stepZoomOut();  // to the minimum (page-fit) zoom
+    QTRY_VERIFY(!view->navigator().isMoveRunning());
+    const double minimum = view->navigator().metrics().minimumZoom();
+    QCOMPARE(view->navigator().zoom(), minimum);
+    view->resize(500, 800);  // a narrower view: page-fit now follows the width
+    QCoreApplication::processEvents();
+    QVERIFY(qAbs(view->navigator().zoom() - view->navigator().metrics().minimumZoom()) < 1e-9);
+    QVERIFY(view->navigator().zoom() < minimum);
+}
+
+QTEST_MAIN(TestPdfDocumentView)
+#include "tst_pdf_document_view.moc"
