@@ -92,7 +92,7 @@ PdfOpenResult PdfEngineCore::open(const QString& path)
     Entry& entry = _entries[id];
     entry.document = std::move(document);
     entry.key = key;
-    entry.firstPage = entry.document->pageInfo(0);
+    entry.firstPage = entry.document->pageSize(0);
     _idByPath.insert(key, id);
     ++_openCount;
     qCDebug(lcPdfEngine) << "opened" << path << entry.document->pageCount() << "pages in" << timer.elapsed() << "ms";

@@ -26,7 +26,7 @@ struct PdfOpenResult {
     PdfDocumentRef document;        // null when the file could not be opened
     QString failureText;            // the failure display's text when it could not
     int pageCount = 0;
-    PdfPageInfo firstPage;          // known when pageCount > 0
+    PdfPageInfo firstPage;          // size known when pageCount > 0; rotation not read yet (0)
 };
 
 class PdfEngineCore;
@@ -41,11 +41,15 @@ public:
 
     // Opens by path without a password. A second open of the same path shares the
     // document of the first. Fails fast for anything that is not a regular readable file.
+    // Only what the PDF module reads on its own load is read here: page rotations and the
+    // permission word come from a slower parse of the file's structure, done on the worker
+    // by the first request that needs it (page infos, text, permissions).
     QFuture<PdfOpenResult> open(const QString& path);
 
-    // Reads page sizes starting at `firstPage` (0-based) for about `budgetMs` of worker
-    // time; the result holds at least one page unless `firstPage` is past the end.
-    // Entry i describes page firstPage + i.
+    // Reads page sizes and rotations starting at `firstPage` (0-based) for about `budgetMs`
+    // of worker time; the result holds at least one page unless `firstPage` is past the end.
+    // Entry i describes page firstPage + i. Ask from page 0 to learn the first page's
+    // rotation, which the open result leaves at 0.
     QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs = 250);
 
     // Renders page `page` (0-based) scaled to `pageImageSize` pixels, of which only the

@@ -7,6 +7,11 @@
 #include <QFile>
 #include <QPdfDocument>
 
+void PdfOpenDocument::StreamCloser::operator()(std::FILE* stream) const
+{
+    std::fclose(stream);
+}
+
 PdfOpenDocument::PdfOpenDocument() = default;
 PdfOpenDocument::~PdfOpenDocument() = default;
 
@@ -29,8 +34,18 @@ std::unique_ptr<PdfOpenDocument> PdfOpenDocument::open(const QString& path, QStr
         failureText = pdfLoadFailureText(pdfiumErrorNumber(document->_pdf->error()));
         return nullptr;
     }
-    document->_structure = PdfFileStructure::read(reopenAsStream(path, *document->_file), path);
+    document->_structureStream.reset(reopenAsStream(path, *document->_file));
+    document->_path = path;
     return document;
+}
+
+const PdfFileStructure* PdfOpenDocument::structure()
+{
+    if (!_structureRead) {
+        _structureRead = true;
+        _structure = PdfFileStructure::read(_structureStream.release(), _path);
+    }
+    return _structure.get();
 }
 
 int PdfOpenDocument::pageCount() const
@@ -38,16 +53,17 @@ int PdfOpenDocument::pageCount() const
     return _pdf->pageCount();
 }
 
-std::optional<PdfPageFrame> PdfOpenDocument::pageFrame(int page) const
+std::optional<PdfPageFrame> PdfOpenDocument::pageFrame(int page)
 {
     return frameOfShownPage(page, _pdf->pagePointSize(page));
 }
 
-std::optional<PdfPageFrame> PdfOpenDocument::frameOfShownPage(int page, QSizeF shown) const
+std::optional<PdfPageFrame> PdfOpenDocument::frameOfShownPage(int page, QSizeF shown)
 {
-    if (!_structure)
+    const PdfFileStructure* read = structure();
+    if (!read)
         return std::nullopt;
-    std::optional<PdfPageFrame> frame = _structure->pageFrame(page);
+    std::optional<PdfPageFrame> frame = read->pageFrame(page);
     // Only a frame that matches the page the engine shows describes that page.
     if (frame
         && (qAbs(frame->displaySize().width() - shown.width()) > 1
@@ -56,21 +72,30 @@ std::optional<PdfPageFrame> PdfOpenDocument::frameOfShownPage(int page, QSizeF s
     return frame;
 }
 
-PdfPageInfo PdfOpenDocument::pageInfo(int page) const
+PdfPageInfo PdfOpenDocument::pageSize(int page) const
 {
     PdfPageInfo info;
     if (page < 0 || page >= pageCount())
         return info;
     info.size = _pdf->pagePointSize(page);
     info.known = info.size.width() > 0 && info.size.height() > 0;
+    return info;
+}
+
+PdfPageInfo PdfOpenDocument::pageInfo(int page)
+{
+    PdfPageInfo info = pageSize(page);
+    if (page < 0 || page >= pageCount())
+        return info;
     if (const std::optional<PdfPageFrame> frame = frameOfShownPage(page, info.size))
         info.rotation = frame->rotation;
     return info;
 }
 
-std::optional<quint32> PdfOpenDocument::permissions() const
+std::optional<quint32> PdfOpenDocument::permissions()
 {
-    if (!_structure)
+    const PdfFileStructure* read = structure();
+    if (!read)
         return std::nullopt;
-    return _structure->permissions();
+    return read->permissions();
 }

@@ -4,6 +4,7 @@
 #include "document_view/engine/pdf_page_info.h"
 
 #include <QString>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -13,6 +14,10 @@ class QPdfDocument;
 
 // A document open on the engine's worker: its file, the engine's document over it and
 // the structure read beside it. Created, used and destroyed on the worker only.
+//
+// Opening loads only the engine's document. The structure (rotations, visible boxes,
+// permissions) costs a parse of the whole cross-reference table, several times the
+// engine's own load for a large file, so it is read on the first call that needs it.
 class PdfOpenDocument {
 public:
     // Opens the regular file at `path` without a password. On failure: null, and
@@ -22,16 +27,29 @@ public:
 
     QPdfDocument& pdf() { return *_pdf; }
     int pageCount() const;
-    PdfPageInfo pageInfo(int page) const;
+    // The page's size as shown, known without reading the structure; rotation stays 0.
+    PdfPageInfo pageSize(int page) const;
+    // The page's size and rotation as shown; reads the structure when not read yet.
+    PdfPageInfo pageInfo(int page);
     // Where the engine's page space lies on the page as shown, when it is known.
-    std::optional<PdfPageFrame> pageFrame(int page) const;
-    std::optional<quint32> permissions() const;
+    std::optional<PdfPageFrame> pageFrame(int page);
+    std::optional<quint32> permissions();
 
 private:
+    struct StreamCloser {
+        void operator()(std::FILE* stream) const;
+    };
+
     PdfOpenDocument();
-    std::optional<PdfPageFrame> frameOfShownPage(int page, QSizeF shown) const;
+    const PdfFileStructure* structure();
+    std::optional<PdfPageFrame> frameOfShownPage(int page, QSizeF shown);
 
     std::unique_ptr<QFile> _file;  // declared before the document, which reads from it
     std::unique_ptr<QPdfDocument> _pdf;
+    // A second reader of the same file, taken at open so that the structure read later
+    // comes from the file that was opened even if the path is replaced meanwhile.
+    std::unique_ptr<std::FILE, StreamCloser> _structureStream;
     std::unique_ptr<PdfFileStructure> _structure;
+    bool _structureRead = false;
+    QString _path;
 };

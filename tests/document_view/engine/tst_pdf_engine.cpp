@@ -100,6 +100,8 @@ private slots:
     void failureTexts();
     void opensOfOnePathShareOneDocument();
     void pageInfosArriveInBatchesCoveringAllPages();
+    void pageInfosTellRotationsThatOpeningLeavesUnread_data();
+    void pageInfosTellRotationsThatOpeningLeavesUnread();
     void requestsFinishInRequestOrderOffTheCallersThread();
 
     void rendersTheWholePageOnWhite();
@@ -124,6 +126,7 @@ private slots:
 private:
     PdfOpenResult openOrFail(const QString& path);
     QImage renderOrFail(const PdfDocumentRef& document, int page, QSize size, QRect clip = {});
+    int firstPageRotation(const PdfDocumentRef& document);
 
     PdfFixtures _fixtures;
     QString _a4;
@@ -174,6 +177,14 @@ QImage TestPdfEngine::renderOrFail(const PdfDocumentRef& document, int page, QSi
     if (!finishes(rendering))
         return {};
     return rendering.result();
+}
+
+int TestPdfEngine::firstPageRotation(const PdfDocumentRef& document)
+{
+    QFuture<QList<PdfPageInfo>> reading = engine().readPageInfos(document, 0, 0);
+    if (!finishes(reading) || reading.result().isEmpty())
+        return -1;
+    return reading.result().first().rotation;
 }
 
 void TestPdfEngine::opensGeneratedFiles_data()
@@ -328,6 +339,51 @@ void TestPdfEngine::pageInfosArriveInBatchesCoveringAllPages()
     QVERIFY(beyond.result().isEmpty());
 }
 
+void TestPdfEngine::pageInfosTellRotationsThatOpeningLeavesUnread_data()
+{
+    QTest::addColumn<int>("turnedPage");  // 1-based
+    QTest::addColumn<int>("rotation");
+    QTest::newRow("first page, 90") << 1 << 90;
+    QTest::newRow("middle page, 270") << 2 << 270;
+    QTest::newRow("last page, 180") << 3 << 180;
+}
+
+void TestPdfEngine::pageInfosTellRotationsThatOpeningLeavesUnread()
+{
+    QFETCH(int, turnedPage);
+    QFETCH(int, rotation);
+#ifndef ORVALIS_HAVE_QPDF
+    QSKIP("built without the qpdf library, which reads page rotations");
+#endif
+    if (!PdfFixtures::hasQpdfTool())
+        QSKIP("the qpdf tool is missing");
+    const QSizeF upright(300, 400);
+    const QString source = _fixtures.uniform(QStringLiteral("three-%1.pdf").arg(turnedPage), 3, upright);
+    const QString path = _fixtures.rotated(source, QStringLiteral("three-turned-%1.pdf").arg(turnedPage), rotation,
+                                           turnedPage);
+    QVERIFY(!path.isEmpty());
+    const QSizeF turnedSize = rotation % 180 == 0 ? upright : upright.transposed();
+
+    const PdfOpenResult opened = openOrFail(path);
+    QVERIFY(opened.document);
+    QCOMPARE(opened.firstPage.size, turnedPage == 1 ? turnedSize : upright);
+    QCOMPARE(opened.firstPage.rotation, 0);
+
+    // Batches that start past the first page and one that starts at it agree.
+    QFuture<QList<PdfPageInfo>> tail = engine().readPageInfos(opened.document, 1, 0);
+    QFuture<QList<PdfPageInfo>> all = engine().readPageInfos(opened.document, 0, 60000);
+    AWAIT(tail);
+    AWAIT(all);
+    QCOMPARE(all.result().size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const bool turned = i + 1 == turnedPage;
+        QCOMPARE(all.result()[i].rotation, turned ? rotation : 0);
+        QCOMPARE(all.result()[i].size, turned ? turnedSize : upright);
+    }
+    QVERIFY(!tail.result().isEmpty());
+    QCOMPARE(tail.result().first().rotation, all.result()[1].rotation);
+}
+
 void TestPdfEngine::requestsFinishInRequestOrderOffTheCallersThread()
 {
     const PdfOpenResult opened = openOrFail(_denseText);
@@ -396,8 +452,7 @@ void TestPdfEngine::rendersTheTurnedPageAsShown()
     const PdfOpenResult opened = openOrFail(path);
     QVERIFY(opened.document);
     QCOMPARE(opened.firstPage.size, shown);
-    QCOMPARE(opened.firstPage.rotation, rotation);
-
+    // Rendering needs no rotation from the file's structure: the module turns the page.
     const qreal scale = 2;
     const QImage image = renderOrFail(opened.document, 0, (shown * scale).toSize());
     QCOMPARE(image.size(), (shown * scale).toSize());
@@ -594,7 +649,7 @@ void TestPdfEngine::placesTextOfPagesWithMovedBoxes()
     const PdfOpenResult opened = openOrFail(path);
     QVERIFY2(opened.document, qPrintable(opened.failureText));
     QCOMPARE(opened.firstPage.size, shown);
-    QCOMPARE(opened.firstPage.rotation, rotation);
+    QCOMPARE(firstPageRotation(opened.document), rotation);
 
     QFuture<PdfPageText> reading = engine().readText(opened.document, 0);
     AWAIT(reading);
