@@ -4,6 +4,7 @@
 #include "document_view/engine/pdf_file_access.h"
 #include "document_view/engine/pdf_file_structure.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QPdfDocument>
 
@@ -23,8 +24,14 @@ std::unique_ptr<PdfOpenDocument> PdfOpenDocument::open(const QString& path, QStr
         failureText = pdfLoadFailureText(PdfiumError::File);
         return nullptr;
     }
+    // The engine reads from a copy held in memory: a file that is rewritten, truncated or
+    // deleted while it is shown must not change what the engine reads under its feet (the
+    // module would wait for data that never comes).
+    document->_contents = std::make_unique<QBuffer>();
+    document->_contents->setData(document->_file->readAll());
+    document->_contents->open(QIODevice::ReadOnly);
     document->_pdf = std::make_unique<QPdfDocument>();
-    document->_pdf->load(document->_file.get());
+    document->_pdf->load(document->_contents.get());
     // The module reports a document without pages as an error with no error code; the
     // engine did open it, so it is shown as an empty document.
     const bool openedWithoutPages = document->_pdf->status() == QPdfDocument::Status::Error

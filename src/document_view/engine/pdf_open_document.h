@@ -10,6 +10,7 @@
 
 class PdfFileStructure;
 class QFile;
+class QBuffer;
 class QPdfDocument;
 
 // A document open on the engine's worker: its file, the engine's document over it and
@@ -44,7 +45,8 @@ private:
     const PdfFileStructure* structure();
     std::optional<PdfPageFrame> frameOfShownPage(int page, QSizeF shown);
 
-    std::unique_ptr<QFile> _file;  // declared before the document, which reads from it
+    std::unique_ptr<QFile> _file;
+    std::unique_ptr<QBuffer> _contents;  // declared before the document, which reads from it
     std::unique_ptr<QPdfDocument> _pdf;
     // A second reader of the same file, taken at open so that the structure read later
     // comes from the file that was opened even if the path is replaced meanwhile.
