@@ -1,23 +1,130 @@
 #include "document_view/document_region.h"
 
+#include "document_view/pdf_document_view.h"
 #include "pdf_viewer/presentation/controllers/document_view_handle.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
-DocumentRegion::DocumentRegion(DocumentViewHandle& handle, QWidget* parent) : QWidget(parent), _handle(handle) {}
+DocumentRegion::DocumentRegion(DocumentViewHandle& handle, QWidget* parent)
+    : QWidget(parent), _view(new PdfDocumentView(handle, this))
+{
+    _view->installEventFilter(this);
+    _view->setGeometry(rect());
+}
 
 DocumentRegion::~DocumentRegion() = default;
 
-void DocumentRegion::rebuild(const DocumentRegionInputs& inputs, const DocumentRegionCallbacks& callbacks, const Theme&)
+Qt::CursorShape DocumentRegion::cursorFor(bool handToolActive, bool panDragging)
+{
+    if (!handToolActive)
+        return Qt::ArrowCursor;
+    return panDragging ? Qt::ClosedHandCursor : Qt::OpenHandCursor;
+}
+
+void DocumentRegion::rebuild(const DocumentRegionInputs& inputs, const DocumentRegionCallbacks& callbacks,
+                             const Theme& theme)
 {
     _inputs = inputs;
     _callbacks = callbacks;
+    _dark = theme.isDark;
+    setCursor(cursorFor(inputs.isHandToolActive, inputs.isPanDragging));
+    _view->setReportCallbacks(callbacks.onReady, callbacks.onPageChanged);
+    _view->setDocument(inputs.filePath, inputs.openGeneration);
     update();
 }
 
 void DocumentRegion::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgba(0xFF9E9E9E));
-    painter.drawText(rect(), Qt::AlignCenter, _inputs.filePath);
+    QPainter(this).fillRect(rect(), QColor::fromRgba(_dark ? 0xFF141414 : 0xFFE2E2E5));
+}
+
+void DocumentRegion::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    _view->setGeometry(rect());
+}
+
+bool DocumentRegion::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != _view)
+        return false;
+    switch (event->type()) {
+    case QEvent::Wheel:
+        handleWheel(*static_cast<QWheelEvent*>(event));
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        handleMouse(event);
+        break;
+    case QEvent::Hide:
+    case QEvent::FocusOut:
+    case QEvent::UngrabMouse:
+        endPan();  // the drag was cancelled
+        break;
+    default:
+        break;
+    }
+    return false;  // the view handles every event by its own rules as well
+}
+
+void DocumentRegion::handleWheel(const QWheelEvent& event)
+{
+    if (!event.modifiers().testFlag(Qt::ControlModifier))
+        return;
+    // Qt counts a wheel turned away from the user as a positive delta.
+    const int vertical = event.angleDelta().y();
+    if (vertical > 0 && _callbacks.onZoomIn)
+        _callbacks.onZoomIn();
+    else if (vertical < 0 && _callbacks.onZoomOut)
+        _callbacks.onZoomOut();
+}
+
+void DocumentRegion::handleMouse(QEvent* event)
+{
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPointF position = mouse->position();
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+        if (mouse->button() == Qt::LeftButton && !_view->hitsText(position) && _callbacks.onResetZoom)
+            _callbacks.onResetZoom();
+        break;
+    case QEvent::MouseButtonPress:
+        if (mouse->button() == Qt::LeftButton) {
+            _pressPosition = position;
+            _pressOnText = _view->hitsText(position);
+        }
+        break;
+    case QEvent::MouseMove:
+        if (_pressPosition && !_panning && !_pressOnText && mouse->buttons().testFlag(Qt::LeftButton)
+            && (position - *_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
+            _panning = true;
+            if (_inputs.isHandToolActive && _callbacks.onPanDragging)
+                _callbacks.onPanDragging(true);
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (mouse->button() == Qt::LeftButton) {
+            endPan();
+        } else if (mouse->button() == Qt::RightButton && !_view->hitsText(position) && _callbacks.onContextMenu) {
+            _callbacks.onContextMenu(_view->mapTo(window(), position.toPoint()));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void DocumentRegion::endPan()
+{
+    _pressPosition.reset();
+    if (!_panning)
+        return;
+    _panning = false;
+    if (_inputs.isHandToolActive && _callbacks.onPanDragging)
+        _callbacks.onPanDragging(false);
 }

@@ -9,6 +9,7 @@
 #include <optional>
 
 class DocumentViewHandle;
+class PdfDocumentView;
 
 struct DocumentRegionInputs {
     QString filePath;
@@ -30,7 +31,9 @@ struct DocumentRegionCallbacks {
     std::function<void(qint64)> onPageChanged;
 };
 
-// The part of the body that shows the open document.
+// The part of the body that shows the open document: a fill, the hand-mode cursor, and
+// the region's own gestures (Cmd + scroll zooming, double click, secondary click, pan
+// signals) around the document view, which handles the same events by its own rules.
 class DocumentRegion : public QWidget {
     Q_OBJECT
 public:
@@ -38,12 +41,25 @@ public:
     ~DocumentRegion() override;
 
     void rebuild(const DocumentRegionInputs& inputs, const DocumentRegionCallbacks& callbacks, const Theme& theme);
+    PdfDocumentView* view() const { return _view; }
+
+    static Qt::CursorShape cursorFor(bool handToolActive, bool panDragging);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    DocumentViewHandle& _handle;
+    void handleWheel(const class QWheelEvent& event);
+    void handleMouse(QEvent* event);
+    void endPan();
+
+    PdfDocumentView* _view;
     DocumentRegionInputs _inputs;
     DocumentRegionCallbacks _callbacks;
+    bool _dark = false;
+    std::optional<QPointF> _pressPosition;
+    bool _pressOnText = false;
+    bool _panning = false;
 };

@@ -156,6 +156,7 @@ void PdfViewerPage::rebuildBody(bool dark)
     if (showSidebar && !_sidebar) {
         _sidebar = new PdfSidebar(_documentRow);
         _documentRowLayout->insertWidget(0, _sidebar);
+        _sidebar->show();
     } else if (!showSidebar && _sidebar) {
         delete _sidebar;
     }
@@ -167,6 +168,7 @@ void PdfViewerPage::rebuildBody(bool dark)
     if (!_documentRegion) {
         _documentRegion = new DocumentRegion(_controller.viewHandle(), _documentRow);
         _documentRowLayout->addWidget(_documentRegion, 1);
+        _documentRegion->show();
     }
     DocumentRegionInputs regionInputs;
     regionInputs.filePath = *_controller.filePath();
@@ -185,6 +187,8 @@ void PdfViewerPage::rebuildBody(bool dark)
     regionCallbacks.onPageChanged = [this](qint64 page) { _controller.updateCurrentPage(page); };
     _documentRegion->rebuild(regionInputs, regionCallbacks, theme);
     _bodyStack->setCurrentWidget(_documentRow);
+    // Settle the row now, so the document view sees its new width in this same pass.
+    _documentRowLayout->activate();
 }
 
 void PdfViewerPage::paintEvent(QPaintEvent*)

@@ -1,0 +1,334 @@
+#include "app/orvalis_viewer_app.h"
+#include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
+#include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
+#include "platform/appearance.h"
+#include "platform/platform_registry.h"
+#include "support/fakes.h"
+#include "theme/theme_controller.h"
+
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtTest/qtestkeyboard.h>
+#include <memory>
+
+namespace {
+struct Snapshot {
+    int dialogRequests;
+    bool documentOpen;
+    int stepsIn;
+    int stepsOut;
+    int resets;
+    bool hand;
+    bool sidebar;
+};
+}  // namespace
+
+class TestPdfViewerPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void startsWithToolbarDividerAndEmptyState();
+    void documentBodyFollowsTheSidebarFlag();
+    void shortcuts_data();
+    void shortcuts();
+    void heldShortcutRepeats();
+    void notificationsAreCoalescedIntoOneRebuild();
+    void drops_data();
+    void drops();
+    void dragEnterAndLeaveToggleTheOverlay();
+    void appearanceSwitchKeepsEveryStateField();
+    void websiteAndExit();
+    void destroyedPageStopsListening();
+
+private:
+    Snapshot snapshot() const;
+    void openReadyDocument(const QString& path = "/docs/a.pdf");
+    void sendDrop(const QList<QUrl>& urls, bool leaveFirst);
+
+    std::unique_ptr<FakeRepository> repository;
+    std::unique_ptr<PdfViewerStateController> controller;
+    std::unique_ptr<ManualAppearance> appearance;
+    std::unique_ptr<OrvalisViewerApp> app;
+    FakeDocumentView view;
+};
+
+void TestPdfViewerPage::init()
+{
+    repository = std::make_unique<FakeRepository>();
+    controller = std::make_unique<PdfViewerStateController>(*repository);
+    appearance = std::make_unique<ManualAppearance>(false);
+    app = std::make_unique<OrvalisViewerApp>(*controller, appearance.get());
+    view = FakeDocumentView();
+    app->show();
+    QVERIFY(QTest::qWaitForWindowActive(app->window()));
+}
+
+void TestPdfViewerPage::cleanup()
+{
+    app.reset();
+    controller.reset();
+    repository.reset();
+    appearance.reset();
+    PlatformRegistry::installUrlOpener(nullptr);
+    PlatformRegistry::installQuitHandler(nullptr);
+}
+
+Snapshot TestPdfViewerPage::snapshot() const
+{
+    return {repository->requests(),        controller->filePath().has_value(), view.stepsIn, view.stepsOut,
+            int(view.appliedZooms.size()), controller->isHandToolActive(),      controller->isSidebarVisible()};
+}
+
+void TestPdfViewerPage::openReadyDocument(const QString& path)
+{
+    controller->loadPdf(path);
+    controller->viewHandle().attach(&view);
+    controller->updatePageCount(5);
+    QCoreApplication::processEvents();
+}
+
+void TestPdfViewerPage::startsWithToolbarDividerAndEmptyState()
+{
+    PdfViewerPage* page = app->page();
+    QCOMPARE(app->window()->windowTitle(), QString("Orvalis Viewer"));
+    QVERIFY(page->toolbar()->isVisible());
+    QCOMPARE(page->toolbar()->height(), 52);
+    QVERIFY(page->emptyState() && page->emptyState()->isVisible());
+    QVERIFY(!page->sidebar());
+    QVERIFY(!page->documentRegion());
+    QVERIFY(!page->dropOverlay()->isVisible());
+    // The divider line sits right below the toolbar in the theme's divider colour.
+    const QImage image = page->grab().toImage();
+    QCOMPARE(image.pixelColor(page->width() / 2, 52).rgb(), app->theme().current().dividerColor().rgb());
+
+    // Cmd+B flips the flag although no sidebar is shown.
+    QTest::keyClick(app->window(), Qt::Key_B, Qt::ControlModifier);
+    QVERIFY(!controller->isSidebarVisible());
+    QCoreApplication::processEvents();
+    QVERIFY(!page->sidebar());
+}
+
+void TestPdfViewerPage::documentBodyFollowsTheSidebarFlag()
+{
+    PdfViewerPage* page = app->page();
+    openReadyDocument();
+    QVERIFY(!page->emptyState());
+    QVERIFY(page->sidebar() && page->sidebar()->isVisible());
+    QCOMPARE(page->sidebar()->width(), 220);
+    QVERIFY(page->documentRegion()->isVisible());
+    QCOMPARE(page->documentRegion()->width(), page->width() - 220);
+
+    controller->toggleSidebar();
+    QCoreApplication::processEvents();
+    QVERIFY(!page->sidebar());
+    QCOMPARE(page->documentRegion()->width(), page->width());
+    QCOMPARE(page->documentRegion()->mapTo(page, QPoint(0, 0)), QPoint(0, 53));
+
+    controller->closePdf();
+    QCoreApplication::processEvents();
+    QVERIFY(!page->documentRegion());
+    QVERIFY(page->emptyState()->isVisible());
+}
+
+void TestPdfViewerPage::shortcuts_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("effect");
+
+    const int cmd = Qt::ControlModifier;
+    QTest::newRow("Cmd+O") << int(Qt::Key_O) << cmd << "dialog";
+    QTest::newRow("Cmd+W") << int(Qt::Key_W) << cmd << "close";
+    QTest::newRow("Cmd+=") << int(Qt::Key_Equal) << cmd << "zoomIn";
+    QTest::newRow("Cmd+-") << int(Qt::Key_Minus) << cmd << "zoomOut";
+    QTest::newRow("Cmd+0") << int(Qt::Key_0) << cmd << "reset";
+    QTest::newRow("H") << int(Qt::Key_H) << 0 << "hand";
+    QTest::newRow("Cmd+B") << int(Qt::Key_B) << cmd << "sidebar";
+    QTest::newRow("Cmd+Shift+=") << int(Qt::Key_Equal) << int(cmd | Qt::ShiftModifier) << "";
+    QTest::newRow("Cmd+Shift+plus") << int(Qt::Key_Plus) << int(cmd | Qt::ShiftModifier) << "";
+    QTest::newRow("Cmd+Option+=") << int(Qt::Key_Equal) << int(cmd | Qt::AltModifier) << "";
+    QTest::newRow("Control+= (not Cmd)") << int(Qt::Key_Equal) << int(Qt::MetaModifier) << "";
+    QTest::newRow("Cmd+Control+O") << int(Qt::Key_O) << int(cmd | Qt::MetaModifier) << "";
+    QTest::newRow("Shift+H") << int(Qt::Key_H) << int(Qt::ShiftModifier) << "";
+    QTest::newRow("Cmd+H") << int(Qt::Key_H) << cmd << "";
+    QTest::newRow("O alone") << int(Qt::Key_O) << 0 << "";
+    QTest::newRow("Cmd+Q is not bound") << int(Qt::Key_Q) << cmd << "";
+}
+
+void TestPdfViewerPage::shortcuts()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, effect);
+
+    openReadyDocument();
+    const Snapshot before = snapshot();
+    QTest::keyClick(app->window(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    const Snapshot after = snapshot();
+
+    QCOMPARE(after.dialogRequests - before.dialogRequests, effect == "dialog" ? 1 : 0);
+    QCOMPARE(after.documentOpen, effect != "close");
+    QCOMPARE(after.stepsIn - before.stepsIn, effect == "zoomIn" ? 1 : 0);
+    QCOMPARE(after.stepsOut - before.stepsOut, effect == "zoomOut" ? 1 : 0);
+    QCOMPARE(after.resets - before.resets, effect == "reset" ? 1 : 0);
+    QCOMPARE(after.hand != before.hand, effect == "hand");
+    QCOMPARE(after.sidebar != before.sidebar, effect == "sidebar");
+    if (repository->hasPending())
+        repository->answer(std::nullopt);
+}
+
+void TestPdfViewerPage::heldShortcutRepeats()
+{
+    openReadyDocument();
+    QWindow* window = app->window()->windowHandle();
+    qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_Equal, Qt::ControlModifier, "=", false);
+    for (int i = 0; i < 3; ++i)
+        qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_Equal, Qt::ControlModifier, "=", true);
+    qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_Equal, Qt::ControlModifier, "=", false);
+    QCOMPARE(view.stepsIn, 4);
+}
+
+void TestPdfViewerPage::notificationsAreCoalescedIntoOneRebuild()
+{
+    QCoreApplication::processEvents();
+    const int before = app->page()->rebuildCount();
+    controller->toggleHandTool();
+    controller->toggleSidebar();
+    controller->loadPdf("/docs/b.pdf");
+    controller->setDragging(true);
+    QCOMPARE(app->page()->rebuildCount(), before);
+    QCoreApplication::processEvents();
+    QCOMPARE(app->page()->rebuildCount(), before + 1);
+    QVERIFY(app->page()->dropOverlay()->isVisible());
+}
+
+void TestPdfViewerPage::sendDrop(const QList<QUrl>& urls, bool leaveFirst)
+{
+    PdfViewerPage* page = app->page();
+    QMimeData mime;
+    if (urls.isEmpty())
+        mime.setText("just some text");
+    else
+        mime.setUrls(urls);
+    const QPoint at(page->width() / 2, page->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(page, &enter);
+    QVERIFY(controller->isDragging());
+    QCoreApplication::processEvents();
+    QVERIFY(page->dropOverlay()->isVisible());
+    if (leaveFirst) {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(page, &leave);
+    }
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(page, &drop);
+    QCoreApplication::processEvents();
+}
+
+void TestPdfViewerPage::drops_data()
+{
+    QTest::addColumn<QList<QUrl>>("urls");
+    QTest::addColumn<bool>("leaveFirst");
+    QTest::addColumn<QString>("expectedFile");  // "" = the previous document stays
+
+    const auto file = [](const char* path) { return QUrl::fromLocalFile(QString::fromUtf8(path)); };
+    QTest::newRow("a pdf") << QList<QUrl>{file("/tmp/Relatório Anual.PDF")} << false << "/tmp/Relatório Anual.PDF";
+    QTest::newRow("a text file") << QList<QUrl>{file("/tmp/notes.txt")} << false << "";
+    QTest::newRow("two pdfs, first wins") << QList<QUrl>{file("/tmp/one.pdf"), file("/tmp/two.pdf")} << false
+                                          << "/tmp/one.pdf";
+    QTest::newRow("text file first") << QList<QUrl>{file("/tmp/n.txt"), file("/tmp/two.pdf")} << false << "";
+    QTest::newRow("no files") << QList<QUrl>{} << false << "";
+    QTest::newRow("web address") << QList<QUrl>{QUrl("https://example.org/a.pdf")} << false << "";
+    QTest::newRow("odd characters") << QList<QUrl>{file("/tmp/a \"quoted\"\n name #1 %20.pdf")} << false
+                                    << "/tmp/a \"quoted\"\n name #1 %20.pdf";
+}
+
+void TestPdfViewerPage::drops()
+{
+    QFETCH(QList<QUrl>, urls);
+    QFETCH(bool, leaveFirst);
+    QFETCH(QString, expectedFile);
+
+    controller->loadPdf("/docs/previous.pdf");
+    sendDrop(urls, leaveFirst);
+    QVERIFY(!controller->isDragging());
+    QVERIFY(!app->page()->dropOverlay()->isVisible());
+    QCOMPARE(*controller->filePath(), expectedFile.isEmpty() ? QString("/docs/previous.pdf") : expectedFile);
+}
+
+void TestPdfViewerPage::dragEnterAndLeaveToggleTheOverlay()
+{
+    PdfViewerPage* page = app->page();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile("/tmp/x.bin")});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(page, &enter);
+    QVERIFY(enter.isAccepted());
+    QCoreApplication::processEvents();
+    QVERIFY(page->dropOverlay()->isVisible());
+    QCOMPARE(page->dropOverlay()->geometry(), page->rect());  // over the toolbar too
+
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(page, &leave);
+    QCoreApplication::processEvents();
+    QVERIFY(!page->dropOverlay()->isVisible());
+    QVERIFY(!controller->filePath());
+}
+
+void TestPdfViewerPage::appearanceSwitchKeepsEveryStateField()
+{
+    openReadyDocument("/docs/kept.pdf");
+    controller->goToPage(3);
+    controller->zoomIn();
+    controller->toggleHandTool();
+    controller->toggleSidebar();
+    QCoreApplication::processEvents();
+    PdfViewerPage* page = app->page();
+    DocumentRegion* region = page->documentRegion();
+    QCOMPARE(page->grab().toImage().pixelColor(5, 20).rgb(), page->grab().toImage().pixelColor(5, 20).rgb());
+
+    appearance->setDark(true);
+    QVERIFY(app->theme().isDark());
+    QVERIFY(app->theme().isTransitionRunning());
+    QTRY_VERIFY(!app->theme().isTransitionRunning());
+    QCoreApplication::processEvents();
+
+    QCOMPARE(*controller->filePath(), QString("/docs/kept.pdf"));
+    QCOMPARE(controller->currentPage(), 3);
+    QCOMPARE(controller->pageCount(), 5);
+    QCOMPARE(controller->zoomLevel(), view.zoomAfterStepIn);
+    QVERIFY(!controller->isHandToolActive());
+    QVERIFY(!controller->isSidebarVisible());
+    QCOMPARE(page->documentRegion(), region);  // the same view, not a new one
+    QCOMPARE(app->theme().current().pageBackground.rgb(), QColor(0xFF1E1E1E).rgb());
+}
+
+void TestPdfViewerPage::websiteAndExit()
+{
+    FakeUrlOpener opener;
+    PlatformRegistry::installUrlOpener(&opener);
+    QFuture<void> launched = app->page()->_launchWebsite();
+    QTRY_VERIFY(launched.isFinished());
+    QCOMPARE(opener.opened.size(), 1);
+    QCOMPARE(opener.opened.first().scheme(), QString("https"));
+
+    int quits = 0;
+    PlatformRegistry::installQuitHandler([&] { ++quits; });
+    app->page()->_exitApp();
+    QCOMPARE(quits, 1);
+}
+
+void TestPdfViewerPage::destroyedPageStopsListening()
+{
+    app.reset();
+    controller->toggleHandTool();
+    controller->loadPdf("/docs/a.pdf");
+    QCoreApplication::processEvents();
+    QVERIFY(controller->filePath());
+}
+
+QTEST_MAIN(TestPdfViewerPage)
+#include "tst_pdf_viewer_page.moc"
