@@ -55,14 +55,15 @@ QVariant PdfPageListModel::data(const QModelIndex& index, int role) const
 
 PdfPageRowDelegate::PdfPageRowDelegate(PdfPageListView* view) : QStyledItemDelegate(view), _view(view) {}
 
-QSize PdfPageRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+QSize PdfPageRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    _builtRows.insert(index.row());
     return QSize(option.rect.width(), kRowHeight);
 }
 
 void PdfPageRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    _paintedRows.insert(index.row());
+    _builtRows.insert(index.row());
     const bool selected = index.data(PdfPageListModel::SelectedRole).toBool();
     const qint64 page = index.data(PdfPageListModel::PageNumberRole).toLongLong();
     const QRectF row(option.rect);

@@ -64,14 +64,15 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    // Rows painted since the last clear; lets tests see that rows out of view cost nothing.
-    const QSet<int>& paintedRows() const { return _paintedRows; }
-    void clearPaintedRows() { _paintedRows.clear(); }
+    // Rows sized or painted since the last clear; lets tests see that rows out of view
+    // cost nothing.
+    const QSet<int>& builtRows() const { return _builtRows; }
+    void clearBuiltRows() { _builtRows.clear(); }
 
 private:
     PdfPageListView* _view;
     PdfPageRowLook _look;
-    mutable QSet<int> _paintedRows;
+    mutable QSet<int> _builtRows;
 };
 
 // The scrolling list. It never takes the keyboard focus and never scrolls by itself: its
