@@ -196,7 +196,8 @@ void PdfAboutDialog::rebuild(const Theme& theme)
     const bool dark = theme.isDark;
     const QString& family = theme.fontFamily;
     setFill(pick(dark, 0xFF282828, 0xFFFFFFFF));
-    setBorder(pick(dark, 0xFF3C3C3C, 0xFFE5E5EA), kBorderWidth);
+    _borderColor = pick(dark, 0xFF3C3C3C, 0xFFE5E5EA);
+    setBorder(_borderColor, kBorderWidth);
     setShadows({BoxShadow{QColor(0, 0, 0, qRound((dark ? 0.5 : 0.15) * 255)), QPointF(0, 10), 30, 0}});
 
     _closeButton->setTheme(theme);
@@ -262,6 +263,24 @@ void PdfAboutDialog::rebuild(const Theme& theme)
     if (layout())
         layout()->invalidate();
     updateGeometry();
+}
+
+void PdfAboutDialog::paintEvent(QPaintEvent*)
+{
+    // The opaque fill is laid over a border-coloured card rather than beside a border
+    // ring, so the pixel the border half covers mixes border and fill only, with nothing
+    // of the scrim showing through the seam.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRectF outer(rect());
+    const qreal radius = qMin(kCornerRadius, qMin(outer.width(), outer.height()) / 2);
+    painter.setBrush(_borderColor);
+    painter.drawRoundedRect(outer, radius, radius);
+    const QRectF inner = outer.adjusted(kBorderWidth, kBorderWidth, -kBorderWidth, -kBorderWidth);
+    const qreal innerRadius = qMax<qreal>(0, radius - kBorderWidth);
+    painter.setBrush(fill());
+    painter.drawRoundedRect(inner, innerRadius, innerRadius);
 }
 
 QRect PdfAboutDialog::contentRect() const

@@ -57,6 +57,9 @@ public:
 signals:
     void closeRequested();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void buildColumn();
 
@@ -74,6 +77,7 @@ private:
     TextLabel* _registration;
     MaterialButton* _dismissButton;
     MaterialButton* _websiteButton;
+    QColor _borderColor;
 };
 
 // Opens the about dialog over the window of `inWindow`, modal, over a black scrim at
