@@ -251,6 +251,7 @@ void TestPdfSidebar::scrollPositionSurvivesRebuilds()
     SidebarScene scene(false, 500, 1);
     scene.scrollBar()->setValue(300 * PdfPageRowDelegate::kRowHeight + 10);
     const int position = scene.scrollBar()->value();
+    QCOMPARE(position, 300 * PdfPageRowDelegate::kRowHeight + 10);
     for (qint64 current : {qint64(2), qint64(250), qint64(499)}) {
         scene.inputs.currentPage = current;
         scene.rebuild();
