@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QPainter>
 
 ModalDialog* ModalDialog::open(QWidget* inWindow, QWidget* content, const QColor& scrim)
@@ -27,6 +28,11 @@ ModalDialog::ModalDialog(QWidget* inWindow, QWidget* content, const QColor& scri
     // Presses inside the content must not reach the scrim, which would close the dialog.
     _content->setAttribute(Qt::WA_NoMousePropagation);
     _content->show();
+    _content->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && _content->isAncestorOf(now))
+            bringIntoView(now);
+    });
     placeContent();
 }
 
@@ -37,9 +43,35 @@ void ModalDialog::placeContent()
     const int contentHeight =
         _content->hasHeightForWidth() ? _content->heightForWidth(contentWidth) : _content->sizeHint().height();
     const int x = (width() - contentWidth) / 2;
-    // A dialog taller than the window keeps its top in view.
-    const int y = qMax(kVerticalInset, (height() - contentHeight) / 2);
+    // A dialog taller than the window starts with its top in view and scrolls.
+    const int overflow = qMax(0, contentHeight + 2 * kVerticalInset - height());
+    _scroll = qBound(0, _scroll, overflow);
+    const int y = overflow > 0 ? kVerticalInset - _scroll : (height() - contentHeight) / 2;
     _content->setGeometry(x, y, contentWidth, contentHeight);
+}
+
+void ModalDialog::scrollBy(int delta)
+{
+    _scroll += delta;
+    placeContent();
+}
+
+void ModalDialog::bringIntoView(QWidget* widget)
+{
+    const QRect area = QRect(widget->mapTo(this, QPoint(0, 0)), widget->size());
+    if (area.bottom() > height() - kVerticalInset)
+        scrollBy(area.bottom() - (height() - kVerticalInset));
+    else if (area.top() < kVerticalInset)
+        scrollBy(area.top() - kVerticalInset);
+}
+
+bool ModalDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == _content && event->type() == QEvent::Wheel) {
+        scrollBy(-static_cast<QWheelEvent*>(event)->angleDelta().y() / 4);
+        return true;
+    }
+    return WindowOverlay::eventFilter(watched, event);
 }
 
 void ModalDialog::windowResized()
@@ -62,6 +94,12 @@ void ModalDialog::close()
 void ModalDialog::paintEvent(QPaintEvent*)
 {
     QPainter(this).fillRect(rect(), _scrim);
+}
+
+void ModalDialog::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    scrollBy(-event->angleDelta().y() / 4);
 }
 
 void ModalDialog::mousePressEvent(QMouseEvent* event)

@@ -72,6 +72,7 @@ private slots:
     void escapeAndScrimClose();
     void websiteButtonLaunchesAndStaysOpen();
     void narrowWindowShrinksTheCard();
+    void shortWindowScrollsTheCard();
     void followsTheThemeWhileOpen();
     void tabStaysInsideTheDialog();
     void pageShortcutsWaitWhileOpen();
@@ -371,6 +372,33 @@ void TestPdfAboutDialog::narrowWindowShrinksTheCard()
     // Growing the window gives the card its 380 again.
     narrow.window.resize(1000, 800);
     QTRY_COMPARE(card->width(), 380);
+}
+
+void TestPdfAboutDialog::shortWindowScrollsTheCard()
+{
+    DialogScene scene(false, QSize(800, 400));
+    PdfAboutDialog* card = scene.card();
+    QVERIFY(card->height() > 400);
+    QCOMPARE(card->y(), ModalDialog::kVerticalInset);  // starts with its top in view
+
+    // The wheel scrolls it, within its extent.
+    QWheelEvent down(QPointF(20, 200), card->mapToGlobal(QPointF(20, 200)), QPoint(), QPoint(0, -120 * 40),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(card, &down);
+    QCOMPARE(card->geometry().bottom() + 1, 400 - ModalDialog::kVerticalInset);
+    QWheelEvent up(QPointF(20, 200), card->mapToGlobal(QPointF(20, 200)), QPoint(), QPoint(0, 120 * 40),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(card, &up);
+    QCOMPARE(card->y(), ModalDialog::kVerticalInset);
+
+    // Moving the keyboard focus to a button below the window's edge brings it into view.
+    QApplication::setActiveWindow(&scene.window);
+    QVERIFY(QTest::qWaitForWindowActive(&scene.window));
+    card->websiteButton()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(card->websiteButton()->hasFocus());
+    const QRect button(card->websiteButton()->mapTo(scene.dialog, QPoint(0, 0)), card->websiteButton()->size());
+    QVERIFY(button.bottom() <= 400 - ModalDialog::kVerticalInset);
+    QVERIFY(button.top() >= 0);
 }
 
 void TestPdfAboutDialog::followsTheThemeWhileOpen()
