@@ -9,6 +9,7 @@
 #include "theme/theme_controller.h"
 #include "widgets/pixel_probe.h"
 
+#include <QFontDatabase>
 #include <QSignalSpy>
 #include <QtTest>
 #include <memory>
@@ -214,6 +215,18 @@ void TestPdfContextMenu::firstEntryOffersTheOtherMode()
     const QList<uint> codePoints = label.toUcs4();
     QCOMPARE(codePoints.mid(codePoints.size() - 3), (QList<uint>{0x20, 0x1F590, 0xFE0F}));
     QCOMPARE(menu->entries().first().iconName, QStringLiteral("pan_tool"));
+
+    // Where the colour emoji font is installed, the hand is drawn in colour, not as a
+    // monochrome symbol.
+    if (!QFontDatabase::families().contains(QStringLiteral("Noto Color Emoji")))
+        return;
+    const QImage image = pixels::grab(app->window());
+    const QRect entry = menu->entryGeometry(0);
+    int coloured = 0;
+    for (int y = entry.top(); y <= entry.bottom(); ++y)
+        for (int x = entry.left(); x <= entry.right(); ++x)
+            coloured += image.pixelColor(x, y).hsvSaturation() > 150 ? 1 : 0;
+    QVERIFY2(coloured > 20, qPrintable(QString::number(coloured)));
 }
 
 void TestPdfContextMenu::hangsFromThePointer_data()
