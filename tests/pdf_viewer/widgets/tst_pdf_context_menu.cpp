@@ -1,4 +1,6 @@
 #include "app/orvalis_viewer_app.h"
+#include "document_view/document_region.h"
+#include "document_view/pdf_document_view.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 #include "pdf_viewer/presentation/pages/pdf_context_menu.h"
 #include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
@@ -45,6 +47,7 @@ private slots:
     void firstEntryOffersTheOtherMode();
     void hangsFromThePointer_data();
     void hangsFromThePointer();
+    void secondaryClickOnTheDocumentOpensIt();
     void paintedLook();
     void choicesRunTheirCommands_data();
     void choicesRunTheirCommands();
@@ -256,6 +259,18 @@ void TestPdfContextMenu::hangsFromThePointer()
         QCOMPARE(panel.topLeft(), panelTopLeft);
     QCOMPARE(panel.top(), panelTopLeft.y());
     QCOMPARE(changed.count(), 0);  // opening changes nothing
+}
+
+void TestPdfContextMenu::secondaryClickOnTheDocumentOpensIt()
+{
+    openDocument(2, 5);
+    QWidget* documentView = app->page()->documentRegion()->view();
+    const QPoint click(120, 90);
+    QTest::mouseClick(documentView, Qt::RightButton, Qt::NoModifier, click);
+    PopupMenu* menu = app->window()->findChild<PopupMenu*>();
+    QVERIFY(menu && menu->isVisible());
+    QCOMPARE(menu->panelGeometry().topLeft(), documentView->mapTo(app->window(), click));
+    QCOMPARE(menu->entries().size(), 11);
 }
 
 void TestPdfContextMenu::paintedLook()
