@@ -326,7 +326,8 @@ void TestPdfAboutDialog::escapeAndScrimClose()
         DialogScene scene(true);
         // A click on the card itself keeps the dialog; one on the scrim closes it.
         PdfAboutDialog* card = scene.card();
-        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->badgeCircle()->geometry().bottom() + 4));
+        const QPoint belowCircle(card->width() / 2, card->badgeCircle()->geometry().bottom() + 4);
+        QTest::mouseClick(card, Qt::LeftButton, {}, belowCircle);
         QTest::mouseClick(card->descriptionText(), Qt::LeftButton, {}, QPoint(5, 5));
         QCoreApplication::processEvents();
         QVERIFY(scene.dialog && scene.dialog->isVisible());

@@ -63,7 +63,8 @@ void PdfToolbar::buildChildren()
 
     _title = new PdfToolbarTitle(this);
 
-    auto iconButton = [this](const QString& icon, const QString& toolTip, std::function<void()> PdfToolbarCallbacks::*action) {
+    using Action = std::function<void()> PdfToolbarCallbacks::*;
+    auto iconButton = [this](const QString& icon, const QString& toolTip, Action action) {
         auto* button = new IconButton(icon, kToolIconSize, toolTip, this);
         connect(button, &IconButton::clicked, this, [this, action] {
             if (_callbacks.*action)
@@ -75,10 +76,10 @@ void PdfToolbar::buildChildren()
                                QStringLiteral("Centralizar Documento (Cmd + 0 / Duplo Clique)"),
                                &PdfToolbarCallbacks::onResetZoom);
     _handButton = iconButton(QStringLiteral("touch_app"), QString(), &PdfToolbarCallbacks::onToggleHandTool);
-    _zoomOutButton =
-        iconButton(QStringLiteral("zoom_out"), QStringLiteral("Reduzir Zoom (Cmd + -)"), &PdfToolbarCallbacks::onZoomOut);
-    _zoomInButton =
-        iconButton(QStringLiteral("zoom_in"), QStringLiteral("Aumentar Zoom (Cmd + +)"), &PdfToolbarCallbacks::onZoomIn);
+    _zoomOutButton = iconButton(QStringLiteral("zoom_out"), QStringLiteral("Reduzir Zoom (Cmd + -)"),
+                                &PdfToolbarCallbacks::onZoomOut);
+    _zoomInButton = iconButton(QStringLiteral("zoom_in"), QStringLiteral("Aumentar Zoom (Cmd + +)"),
+                               &PdfToolbarCallbacks::onZoomIn);
 
     _zoomBox = new SurfaceBox(this);
     _zoomBox->setCornerRadius(4);
