@@ -35,7 +35,10 @@ QFont TextStyle::font(const QString& family) const
 {
     QFont font;
     const QString fallback = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-    font.setFamilies({family, fallback, QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
+    // The colour emoji font comes before the system's fallback, which would pick a
+    // monochrome symbol font for emoji such as the context menu's raised hand.
+    font.setFamilies({family, fallback, QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans"),
+                      QStringLiteral("Noto Color Emoji")});
     if (size == qRound(size)) {
         font.setPixelSize(qMax(1, qRound(size)));
     } else {

@@ -3,6 +3,8 @@
 #include "document_view/document_region.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 #include "pdf_viewer/presentation/pages/drop_overlay.h"
+#include "pdf_viewer/presentation/pages/pdf_context_menu.h"
+#include "pdf_viewer/presentation/widgets/pdf_about_dialog.h"
 #include "pdf_viewer/presentation/widgets/pdf_empty_state.h"
 #include "pdf_viewer/presentation/widgets/pdf_sidebar.h"
 #include "pdf_viewer/presentation/widgets/pdf_toolbar.h"
@@ -238,7 +240,10 @@ void PdfViewerPage::dropEvent(QDropEvent* event)
     }
 }
 
-void PdfViewerPage::_showAboutDialog() {}
+void PdfViewerPage::_showAboutDialog()
+{
+    showPdfAboutDialog(this, _theme);
+}
 
 QFuture<void> PdfViewerPage::_launchWebsite()
 {
@@ -250,4 +255,11 @@ void PdfViewerPage::_exitApp()
     PlatformRegistry::quitApplication();
 }
 
-void PdfViewerPage::_showContextMenu(QPoint) {}
+void PdfViewerPage::_showContextMenu(QPoint windowPosition)
+{
+    QPointer<PdfViewerPage> page(this);
+    showPdfContextMenu(this, windowPosition, _controller, _theme.current(), [page] {
+        if (page)
+            page->_showAboutDialog();
+    });
+}

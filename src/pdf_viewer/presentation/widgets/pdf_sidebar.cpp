@@ -1,18 +1,101 @@
 #include "pdf_viewer/presentation/widgets/pdf_sidebar.h"
 
-#include <QLabel>
+#include "pdf_viewer/presentation/widgets/pdf_page_list.h"
+#include "pdf_viewer/presentation/widgets/sized_text_style.h"
+#include "theme/divider_line.h"
+#include "theme/text_label.h"
+
+#include <QPainter>
 #include <QVBoxLayout>
 
-PdfSidebar::PdfSidebar(QWidget* parent) : QWidget(parent), _summary(new QLabel(this))
+namespace {
+
+constexpr int kEdgeWidth = 1;
+
+QColor pick(bool dark, QRgb darkColor, QRgb lightColor)
 {
-    setFixedWidth(kWidth);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(_summary);
-    layout->addStretch();
+    return QColor::fromRgba(dark ? darkColor : lightColor);
 }
 
-void PdfSidebar::rebuild(const PdfSidebarInputs& inputs, std::function<void(qint64)> onPageSelected, const Theme&)
+PdfPageRowLook rowLook(bool dark, const Theme& theme)
+{
+    PdfPageRowLook look;
+    look.selectedSurface = theme.primaryContainerOrPrimary();
+    look.selectedBadge = theme.colors.primary();
+    look.badge = pick(dark, 0xFF424242, 0xFFE0E0E0);
+    look.selectedBadgeText = QColor::fromRgba(0xFFFFFFFF);
+    look.badgeText = pick(dark, 0xFFFFFFFF, 0xDD000000);
+    look.title = theme.defaultTextColor();
+    // A selected row's title takes the list's selected colour.
+    look.selectedTitle = theme.colors.primary();
+    look.stateLayer = theme.defaultTextColor();
+    look.titleFont = theme.font(bodyTextOfSize(theme, 13, 400));
+    look.selectedTitleFont = theme.font(bodyTextOfSize(theme, 13, 700));
+    look.badgeFont = theme.font(bodyTextOfSize(theme, 11, 400));
+    return look;
+}
+
+} // namespace
+
+PdfSidebar::PdfSidebar(QWidget* parent)
+    : QWidget(parent), _header(new TextLabel(this)), _divider(new DividerLine(Qt::Horizontal, -1, this)),
+      _model(new PdfPageListModel(this)), _list(new PdfPageListView(this)), _delegate(new PdfPageRowDelegate(_list))
+{
+    setFixedWidth(kWidth);
+    setAccessibleName(QStringLiteral("Páginas"));
+    _header->setOverflow(TextLabel::Overflow::Elide);
+    _header->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    _list->setModel(_model);
+    _list->setItemDelegate(_delegate);
+    connect(_list, &PdfPageListView::rowClicked, this, [this](int row) {
+        if (_onPageSelected)
+            _onPageSelected(static_cast<qint64>(row) + 1);
+    });
+
+    auto* column = new QVBoxLayout(this);
+    // The right edge line takes one pixel of the column's width.
+    column->setContentsMargins(0, 0, kEdgeWidth, 0);
+    column->setSpacing(0);
+    auto* headerBox = new QVBoxLayout;
+    headerBox->setContentsMargins(kHeaderPadding, kHeaderPadding, kHeaderPadding, kHeaderPadding);
+    headerBox->addWidget(_header);
+    column->addLayout(headerBox);
+    column->addWidget(_divider);
+    column->addWidget(_list, 1);
+    rebuild({}, {}, Theme::light());
+}
+
+void PdfSidebar::rebuild(const PdfSidebarInputs& inputs, std::function<void(qint64)> onPageSelected,
+                         const Theme& theme)
 {
     _onPageSelected = std::move(onPageSelected);
-    _summary->setText(QStringLiteral("Páginas (%1)").arg(inputs.pageCount));
+    const bool dark = inputs.isDark;
+    _background = pick(dark, 0xFF252525, 0xFFF0F0F2);
+    _edge = pick(dark, 0xFF383838, 0xFFE0E0E0);
+
+    _header->setText(QStringLiteral("Páginas (") + QString::number(inputs.pageCount) + QLatin1Char(')'));
+    _header->setTextStyle(bodyTextOfSize(theme, 12, 700).withLetterSpacing(0.5), theme.fontFamily);
+    _header->setColor(theme.defaultTextColor());
+    _divider->setColor(theme.dividerColor());
+
+    _delegate->setLook(rowLook(dark, theme));
+    _list->setScrollBarColors(withOpacity(theme.defaultTextColor(), 0.25), withOpacity(theme.defaultTextColor(), 0.45));
+    _model->setPages(inputs.pageCount, inputs.currentPage);
+    _list->viewport()->update();
+    update();
+}
+
+QRect PdfSidebar::rowGeometry(qint64 page) const
+{
+    if (page < 1 || page > _model->pageCount())
+        return {};
+    const QRect row = _list->visualRect(_model->index(static_cast<int>(page - 1)));
+    return QRect(_list->viewport()->mapTo(this, row.topLeft()), row.size());
+}
+
+void PdfSidebar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), _background);
+    painter.fillRect(QRect(width() - kEdgeWidth, 0, kEdgeWidth, height()), _edge);
 }

@@ -1,0 +1,189 @@
+#include "pdf_viewer/presentation/widgets/pdf_page_list.h"
+
+#include "theme/state_layer.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <limits>
+
+void PdfPageListModel::setPages(qint64 pageCount, qint64 currentPage)
+{
+    // A list view holds at most an int's worth of rows.
+    pageCount = qBound<qint64>(0, pageCount, std::numeric_limits<int>::max() - qint64(1));
+    if (pageCount > _pageCount) {
+        beginInsertRows(QModelIndex(), static_cast<int>(_pageCount), static_cast<int>(pageCount - 1));
+        _pageCount = pageCount;
+        endInsertRows();
+    } else if (pageCount < _pageCount) {
+        beginRemoveRows(QModelIndex(), static_cast<int>(pageCount), static_cast<int>(_pageCount - 1));
+        _pageCount = pageCount;
+        endRemoveRows();
+    }
+    const qint64 previous = _currentPage;
+    _currentPage = currentPage;
+    for (qint64 page : {previous, currentPage}) {
+        if (page >= 1 && page <= _pageCount) {
+            const QModelIndex row = index(static_cast<int>(page - 1));
+            emit dataChanged(row, row);
+        }
+    }
+}
+
+int PdfPageListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(_pageCount);
+}
+
+QVariant PdfPageListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= _pageCount)
+        return {};
+    const qint64 page = index.row() + 1;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return QStringLiteral("Página ") + QString::number(page);
+    case PageNumberRole:
+        return page;
+    case SelectedRole:
+        return page == _currentPage;
+    default:
+        return {};
+    }
+}
+
+PdfPageRowDelegate::PdfPageRowDelegate(PdfPageListView* view) : QStyledItemDelegate(view), _view(view) {}
+
+QSize PdfPageRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    _builtRows.insert(index.row());
+    return QSize(option.rect.width(), kRowHeight);
+}
+
+void PdfPageRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    _builtRows.insert(index.row());
+    const bool selected = index.data(PdfPageListModel::SelectedRole).toBool();
+    const qint64 page = index.data(PdfPageListModel::PageNumberRole).toLongLong();
+    const QRectF row(option.rect);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (selected)
+        painter->fillRect(row, _look.selectedSurface);
+    const InteractionState state{_view->hoveredRow() == index.row(), false, _view->pressedRow() == index.row()};
+    const QColor layer = stateLayerColor(_look.stateLayer, state);
+    if (layer.alpha() > 0)
+        painter->fillRect(row, layer);
+
+    const QRectF badge(row.left() + kPadding, row.center().y() - kBadgeRadius, 2 * kBadgeRadius, 2 * kBadgeRadius);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(selected ? _look.selectedBadge : _look.badge);
+    painter->drawEllipse(badge);
+    painter->setFont(_look.badgeFont);
+    painter->setPen(selected ? _look.selectedBadgeText : _look.badgeText);
+    painter->drawText(badge, Qt::AlignCenter, QString::number(page));
+
+    const QRectF title(badge.right() + kTitleGap, row.top(), row.right() - kPadding - badge.right() - kTitleGap,
+                       row.height());
+    painter->setFont(selected ? _look.selectedTitleFont : _look.titleFont);
+    painter->setPen(selected ? _look.selectedTitle : _look.title);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    painter->drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetricsF(painter->font()).elidedText(text, Qt::ElideRight, title.width()));
+    painter->restore();
+}
+
+PdfPageListView::PdfPageListView(QWidget* parent) : QListView(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAutoScroll(false);
+    setUniformItemSizes(true);
+    setLayoutMode(QListView::SinglePass);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    QPalette colors = palette();
+    colors.setColor(QPalette::Base, Qt::transparent);
+    setPalette(colors);
+    verticalScrollBar()->setSingleStep(PdfPageRowDelegate::kRowHeight / 2);
+}
+
+void PdfPageListView::setScrollBarColors(const QColor& handle, const QColor& hoveredHandle)
+{
+    if (handle == _scrollHandle && hoveredHandle == _hoveredScrollHandle)
+        return;
+    _scrollHandle = handle;
+    _hoveredScrollHandle = hoveredHandle;
+    verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px;"
+                       " margin: 0 2px 0 0; }"
+                       "QScrollBar::handle:vertical:hover { background: %2; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(handle.name(QColor::HexArgb), hoveredHandle.name(QColor::HexArgb)));
+}
+
+int PdfPageListView::rowAt(QPoint position) const
+{
+    const QModelIndex index = indexAt(position);
+    return index.isValid() ? index.row() : -1;
+}
+
+void PdfPageListView::setHoveredRow(int row)
+{
+    if (row == _hoveredRow)
+        return;
+    _hoveredRow = row;
+    viewport()->update();
+}
+
+// The rows are buttons, not selectable items: a press and a release on the same row
+// report that row, and nothing else of the view's item handling runs.
+void PdfPageListView::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    _pressedRow = rowAt(event->position().toPoint());
+    viewport()->update();
+}
+
+void PdfPageListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int pressed = _pressedRow;
+    _pressedRow = -1;
+    viewport()->update();
+    if (pressed >= 0 && pressed == rowAt(event->position().toPoint()))
+        emit rowClicked(pressed);
+}
+
+void PdfPageListView::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    setHoveredRow(rowAt(event->position().toPoint()));
+}
+
+void PdfPageListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double click counts as a press of its own.
+    mousePressEvent(event);
+}
+
+bool PdfPageListView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Leave)
+        setHoveredRow(-1);
+    return QListView::viewportEvent(event);
+}

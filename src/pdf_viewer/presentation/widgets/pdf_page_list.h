@@ -1,0 +1,107 @@
+#pragma once
+
+#include "theme/type_scale.h"
+
+#include <QAbstractListModel>
+#include <QColor>
+#include <QListView>
+#include <QSet>
+#include <QStyledItemDelegate>
+
+// The sidebar's page list. Row i stands for page i + 1 and holds nothing else; the rows
+// are painted by a delegate on demand, so only the rows in view cost anything.
+
+class PdfPageListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { PageNumberRole = Qt::UserRole + 1, SelectedRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    // Grows or shrinks the list in place (keeping the view's scroll position) and moves
+    // the highlight to `currentPage`; a page outside the list highlights nothing.
+    void setPages(qint64 pageCount, qint64 currentPage);
+    qint64 pageCount() const { return _pageCount; }
+    qint64 currentPage() const { return _currentPage; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    qint64 _pageCount = 0;
+    qint64 _currentPage = 0;
+};
+
+// Colours and text styles of the rows for one build.
+struct PdfPageRowLook {
+    QColor selectedSurface;
+    QColor selectedBadge;
+    QColor badge;
+    QColor selectedBadgeText;
+    QColor badgeText;
+    QColor title;
+    QColor selectedTitle;
+    QColor stateLayer;
+    QFont titleFont;
+    QFont selectedTitleFont;
+    QFont badgeFont;
+};
+
+class PdfPageListView;
+
+// Paints one row: its surface, a 24-wide numbered badge and "Página n".
+class PdfPageRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 48;
+    static constexpr int kPadding = 16;
+    static constexpr int kBadgeRadius = 12;
+    static constexpr int kTitleGap = 16;
+
+    explicit PdfPageRowDelegate(PdfPageListView* view);
+    void setLook(const PdfPageRowLook& look) { _look = look; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // Rows sized or painted since the last clear; lets tests see that rows out of view
+    // cost nothing.
+    const QSet<int>& builtRows() const { return _builtRows; }
+    void clearBuiltRows() { _builtRows.clear(); }
+
+private:
+    PdfPageListView* _view;
+    PdfPageRowLook _look;
+    mutable QSet<int> _builtRows;
+};
+
+// The scrolling list. It never takes the keyboard focus and never scrolls by itself: its
+// scroll position changes only when the user scrolls it.
+class PdfPageListView : public QListView {
+    Q_OBJECT
+public:
+    explicit PdfPageListView(QWidget* parent = nullptr);
+    int pressedRow() const { return _pressedRow; }
+    int hoveredRow() const { return _hoveredRow; }
+    void setScrollBarColors(const QColor& handle, const QColor& hoveredHandle);
+
+signals:
+    void rowClicked(int row);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    void setHoveredRow(int row);
+
+    int rowAt(QPoint position) const;
+
+    QColor _scrollHandle;
+    QColor _hoveredScrollHandle;
+    int _pressedRow = -1;
+    int _hoveredRow = -1;
+};
