@@ -34,8 +34,17 @@ public:
     QList<QPair<QEvent::Type, int>> keys;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override { keys.append({event->type(), event->key()}); }
-    void keyReleaseEvent(QKeyEvent* event) override { keys.append({event->type(), event->key()}); }
+    void keyPressEvent(QKeyEvent* event) override { record(event); }
+    void keyReleaseEvent(QKeyEvent* event) override { record(event); }
+
+private:
+    // The modifier keys' own presses are left out.
+    void record(QKeyEvent* event)
+    {
+        static const QList<int> modifierKeys = {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Meta, Qt::Key_Alt};
+        if (!modifierKeys.contains(event->key()))
+            keys.append({event->type(), event->key()});
+    }
 };
 
 void sendWheel(QWidget* view, QPointF at, QPoint angle, Qt::KeyboardModifiers modifiers, QPoint pixels = QPoint(),
@@ -362,7 +371,13 @@ void TestViewKeysAndPointer::keysPassOnWithoutALaidOutDocument()
     QTest::keyClick(view, Qt::Key_PageDown);
     QTest::keyClick(view, Qt::Key_Equal, Qt::ControlModifier);
     QCOMPARE(host->zoomInShortcuts, 1);
-    QCOMPARE(host->keys.size(), 2);  // Page Down's press and release
+    // Page Down's press and release; of Cmd+= the shortcut took the press, the release follows.
+    const QList<QPair<QEvent::Type, int>> expected = {
+        {QEvent::KeyPress, Qt::Key_PageDown},
+        {QEvent::KeyRelease, Qt::Key_PageDown},
+        {QEvent::KeyRelease, Qt::Key_Equal},
+    };
+    QCOMPARE(host->keys, expected);
     sendWheel(view, QPointF(500, 400), QPoint(0, -120), Qt::MetaModifier);
     QVERIFY(!view->navigator().isDisplayed());
 }
@@ -406,11 +421,12 @@ void TestViewKeysAndPointer::controlWheelZoomsAboutThePointer_data()
     QTest::addColumn<QPoint>("angle");
     QTest::addColumn<double>("factor");
 
-    QTest::newRow("-120 zooms in by 1.2") << QPoint(0, -120) << 1.2;
-    QTest::newRow("+120 zooms out by 1/1.2") << QPoint(0, 120) << 1 / 1.2;
-    QTest::newRow("-240 zooms in by 1.44") << QPoint(0, -240) << 1.44;
-    QTest::newRow("horizontal and vertical add up") << QPoint(-120, -240) << 1.728;
-    QTest::newRow("opposite deltas cancel") << QPoint(120, -120) << 1.0;
+    // Qt counts a wheel turned away from the user as +120: that zooms in.
+    QTest::newRow("away from the user zooms in by 1.2") << QPoint(0, 120) << 1.2;
+    QTest::newRow("towards the user zooms out by 1/1.2") << QPoint(0, -120) << 1 / 1.2;
+    QTest::newRow("two notches zoom in by 1.44") << QPoint(0, 240) << 1.44;
+    QTest::newRow("horizontal and vertical add up") << QPoint(120, 240) << 1.728;
+    QTest::newRow("opposite deltas cancel") << QPoint(-120, 120) << 1.0;
 }
 
 void TestViewKeysAndPointer::controlWheelZoomsAboutThePointer()
@@ -436,16 +452,16 @@ void TestViewKeysAndPointer::atTheMinimumZoomZoomingOutChangesNothing()
 {
     openTenPages();
     for (int i = 0; i < 6; ++i)
-        sendWheel(view, QPointF(500, 400), QPoint(0, 120), Qt::MetaModifier);
+        sendWheel(view, QPointF(500, 400), QPoint(0, -120), Qt::MetaModifier);
     const double minimum = view->navigator().metrics().minimumZoom();
     QVERIFY(qAbs(minimum - 0.9324) < 1e-3);
     QCOMPARE(view->navigator().zoom(), minimum);
     const ViewTransform atMinimum = view->navigator().transform();
-    sendWheel(view, QPointF(500, 400), QPoint(0, 120), Qt::MetaModifier);
+    sendWheel(view, QPointF(500, 400), QPoint(0, -120), Qt::MetaModifier);
     QCOMPARE(view->navigator().transform(), atMinimum);
     // And at 8.0 zooming in stops.
     for (int i = 0; i < 20; ++i)
-        sendWheel(view, QPointF(500, 400), QPoint(0, -120), Qt::MetaModifier);
+        sendWheel(view, QPointF(500, 400), QPoint(0, 120), Qt::MetaModifier);
     QCOMPARE(view->navigator().zoom(), 8.0);
 }
 

@@ -84,9 +84,9 @@ void TestViewKeysOnPage::openDocument()
 void TestViewKeysOnPage::clickOnThePages()
 {
     PdfDocumentView* shown = view();
-    // Page 1 below its single line of text.
-    const QPoint blank = shown->navigator().transform().toScreen(QPointF(300, 400)).toPoint();
-    QVERIFY(shown->rect().contains(blank));
+    // The middle of the view, on page 1 well below its single line of text.
+    const QPoint blank = shown->rect().center();
+    QVERIFY(shown->navigator().layout().pageRect(0).contains(shown->navigator().transform().toDocument(blank)));
     QVERIFY(!shown->hitsText(blank));
     QTest::mouseClick(shown, Qt::LeftButton, Qt::NoModifier, blank);
     QCOMPARE(QApplication::focusWidget(), shown);
@@ -151,7 +151,8 @@ void TestViewKeysOnPage::pageKeysStillReachThePageAfterTheClick()
     press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(controller->isHandToolActive() != hand, effect == "hand");
     QCOMPARE(controller->isSidebarVisible() != sidebar, effect == "sidebar");
-    QCOMPARE(controller->zoomLevel() == 1.0, effect == "reset");
+    if (effect != "close")  // closing sets the zoom back as well
+        QCOMPARE(controller->zoomLevel() == 1.0, effect == "reset");
     QCOMPARE(repository->requests(), effect == "open" ? 1 : 0);
     QCOMPARE(controller->filePath().has_value(), effect != "close");
     if (repository->hasPending())
