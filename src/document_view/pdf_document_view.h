@@ -199,7 +199,6 @@ private:
     Drag _drag = Drag::None;
     QPointF _pressPosition;
     bool _pressMoved = false;
-    bool _afterDoubleClick = false;
     TextCaret _selectionAnchor;
     QPointF _lastPointer;
 

@@ -42,6 +42,9 @@ bool PdfDocumentView::event(QEvent* event)
             return true;
         }
         break;
+    case QEvent::FocusOut:
+        _keysDown.clear();  // their releases go elsewhere now
+        break;
     case QEvent::NativeGesture:
         handleNativeGesture(static_cast<QNativeGestureEvent*>(event));
         return true;
@@ -245,7 +248,6 @@ void PdfDocumentView::mousePressEvent(QMouseEvent* event)
     _pressPosition = event->position();
     _lastPointer = event->position();
     _pressMoved = false;
-    _afterDoubleClick = false;
     if (hitsText(event->position())) {
         if (const std::optional<TextCaret> caret = caretAt(event->position())) {
             _drag = Drag::Select;
@@ -286,9 +288,8 @@ void PdfDocumentView::mouseReleaseEvent(QMouseEvent* event)
         return;
     const Drag drag = _drag;
     _drag = Drag::None;
-    if (!_pressMoved && !_afterDoubleClick)
+    if (!_pressMoved)
         clearSelection();  // a primary click
-    _afterDoubleClick = false;
     if (drag == Drag::Pan)
         endPan();
     updateTextCursor(event->position());
@@ -299,10 +300,9 @@ void PdfDocumentView::mouseDoubleClickEvent(QMouseEvent* event)
     event->accept();
     if (event->button() != Qt::LeftButton || !isLaidOut())
         return;
-    // The first click of the pair has come and gone; the release that follows is no click.
-    _drag = Drag::Select;
-    _pressMoved = false;
-    _afterDoubleClick = true;
+    // The first click of the pair has come and gone; neither the release that follows nor a
+    // drag from here is a click or a pan.
+    _drag = Drag::None;
     _dragLast.reset();
     if (hitsText(event->position()))
         selectWordAt(event->position());
