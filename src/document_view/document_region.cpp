@@ -31,6 +31,7 @@ void DocumentRegion::rebuild(const DocumentRegionInputs& inputs, const DocumentR
     _callbacks = callbacks;
     _dark = theme.isDark;
     setCursor(cursorFor(inputs.isHandToolActive, inputs.isPanDragging));
+    _view->setTheme(theme);
     _view->setReportCallbacks(callbacks.onReady, callbacks.onPageChanged);
     _view->setDocument(inputs.filePath, inputs.openGeneration);
     update();

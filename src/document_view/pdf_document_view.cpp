@@ -1,31 +1,30 @@
 #include "document_view/pdf_document_view.h"
 
-#include "document_view/model/direct_manipulation.h"
+#include "document_view/document_view_accessible.h"
 #include "document_view/model/image_budget.h"
 #include "document_view/model/page_image_policy.h"
 #include "document_view/page_shadow.h"
 #include "platform/when_finished.h"
 
+#include <QAccessible>
 #include <QLoggingCategory>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QWheelEvent>
-#include <cmath>
 
 Q_LOGGING_CATEGORY(lcDocumentView, "orvalis.documentview", QtWarningMsg)
 
 namespace {
-// A released drag glides on, its speed shrinking by this factor every second.
-constexpr double kGlideFriction = 1.35e-5;
-// Below this speed (logical pixels per second) a glide stops.
-constexpr double kGlideStopSpeed = 20.0;
 constexpr int kFrameMs = 16;
 }  // namespace
 
 PdfDocumentView::PdfDocumentView(DocumentViewHandle& handle, QWidget* parent) : QWidget(parent), _handle(handle)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_AcceptTouchEvents);
     setMouseTracking(true);
+    // Focus comes with a click of any button; trackpad scrolling and pinches ask for it.
+    setFocusPolicy(Qt::ClickFocus);
+    setAccessibleName(QStringLiteral("Documento PDF"));
+    DocumentViewAccessible::registerFactory();
     _clock.start();
     _frameTimer.setInterval(kFrameMs);
     _frameTimer.setTimerType(Qt::PreciseTimer);
@@ -95,6 +94,14 @@ void PdfDocumentView::forgetDocument()
     _frameTimer.stop();
     stopGlide();
     _readyReportDue = false;
+    _drag = Drag::None;
+    _dragLast.reset();
+    _pageTexts.clear();
+    _pageTextsRequested.clear();
+    _permissionWord.reset();
+    _selection = TextSelection();
+    _pendingCopy.reset();
+    unsetCursor();
     update();
 }
 
@@ -113,6 +120,7 @@ void PdfDocumentView::onOpened(const PdfOpenResult& result)
         _pageSizes[0] = first;
     _nextUnknownPage = result.pageCount > 0 ? 1 : 0;
     _handle.attach(this);
+    requestPermissions();
     applyLayout();
     tryFirstDisplay();
     if (_nextUnknownPage < result.pageCount) {
@@ -277,6 +285,8 @@ void PdfDocumentView::sendPageChangedReport()
     const std::optional<int> page = _navigator.currentPage();
     if (page && _onPageChanged)
         _onPageChanged(*page);
+    QAccessibleEvent shown(this, QAccessible::VisibleDataChanged);
+    QAccessible::updateAccessibility(&shown);
 }
 
 // ---- Painting --------------------------------------------------------------------------
@@ -303,6 +313,7 @@ void PdfDocumentView::paintEvent(QPaintEvent* event)
             painter.fillRect(onScreen, Qt::white);
         if (images && !images->partial.isNull())
             painter.drawImage(transform.toScreen(images->partialRect), images->partial);
+        paintSelection(painter, i, onScreen);
     }
 }
 
@@ -377,11 +388,14 @@ void PdfDocumentView::updateRenderRequests()
                 }
             }
         }
+        const QRectF part = pageRect.intersected(visible);
         if (!_navigator.isMoveRunning() && !_glideTimer.isActive() && needsSharpImage(zoom, dpr, scale)) {
-            const QRectF part = pageRect.intersected(visible);
             if (!part.isEmpty())
                 requestPartial(i, part, zoom * dpr);
         }
+        // Text of a page in view is read once its preview is there, so previews come first.
+        if (!part.isEmpty() && hasPreview)
+            requestPageText(i);
     }
     if (nextDue >= 0)
         _previewTimer.start(static_cast<int>(qMax<qint64>(1, nextDue - now)));
@@ -492,104 +506,4 @@ void PdfDocumentView::enforceImageBudget(const QRectF& cache)
     }
     for (int position : imagesToRelease(held))
         _images.release(held[position].pageIndex);
-}
-
-// ---- Wheel and drag --------------------------------------------------------------------
-
-void PdfDocumentView::wheelEvent(QWheelEvent* event)
-{
-    event->accept();
-    if (!isLaidOut())
-        return;
-    stopGlide();
-    const bool trackpad = !event->pixelDelta().isNull() && event->phase() != Qt::NoScrollPhase;
-    // Qt's deltas are positive when the content should move down or right; the visible
-    // area then moves up or left.
-    const QPointF angle(-event->angleDelta().x(), -event->angleDelta().y());
-    if (event->modifiers().testFlag(Qt::MetaModifier)) {
-        _navigator.zoomAbout(event->position(), wheelZoomFactor(angle));
-    } else if (trackpad) {
-        _navigator.panByPixels(QPointF(event->pixelDelta()));
-    } else {
-        _navigator.scrollBy(wheelScrollDistance(angle, event->modifiers().testFlag(Qt::ShiftModifier)));
-    }
-    afterTransformChange();
-}
-
-void PdfDocumentView::mousePressEvent(QMouseEvent* event)
-{
-    stopGlide();
-    if (event->button() == Qt::LeftButton && isLaidOut()) {
-        _dragLast = event->position();
-        _dragSamples = {{nowMs(), event->position()}};
-    }
-    event->accept();
-}
-
-void PdfDocumentView::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!_dragLast || !event->buttons().testFlag(Qt::LeftButton))
-        return;
-    const QPointF delta = event->position() - *_dragLast;
-    _dragLast = event->position();
-    _dragSamples.append({nowMs(), event->position()});
-    while (_dragSamples.size() > 2 && _dragSamples.last().first - _dragSamples.first().first > 100)
-        _dragSamples.removeFirst();
-    _navigator.panByPixels(delta);
-    afterTransformChange();
-}
-
-void PdfDocumentView::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton || !_dragLast)
-        return;
-    _dragLast.reset();
-    if (_dragSamples.size() >= 2) {
-        const auto& first = _dragSamples.first();
-        const auto& last = _dragSamples.last();
-        const qint64 spanMs = last.first - first.first;
-        if (spanMs > 0 && nowMs() - last.first < 50)
-            startGlide((last.second - first.second) * (1000.0 / spanMs));
-    }
-    _dragSamples.clear();
-}
-
-// A glide follows x(t) = x0 + v0 (c^t − 1) / ln c with the friction c per second, so its
-// speed v0 · c^t fades smoothly.
-void PdfDocumentView::startGlide(QPointF velocity)
-{
-    if (std::hypot(velocity.x(), velocity.y()) < kGlideStopSpeed)
-        return;
-    _glideVelocity = velocity;
-    _glideLastMs = nowMs();
-    _glideTimer.start();
-}
-
-void PdfDocumentView::onGlideFrame()
-{
-    const qint64 now = nowMs();
-    const double dt = (now - _glideLastMs) / 1000.0;
-    _glideLastMs = now;
-    const double decay = std::pow(kGlideFriction, dt);
-    const QPointF travelled = _glideVelocity * ((decay - 1) / std::log(kGlideFriction));
-    _glideVelocity *= decay;
-    const ViewTransform before = _navigator.transform();
-    _navigator.panByPixels(travelled);
-    const bool stuck = _navigator.transform() == before;
-    if (stuck || std::hypot(_glideVelocity.x(), _glideVelocity.y()) < kGlideStopSpeed)
-        stopGlide();
-    afterTransformChange();
-}
-
-void PdfDocumentView::stopGlide()
-{
-    if (!_glideTimer.isActive())
-        return;
-    _glideTimer.stop();
-    scheduleRenderPass();
-}
-
-bool PdfDocumentView::hitsText(QPointF) const
-{
-    return false;
 }

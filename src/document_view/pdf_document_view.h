@@ -4,20 +4,34 @@
 #include "document_view/failure_display.h"
 #include "document_view/model/document_navigator.h"
 #include "document_view/page_image_cache.h"
+#include "document_view/text_selection.h"
+#include "document_view/view_key_action.h"
 #include "pdf_viewer/presentation/controllers/document_view_handle.h"
+#include "theme/theme.h"
 
+#include <QColor>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QNativeGestureEvent;
+class QTouchEvent;
 
 // Shows one PDF file as a continuously scrolling, zoomable column of pages. All engine
 // work happens on the engine's worker; this widget hands over requests and paints what
 // has arrived: a white page with its shadow first, then a preview of every page near the
 // visible area, then a sharp image of the visible part when the preview is too coarse.
+//
+// The view takes the keyboard focus when it is clicked, dragged, pinched or scrolled with a
+// trackpad; while it has it, its page, zoom, arrow, select-all and copy keys come before the
+// page's shortcuts. A drag that starts on text selects it; any other drag pans and glides on.
 class PdfDocumentView : public QWidget, public DocumentViewTarget {
     Q_OBJECT
 public:
@@ -28,6 +42,9 @@ public:
     static constexpr int kPreviewCoalesceMs = 20;
     static constexpr int kPageInfoDelayMs = 100;
     static constexpr int kPageInfoBatchMs = 250;
+    static constexpr int kKeyMoveMs = 100;
+    // The selection's colour when no theme has given one.
+    static constexpr QRgb kFallbackSelectionColor = 0x80808080;
 
     explicit PdfDocumentView(DocumentViewHandle& handle, QWidget* parent = nullptr);
     ~PdfDocumentView() override;
@@ -39,8 +56,28 @@ public:
     // Replaces the failure display (nullptr brings the built-in one back).
     void setFailureDisplayBuilder(FailureDisplayBuilder builder);
 
+    // The selection colour and the look of the selection menu.
+    void setTheme(const Theme& theme);
+
     // Whether a point of the view lies on a character of a page (within 3 units of its box).
+    // Pages whose text has not been read yet have none.
     bool hitsText(QPointF viewPosition) const;
+
+    const TextSelection& selection() const { return _selection; }
+    void selectAll();
+    void clearSelection();
+    // Puts the selected text on the clipboard once the text of every page it covers has been
+    // read, unless the document forbids copying. Nothing selected copies empty text.
+    void copySelection();
+    // False once the document's permission word is known to forbid copying.
+    bool isCopyAllowed() const;
+    // Page `pageIndex`'s text (0-based), or nullptr while it has not been read.
+    const PdfPageText* pageText(int pageIndex) const;
+    // The text of the pages in view, read so far, in page order; pages apart by a line break.
+    QString visibleText() const;
+    // The pages in view whose text is known, with where each starts in visibleText().
+    QList<QPair<int, int>> visibleTextPages() const;
+    bool isGliding() const { return _glideTimer.isActive(); }
 
     State state() const { return _state; }
     QString path() const { return _path; }
@@ -60,12 +97,16 @@ public:
     void applyZoom(QPointF centre, double factor) override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void forgetDocument();
@@ -89,6 +130,31 @@ private:
     void startNextPreview();
     void requestPartial(int pageIndex, const QRectF& visiblePart, double scale);
     void enforceImageBudget(const QRectF& cache);
+
+    // Input.
+    bool claimsKey(const QKeyEvent& event) const;
+    void perform(ViewKeyAction action);
+    void handleNativeGesture(QNativeGestureEvent* event);
+    void handleTouch(QTouchEvent* event);
+    void beginPan(QPointF position);
+    void panTo(QPointF position);
+    void endPan();
+
+    // Text and selection.
+    void requestPageText(int pageIndex);
+    void onPageText(int pageIndex, const PdfPageText& text);
+    void requestPermissions();
+    void finishPendingCopy();
+    // The page under a view position (within the slop), or the nearest one along the column.
+    std::optional<int> pageAt(QPointF viewPosition, bool nearest) const;
+    std::optional<TextCaret> caretAt(QPointF viewPosition);
+    std::optional<TextCaret> characterUnder(QPointF viewPosition) const;
+    void setSelection(const TextSelection& selection);
+    void extendSelectionTo(QPointF viewPosition);
+    void selectWordAt(QPointF viewPosition);
+    void showSelectionMenu(QPointF viewPosition);
+    void updateTextCursor(QPointF viewPosition);
+    void paintSelection(QPainter& painter, int pageIndex, const QRectF& pageOnScreen) const;
 
     void startGlide(QPointF velocity);
     void onGlideFrame();
@@ -124,6 +190,31 @@ private:
     QTimer _previewTimer;
     QTimer _renderPassTimer;
     qint64 _peakImageBytes = 0;
+
+    // Keys whose press the view handled, so that their release is taken too.
+    QSet<int> _keysDown;
+
+    // What the left button does from its press to its release.
+    enum class Drag { None, Pan, Select };
+    Drag _drag = Drag::None;
+    QPointF _pressPosition;
+    bool _pressMoved = false;
+    TextCaret _selectionAnchor;
+    QPointF _lastPointer;
+
+    // Touch: the fingers' centre and mean distance from it.
+    QPointF _touchCentre;
+    qreal _touchSpread = 0;
+    int _touchPoints = 0;
+
+    // Page texts read so far, the pages asked for, and what copying waits for.
+    QHash<int, PdfPageText> _pageTexts;
+    QSet<int> _pageTextsRequested;
+    std::optional<std::optional<quint32>> _permissionWord;  // outer: known yet
+    TextSelection _selection;
+    std::optional<TextSelection> _pendingCopy;
+    QColor _selectionColor = QColor::fromRgba(kFallbackSelectionColor);
+    Theme _theme = Theme::light();
 
     // Drag panning with its glide after release.
     std::optional<QPointF> _dragLast;

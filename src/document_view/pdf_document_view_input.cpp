@@ -1,0 +1,382 @@
+// The document view's own input: keys while it has the focus, wheel and trackpad scrolling,
+// pinches, drags with their glide, and the clicks that select text.
+#include "document_view/pdf_document_view.h"
+
+#include "document_view/model/direct_manipulation.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QTouchEvent>
+#include <QWheelEvent>
+#include <cmath>
+
+namespace {
+// A released drag glides on, its speed shrinking by this factor every second.
+constexpr double kGlideFriction = 1.35e-5;
+// Below this speed (logical pixels per second) a glide stops.
+constexpr double kGlideStopSpeed = 20.0;
+// Only the pointer's last moments before release count for the glide's speed.
+constexpr qint64 kGlideSampleMs = 100;
+// A release this long after the last movement is a stop, not a flick.
+constexpr qint64 kGlideReleaseMs = 50;
+
+bool isTrackpadScroll(const QWheelEvent& event)
+{
+    if (event.pixelDelta().isNull())
+        return false;
+    const QPointingDevice* device = event.pointingDevice();
+    return event.phase() != Qt::NoScrollPhase || (device && device->type() == QInputDevice::DeviceType::TouchPad);
+}
+}  // namespace
+
+bool PdfDocumentView::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Claiming a key here keeps the page's shortcut for it from running; the key then
+        // arrives as a key press.
+        if (claimsKey(*static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
+        break;
+    case QEvent::FocusOut:
+        _keysDown.clear();  // their releases go elsewhere now
+        break;
+    case QEvent::NativeGesture:
+        handleNativeGesture(static_cast<QNativeGestureEvent*>(event));
+        return true;
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        handleTouch(static_cast<QTouchEvent*>(event));
+        return true;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+// ---- Keys ------------------------------------------------------------------------------
+
+bool PdfDocumentView::claimsKey(const QKeyEvent& event) const
+{
+    return isLaidOut() && viewKeyAction(event.key(), event.modifiers()) != ViewKeyAction::None;
+}
+
+void PdfDocumentView::keyPressEvent(QKeyEvent* event)
+{
+    if (!claimsKey(*event)) {
+        event->ignore();  // on to the page's shortcuts
+        return;
+    }
+    _keysDown.insert(event->key());
+    perform(viewKeyAction(event->key(), event->modifiers()));
+    event->accept();
+}
+
+void PdfDocumentView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!_keysDown.contains(event->key())) {
+        event->ignore();
+        return;
+    }
+    if (!event->isAutoRepeat())
+        _keysDown.remove(event->key());
+    event->accept();
+}
+
+void PdfDocumentView::perform(ViewKeyAction action)
+{
+    const qint64 now = nowMs();
+    stopGlide();
+    switch (action) {
+    case ViewKeyAction::None:
+        return;
+    case ViewKeyAction::PreviousPage:
+        _navigator.showPage(_navigator.pageKeyBase() - 1, kKeyMoveMs, now);
+        break;
+    case ViewKeyAction::NextPage:
+        _navigator.showPage(_navigator.pageKeyBase() + 1, kKeyMoveMs, now);
+        break;
+    case ViewKeyAction::FirstPage:
+        _navigator.showPage(1, kKeyMoveMs, now);
+        break;
+    case ViewKeyAction::LastPage:
+        _navigator.showPage(pageCount(), kKeyMoveMs, now, PageAnchor::Bottom);
+        break;
+    case ViewKeyAction::ZoomIn:
+        _navigator.stepZoomIn(kKeyMoveMs, now);
+        break;
+    case ViewKeyAction::ZoomOut:
+        _navigator.stepZoomOut(kKeyMoveMs, now);
+        break;
+    case ViewKeyAction::ScrollUp:
+        _navigator.scrollBy(QPointF(0, -kArrowKeyStep));
+        break;
+    case ViewKeyAction::ScrollDown:
+        _navigator.scrollBy(QPointF(0, kArrowKeyStep));
+        break;
+    case ViewKeyAction::ScrollLeft:
+        _navigator.scrollBy(QPointF(-kArrowKeyStep, 0));
+        break;
+    case ViewKeyAction::ScrollRight:
+        _navigator.scrollBy(QPointF(kArrowKeyStep, 0));
+        break;
+    case ViewKeyAction::SelectAll:
+        selectAll();
+        return;
+    case ViewKeyAction::Copy:
+        copySelection();
+        return;
+    }
+    afterTransformChange();
+}
+
+// ---- Wheel, trackpad and pinch ---------------------------------------------------------
+
+void PdfDocumentView::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    if (!isLaidOut())
+        return;
+    stopGlide();
+    const bool trackpad = isTrackpadScroll(*event);
+    if (trackpad)
+        setFocus(Qt::MouseFocusReason);
+    // Qt's deltas are positive when the content should move down or right; the visible
+    // area then moves up or left.
+    const QPointF angle(-event->angleDelta().x(), -event->angleDelta().y());
+    if (event->modifiers().testFlag(Qt::MetaModifier)) {
+        // Control on macOS (Qt's Meta) zooms about the pointer.
+        _navigator.zoomAbout(event->position(), wheelZoomFactor(angle));
+    } else if (trackpad) {
+        _navigator.panByPixels(QPointF(event->pixelDelta()));
+    } else {
+        _navigator.scrollBy(wheelScrollDistance(angle, event->modifiers().testFlag(Qt::ShiftModifier)));
+    }
+    afterTransformChange();
+}
+
+void PdfDocumentView::handleNativeGesture(QNativeGestureEvent* event)
+{
+    event->accept();
+    if (!isLaidOut())
+        return;
+    switch (event->gestureType()) {
+    case Qt::BeginNativeGesture:
+        setFocus(Qt::MouseFocusReason);
+        stopGlide();
+        break;
+    case Qt::ZoomNativeGesture:
+        setFocus(Qt::MouseFocusReason);
+        stopGlide();
+        // The value is the change of scale since the last event.
+        _navigator.zoomAbout(event->position(), 1.0 + event->value());
+        afterTransformChange();
+        break;
+    default:
+        break;
+    }
+}
+
+// One finger pans like a drag; two or more pinch about their centre and pan with it.
+void PdfDocumentView::handleTouch(QTouchEvent* event)
+{
+    event->accept();
+    if (!isLaidOut())
+        return;
+    QList<QPointF> points;
+    for (const QEventPoint& point : event->points())
+        if (point.state() != QEventPoint::Released)
+            points.append(point.position());
+    if (event->type() == QEvent::TouchBegin) {
+        setFocus(Qt::MouseFocusReason);
+        stopGlide();
+    }
+    if (event->type() == QEvent::TouchCancel || points.isEmpty()) {
+        if (event->type() == QEvent::TouchEnd && _touchPoints == 1)
+            endPan();
+        _dragLast.reset();
+        _touchPoints = 0;
+        return;
+    }
+
+    QPointF centre;
+    for (const QPointF& point : points)
+        centre += point;
+    centre /= points.size();
+    qreal spread = 0;
+    for (const QPointF& point : points)
+        spread += std::hypot(point.x() - centre.x(), point.y() - centre.y());
+    spread /= points.size();
+
+    const int count = static_cast<int>(points.size());
+    if (count != _touchPoints) {  // a finger came or went: start over from here
+        _touchPoints = count;
+        _touchCentre = centre;
+        _touchSpread = spread;
+        if (count == 1)
+            beginPan(centre);
+        else
+            _dragLast.reset();
+        return;
+    }
+    if (count == 1) {
+        panTo(centre);
+        return;
+    }
+    _navigator.panByPixels(centre - _touchCentre);
+    if (_touchSpread > 0 && spread > 0)
+        _navigator.zoomAbout(centre, spread / _touchSpread);
+    _touchCentre = centre;
+    _touchSpread = spread;
+    afterTransformChange();
+}
+
+// ---- Mouse -----------------------------------------------------------------------------
+
+void PdfDocumentView::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    stopGlide();
+    if (event->button() != Qt::LeftButton || !isLaidOut())
+        return;
+    _pressPosition = event->position();
+    _lastPointer = event->position();
+    _pressMoved = false;
+    if (hitsText(event->position())) {
+        if (const std::optional<TextCaret> caret = caretAt(event->position())) {
+            _drag = Drag::Select;
+            _selectionAnchor = *caret;
+            return;
+        }
+    }
+    _drag = Drag::Pan;
+    beginPan(event->position());
+}
+
+void PdfDocumentView::mouseMoveEvent(QMouseEvent* event)
+{
+    _lastPointer = event->position();
+    if (!event->buttons().testFlag(Qt::LeftButton) || _drag == Drag::None) {
+        updateTextCursor(event->position());
+        return;
+    }
+    if ((event->position() - _pressPosition).manhattanLength() >= QApplication::startDragDistance())
+        _pressMoved = true;
+    if (_drag == Drag::Select) {
+        if (_pressMoved)
+            extendSelectionTo(event->position());
+        return;
+    }
+    panTo(event->position());
+}
+
+void PdfDocumentView::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() == Qt::RightButton) {
+        if (isLaidOut() && hitsText(event->position()))
+            showSelectionMenu(event->position());
+        return;
+    }
+    if (event->button() != Qt::LeftButton || _drag == Drag::None)
+        return;
+    const Drag drag = _drag;
+    _drag = Drag::None;
+    if (!_pressMoved)
+        clearSelection();  // a primary click
+    if (drag == Drag::Pan)
+        endPan();
+    updateTextCursor(event->position());
+}
+
+void PdfDocumentView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() != Qt::LeftButton || !isLaidOut())
+        return;
+    // The first click of the pair has come and gone; neither the release that follows nor a
+    // drag from here is a click or a pan.
+    _drag = Drag::None;
+    _dragLast.reset();
+    if (hitsText(event->position()))
+        selectWordAt(event->position());
+}
+
+// ---- Drag panning and its glide --------------------------------------------------------
+
+void PdfDocumentView::beginPan(QPointF position)
+{
+    _dragLast = position;
+    _dragSamples = {{nowMs(), position}};
+}
+
+void PdfDocumentView::panTo(QPointF position)
+{
+    if (!_dragLast)
+        return;
+    const QPointF delta = position - *_dragLast;
+    _dragLast = position;
+    const qint64 now = nowMs();
+    _dragSamples.append({now, position});
+    while (_dragSamples.size() > 2 && now - _dragSamples.first().first > kGlideSampleMs)
+        _dragSamples.removeFirst();
+    _navigator.panByPixels(delta);
+    afterTransformChange();
+}
+
+void PdfDocumentView::endPan()
+{
+    if (!_dragLast)
+        return;
+    _dragLast.reset();
+    if (_dragSamples.size() >= 2) {
+        const auto& first = _dragSamples.first();
+        const auto& last = _dragSamples.last();
+        const qint64 spanMs = last.first - first.first;
+        if (spanMs > 0 && nowMs() - last.first < kGlideReleaseMs)
+            startGlide((last.second - first.second) * (1000.0 / spanMs));
+    }
+    _dragSamples.clear();
+}
+
+// A glide follows x(t) = x0 + v0 (c^t − 1) / ln c with the friction c per second, so its
+// speed v0 · c^t fades smoothly.
+void PdfDocumentView::startGlide(QPointF velocity)
+{
+    if (std::hypot(velocity.x(), velocity.y()) < kGlideStopSpeed)
+        return;
+    _glideVelocity = velocity;
+    _glideLastMs = nowMs();
+    _glideTimer.start();
+}
+
+void PdfDocumentView::onGlideFrame()
+{
+    const qint64 now = nowMs();
+    const double dt = (now - _glideLastMs) / 1000.0;
+    _glideLastMs = now;
+    const double decay = std::pow(kGlideFriction, dt);
+    const QPointF travelled = _glideVelocity * ((decay - 1) / std::log(kGlideFriction));
+    _glideVelocity *= decay;
+    const ViewTransform before = _navigator.transform();
+    _navigator.panByPixels(travelled);
+    // Against the document's edge the glide has nowhere left to go.
+    const bool stuck = _navigator.transform() == before && std::hypot(travelled.x(), travelled.y()) > 0.01;
+    if (stuck || std::hypot(_glideVelocity.x(), _glideVelocity.y()) < kGlideStopSpeed)
+        stopGlide();
+    afterTransformChange();
+}
+
+void PdfDocumentView::stopGlide()
+{
+    if (!_glideTimer.isActive())
+        return;
+    _glideTimer.stop();
+    scheduleRenderPass();
+}

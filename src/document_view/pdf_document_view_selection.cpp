@@ -1,0 +1,275 @@
+// The document view's page texts and its text selection: hit-testing, selecting, painting
+// the selection, the selection menu and copying to the clipboard.
+#include "document_view/pdf_document_view.h"
+
+#include "document_view/copy_permission.h"
+#include "document_view/page_text_geometry.h"
+#include "document_view/selection_menu.h"
+#include "platform/clipboard.h"
+#include "platform/platform_registry.h"
+#include "platform/when_finished.h"
+#include "theme/popup_menu.h"
+
+#include <QAccessible>
+#include <QPainter>
+#include <limits>
+
+void PdfDocumentView::setTheme(const Theme& theme)
+{
+    _theme = theme;
+    const QColor selection = theme.selectionColor();
+    _selectionColor = selection.isValid() ? selection : QColor::fromRgba(kFallbackSelectionColor);
+    update();
+}
+
+// ---- Page texts ------------------------------------------------------------------------
+
+const PdfPageText* PdfDocumentView::pageText(int pageIndex) const
+{
+    const auto found = _pageTexts.constFind(pageIndex);
+    return found == _pageTexts.constEnd() ? nullptr : &*found;
+}
+
+void PdfDocumentView::requestPageText(int pageIndex)
+{
+    if (!_document || pageIndex < 0 || pageIndex >= pageCount() || _pageTextsRequested.contains(pageIndex))
+        return;
+    _pageTextsRequested.insert(pageIndex);
+    const quint64 token = _loadToken;
+    whenFinished(PdfEngine::instance().readText(_document, pageIndex), this,
+                 [this, token, pageIndex](const PdfPageText& text) {
+            if (isCurrentLoad(token))
+                onPageText(pageIndex, text);
+        });
+}
+
+void PdfDocumentView::onPageText(int pageIndex, const PdfPageText& text)
+{
+    _pageTexts.insert(pageIndex, text);
+    if (_drag == Drag::Select && _pressMoved)
+        extendSelectionTo(_lastPointer);
+    else if (underMouse() && _drag == Drag::None)
+        updateTextCursor(_lastPointer);
+    finishPendingCopy();
+    update();
+    QAccessibleEvent changed(this, QAccessible::VisibleDataChanged);
+    QAccessible::updateAccessibility(&changed);
+}
+
+void PdfDocumentView::requestPermissions()
+{
+    const quint64 token = _loadToken;
+    whenFinished(PdfEngine::instance().permissions(_document), this,
+                 [this, token](const std::optional<quint32>& word) {
+            if (!isCurrentLoad(token))
+                return;
+            _permissionWord = word;
+            finishPendingCopy();
+        });
+}
+
+bool PdfDocumentView::isCopyAllowed() const
+{
+    return !_permissionWord || ::isCopyAllowed(*_permissionWord);
+}
+
+QList<QPair<int, int>> PdfDocumentView::visibleTextPages() const
+{
+    QList<QPair<int, int>> pages;
+    if (!isLaidOut())
+        return pages;
+    const QRectF visible = _navigator.visibleArea();
+    const QList<QRectF>& rects = _navigator.layout().pageRects();
+    int offset = 0;
+    for (int i = 0; i < rects.size(); ++i) {
+        const PdfPageText* text = pageText(i);
+        if (!text || !rects[i].intersects(visible))
+            continue;
+        pages.append({i, offset});
+        offset += static_cast<int>(text->text.size()) + 1;  // and the line break after it
+    }
+    return pages;
+}
+
+QString PdfDocumentView::visibleText() const
+{
+    QStringList texts;
+    for (const auto& [page, offset] : visibleTextPages())
+        texts.append(pageText(page)->text);
+    return texts.join(QLatin1Char('\n'));
+}
+
+// ---- Hit-testing -----------------------------------------------------------------------
+
+std::optional<int> PdfDocumentView::pageAt(QPointF viewPosition, bool nearest) const
+{
+    if (!isLaidOut())
+        return std::nullopt;
+    const QPointF point = _navigator.transform().toDocument(viewPosition);
+    const QList<QRectF>& rects = _navigator.layout().pageRects();
+    std::optional<int> found;
+    qreal foundDistance = std::numeric_limits<qreal>::max();
+    for (int i = 0; i < rects.size(); ++i) {
+        const QRectF& rect = rects[i];
+        if (rect.adjusted(-kTextHitSlop, -kTextHitSlop, kTextHitSlop, kTextHitSlop).contains(point))
+            return i;
+        if (!nearest)
+            continue;
+        // Along the column: the vertical distance decides, the page beside the pointer wins.
+        const qreal distance = point.y() < rect.top() ? rect.top() - point.y()
+                               : point.y() > rect.bottom() ? point.y() - rect.bottom() : 0;
+        if (distance < foundDistance) {
+            found = i;
+            foundDistance = distance;
+        }
+    }
+    return found;
+}
+
+std::optional<TextCaret> PdfDocumentView::characterUnder(QPointF viewPosition) const
+{
+    const std::optional<int> page = pageAt(viewPosition, false);
+    const PdfPageText* text = page ? pageText(*page) : nullptr;
+    if (!text)
+        return std::nullopt;
+    const QPointF point = _navigator.transform().toDocument(viewPosition) - _navigator.layout().pageRect(*page).topLeft();
+    const std::optional<int> index = ::characterAt(*text, point);
+    if (!index)
+        return std::nullopt;
+    return TextCaret{*page, *index};
+}
+
+bool PdfDocumentView::hitsText(QPointF viewPosition) const
+{
+    return characterUnder(viewPosition).has_value();
+}
+
+std::optional<TextCaret> PdfDocumentView::caretAt(QPointF viewPosition)
+{
+    const std::optional<int> page = pageAt(viewPosition, true);
+    if (!page)
+        return std::nullopt;
+    const PdfPageText* text = pageText(*page);
+    if (!text) {
+        requestPageText(*page);
+        return std::nullopt;
+    }
+    const QPointF point = _navigator.transform().toDocument(viewPosition) - _navigator.layout().pageRect(*page).topLeft();
+    return TextCaret{*page, ::caretAt(*text, point)};
+}
+
+void PdfDocumentView::updateTextCursor(QPointF viewPosition)
+{
+    if (!isLaidOut()) {
+        unsetCursor();
+        return;
+    }
+    if (const std::optional<int> page = pageAt(viewPosition, false))
+        requestPageText(*page);
+    if (_drag == Drag::Select || hitsText(viewPosition))
+        setCursor(Qt::IBeamCursor);
+    else
+        unsetCursor();  // the region's cursor shows through
+}
+
+// ---- Selecting -------------------------------------------------------------------------
+
+void PdfDocumentView::setSelection(const TextSelection& selection)
+{
+    if (selection == _selection)
+        return;
+    _selection = selection;
+    update();
+}
+
+void PdfDocumentView::selectAll()
+{
+    if (isLaidOut())
+        setSelection(TextSelection::everything());
+}
+
+void PdfDocumentView::clearSelection()
+{
+    setSelection(TextSelection());
+}
+
+void PdfDocumentView::extendSelectionTo(QPointF viewPosition)
+{
+    if (const std::optional<TextCaret> caret = caretAt(viewPosition))
+        setSelection(TextSelection::between(_selectionAnchor, *caret));
+}
+
+void PdfDocumentView::selectWordAt(QPointF viewPosition)
+{
+    const std::optional<TextCaret> hit = characterUnder(viewPosition);
+    if (!hit)
+        return;
+    const auto [from, to] = wordAt(pageText(hit->page)->text, hit->index);
+    if (from < to)
+        setSelection(TextSelection::between({hit->page, from}, {hit->page, to}));
+}
+
+void PdfDocumentView::paintSelection(QPainter& painter, int pageIndex, const QRectF& pageOnScreen) const
+{
+    if (_selection.isEmpty())
+        return;
+    const PdfPageText* text = pageText(pageIndex);
+    if (!text)
+        return;
+    const auto [from, to] = _selection.rangeOnPage(pageIndex, static_cast<int>(text->text.size()));
+    if (from >= to)
+        return;
+    const double zoom = _navigator.zoom();
+    for (const QRectF& box : selectionRects(*text, from, to))
+        painter.fillRect(QRectF(pageOnScreen.topLeft() + box.topLeft() * zoom, box.size() * zoom), _selectionColor);
+}
+
+void PdfDocumentView::showSelectionMenu(QPointF viewPosition)
+{
+    const QList<PopupMenuEntry> entries =
+        SelectionMenu::entries(isCopyAllowed(), !_selection.isEmpty(), _selection.isAll());
+    if (entries.isEmpty())
+        return;
+    const QPointF inWindow = mapTo(window(), viewPosition.toPoint());
+    QPointer<PdfDocumentView> self(this);
+    PopupMenu::open(this, QRectF(inWindow, QSizeF(1, 1)), entries, PopupMenuLook(), _theme,
+                    [self](const QString& value) {
+                        if (!self)
+                            return;
+                        if (value == SelectionMenu::kCopy)
+                            self->copySelection();
+                        else if (value == SelectionMenu::kSelectAll)
+                            self->selectAll();
+                    });
+}
+
+// ---- Copying ---------------------------------------------------------------------------
+
+void PdfDocumentView::copySelection()
+{
+    if (!isLaidOut())
+        return;
+    _pendingCopy = _selection;
+    const auto [first, last] = _selection.pageSpan(pageCount());
+    for (int page = first; page <= last; ++page)
+        requestPageText(page);
+    finishPendingCopy();
+}
+
+void PdfDocumentView::finishPendingCopy()
+{
+    if (!_pendingCopy || !_permissionWord)
+        return;
+    if (!isCopyAllowed()) {
+        _pendingCopy.reset();
+        return;
+    }
+    const auto [first, last] = _pendingCopy->pageSpan(pageCount());
+    for (int page = first; page <= last; ++page)
+        if (!pageText(page))
+            return;  // still being read
+    const QString text =
+        selectedText(*_pendingCopy, pageCount(), [this](int page) { return pageText(page); });
+    _pendingCopy.reset();
+    PlatformRegistry::clipboard().setText(text);
+}

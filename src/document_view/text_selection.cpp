@@ -1,0 +1,71 @@
+#include "document_view/text_selection.h"
+
+#include <algorithm>
+
+TextSelection TextSelection::between(TextCaret anchor, TextCaret focus)
+{
+    TextSelection selection;
+    selection._kind = Kind::Range;
+    selection._anchor = anchor;
+    selection._focus = focus;
+    return selection;
+}
+
+TextSelection TextSelection::everything()
+{
+    TextSelection selection;
+    selection._kind = Kind::All;
+    return selection;
+}
+
+std::pair<int, int> TextSelection::rangeOnPage(int page, int length) const
+{
+    switch (_kind) {
+    case Kind::None:
+        return {0, 0};
+    case Kind::All:
+        return {0, length};
+    case Kind::Range:
+        break;
+    }
+    const TextCaret first = start();
+    const TextCaret last = end();
+    if (page < first.page || page > last.page)
+        return {0, 0};
+    const int from = page == first.page ? std::clamp(first.index, 0, length) : 0;
+    const int to = page == last.page ? std::clamp(last.index, 0, length) : length;
+    return {from, std::max(from, to)};
+}
+
+std::pair<int, int> TextSelection::pageSpan(int pageCount) const
+{
+    if (isEmpty())
+        return {0, -1};
+    if (_kind == Kind::All)
+        return {0, pageCount - 1};
+    return {std::max(start().page, 0), std::min(end().page, pageCount - 1)};
+}
+
+bool TextSelection::containsCharacter(int page, int index) const
+{
+    if (_kind == Kind::All)
+        return true;
+    if (isEmpty())
+        return false;
+    return TextCaret{page, index} >= start() && TextCaret{page, index} < end();
+}
+
+QString selectedText(const TextSelection& selection, int pageCount,
+                     const std::function<const PdfPageText*(int page)>& pageText)
+{
+    QString text;
+    const auto [first, last] = selection.pageSpan(pageCount);
+    for (int page = first; page <= last; ++page) {
+        const PdfPageText* onPage = pageText(page);
+        if (!onPage)
+            continue;
+        const auto [from, to] = selection.rangeOnPage(page, static_cast<int>(onPage->text.size()));
+        text += onPage->text.mid(from, to - from);
+    }
+    return text;
+}

@@ -1,0 +1,163 @@
+#include "app/orvalis_viewer_app.h"
+#include "document_view/document_region.h"
+#include "document_view/pdf_document_view.h"
+#include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
+#include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
+#include "platform/appearance.h"
+#include "support/fakes.h"
+#include "support/pdf_fixtures.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QtTest/qtestkeyboard.h>
+#include <memory>
+
+// The document view inside the real page: which keys are the view's and which the page's.
+class TestViewKeysOnPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void zoomKeysReachTheControllerUntilTheViewIsClicked();
+    void pageKeysStillReachThePageAfterTheClick_data();
+    void pageKeysStillReachThePageAfterTheClick();
+
+private:
+    // Presses and releases `key` as the window system delivers it.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void openDocument();
+    void clickOnThePages();
+    PdfDocumentView* view() const { return app->page()->documentRegion()->view(); }
+
+    std::unique_ptr<PdfFixtures> fixtures;
+    QString document;
+    std::unique_ptr<FakeRepository> repository;
+    std::unique_ptr<PdfViewerStateController> controller;
+    std::unique_ptr<ManualAppearance> appearance;
+    std::unique_ptr<OrvalisViewerApp> app;
+};
+
+void TestViewKeysOnPage::initTestCase()
+{
+    fixtures = std::make_unique<PdfFixtures>();
+    QVERIFY(fixtures->isValid());
+    document = fixtures->uniform("five.pdf", 5);
+    QVERIFY(!document.isEmpty());
+}
+
+void TestViewKeysOnPage::init()
+{
+    repository = std::make_unique<FakeRepository>();
+    controller = std::make_unique<PdfViewerStateController>(*repository);
+    appearance = std::make_unique<ManualAppearance>(false);
+    app = std::make_unique<OrvalisViewerApp>(*controller, appearance.get());
+    app->window()->resize(1200, 900);
+    app->show();
+    QVERIFY(QTest::qWaitForWindowActive(app->window()));
+}
+
+void TestViewKeysOnPage::cleanup()
+{
+    app.reset();
+    controller.reset();
+    repository.reset();
+    appearance.reset();
+}
+
+void TestViewKeysOnPage::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWindow* window = app->window()->windowHandle();
+    qt_handleKeyEvent(window, QEvent::KeyPress, key, modifiers, QString(), false);
+    qt_handleKeyEvent(window, QEvent::KeyRelease, key, modifiers, QString(), false);
+    QCoreApplication::processEvents();
+}
+
+void TestViewKeysOnPage::openDocument()
+{
+    controller->loadPdf(document);
+    QTRY_COMPARE(controller->pageCount(), 5);
+    QTRY_VERIFY(view()->isLaidOut());
+}
+
+void TestViewKeysOnPage::clickOnThePages()
+{
+    PdfDocumentView* shown = view();
+    // The middle of the view, on page 1 well below its single line of text.
+    const QPoint blank = shown->rect().center();
+    QVERIFY(shown->navigator().layout().pageRect(0).contains(shown->navigator().transform().toDocument(blank)));
+    QVERIFY(!shown->hitsText(blank));
+    QTest::mouseClick(shown, Qt::LeftButton, Qt::NoModifier, blank);
+    QCOMPARE(QApplication::focusWidget(), shown);
+}
+
+void TestViewKeysOnPage::zoomKeysReachTheControllerUntilTheViewIsClicked()
+{
+    openDocument();
+    QVERIFY(QApplication::focusWidget() != view());
+    const double opening = controller->zoomLevel();
+    QCOMPARE(view()->navigator().zoom(), opening);
+
+    // Before a click: the page's shortcut, the controller's 200 ms step; the toolbar follows.
+    press(Qt::Key_Equal, Qt::ControlModifier);
+    const double controllerZoom = controller->zoomLevel();
+    QVERIFY(controllerZoom > opening);
+    QTRY_VERIFY(!view()->navigator().isMoveRunning());
+    QVERIFY(qAbs(view()->navigator().zoom() - controllerZoom) < 1e-9);
+
+    // After a click on the pages: the view's own step; the controller's zoom stays.
+    clickOnThePages();
+    press(Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(controller->zoomLevel(), controllerZoom);
+    QTRY_VERIFY(!view()->navigator().isMoveRunning());
+    QVERIFY(view()->navigator().zoom() > controllerZoom);
+    const double viewZoom = view()->navigator().zoom();
+    press(Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(controller->zoomLevel(), controllerZoom);
+    QTRY_VERIFY(!view()->navigator().isMoveRunning());
+    QVERIFY(view()->navigator().zoom() < viewZoom);
+
+    // The view's page keys act too, and the toolbar hears of the page through the report.
+    press(Qt::Key_End);
+    QTRY_COMPARE(controller->currentPage(), 5);
+}
+
+void TestViewKeysOnPage::pageKeysStillReachThePageAfterTheClick_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("effect");
+
+    QTest::newRow("H") << int(Qt::Key_H) << int(Qt::NoModifier) << "hand";
+    QTest::newRow("Cmd+B") << int(Qt::Key_B) << int(Qt::ControlModifier) << "sidebar";
+    QTest::newRow("Cmd+0") << int(Qt::Key_0) << int(Qt::ControlModifier) << "reset";
+    QTest::newRow("Cmd+O") << int(Qt::Key_O) << int(Qt::ControlModifier) << "open";
+    QTest::newRow("Cmd+W") << int(Qt::Key_W) << int(Qt::ControlModifier) << "close";
+}
+
+void TestViewKeysOnPage::pageKeysStillReachThePageAfterTheClick()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, effect);
+    openDocument();
+    press(Qt::Key_Equal, Qt::ControlModifier);  // the controller's zoom moves away from 1.0
+    QVERIFY(controller->zoomLevel() != 1.0);
+    clickOnThePages();
+
+    const bool hand = controller->isHandToolActive();
+    const bool sidebar = controller->isSidebarVisible();
+    press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(controller->isHandToolActive() != hand, effect == "hand");
+    QCOMPARE(controller->isSidebarVisible() != sidebar, effect == "sidebar");
+    if (effect != "close")  // closing sets the zoom back as well
+        QCOMPARE(controller->zoomLevel() == 1.0, effect == "reset");
+    QCOMPARE(repository->requests(), effect == "open" ? 1 : 0);
+    QCOMPARE(controller->filePath().has_value(), effect != "close");
+    if (repository->hasPending())
+        repository->answer(std::nullopt);
+}
+
+QTEST_MAIN(TestViewKeysOnPage)
+#include "tst_view_keys_on_page.moc"
