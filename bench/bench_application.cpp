@@ -15,6 +15,13 @@ qint64 BenchApplication::threadCpuNs()
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+qint64 BenchApplication::processCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 bool BenchApplication::notify(QObject* receiver, QEvent* event)
 {
     if (!_observer || QThread::currentThread() != thread())
@@ -26,12 +33,14 @@ bool BenchApplication::notify(QObject* receiver, QEvent* event)
     delivered.depth = _depth;
     const qint64 startNs = nowNs();
     const qint64 startCpuNs = threadCpuNs();
+    const qint64 startProcessCpuNs = processCpuNs();
     ++_depth;
     const bool handled = QApplication::notify(receiver, event);
     --_depth;
     delivered.endNs = nowNs();
     delivered.wallNs = delivered.endNs - startNs;
     delivered.cpuNs = threadCpuNs() - startCpuNs;
+    delivered.processCpuNs = processCpuNs() - startProcessCpuNs;
     _observer->delivered(delivered);
     return handled;
 }

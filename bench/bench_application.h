@@ -12,6 +12,7 @@ struct DeliveredEvent {
     qint64 endNs = 0;       // on BenchApplication::clock()
     qint64 wallNs = 0;
     qint64 cpuNs = 0;       // time the UI thread itself ran while delivering it
+    qint64 processCpuNs = 0;  // time all threads of the process ran meanwhile
 };
 
 class DeliveryObserver {
@@ -33,6 +34,7 @@ public:
 
     // CPU time used by the calling thread so far.
     static qint64 threadCpuNs();
+    static qint64 processCpuNs();
 
 private:
     DeliveryObserver* _observer = nullptr;

@@ -30,6 +30,7 @@ void LongestTask::offer(const DeliveredEvent& event)
         return;
     wallNs = event.wallNs;
     cpuNs = event.cpuNs;
+    processCpuNs = event.processCpuNs;
     type = event.type;
 }
 
@@ -65,8 +66,10 @@ DocumentFigures DocumentRun::run(const BenchmarkCase& benchmarkCase)
     if (_view && _figures.firstSharpMs >= 0 && benchmarkCase.zoomToActualSize)
         zoomToActualSize();
     _figures.openingStallMs = _heartbeat.longestStallMs();
-    if (_view && _view->isLaidOut())
+    if (_view && _view->isLaidOut()) {
         scrollThrough();
+        measureRestingPaint();
+    }
 
     _phase = Phase::Idle;
     _heartbeat.stop();
@@ -206,6 +209,22 @@ void DocumentRun::scrollThrough()
         _figures.notes << QStringLiteral("trackpad scroll events did not move the view");
     else if (!arrived)
         _figures.notes << QStringLiteral("the scroll did not reach the end within %1 s").arg(limitMs / 1000);
+}
+
+// Paints the view again and again where the scroll ended, once its renders are done, so that
+// the cost of one paint shows without the worker's rendering or the scroll's other work. The
+// CPU time counts every thread, since painting spreads large image draws over helper threads.
+void DocumentRun::measureRestingPaint()
+{
+    constexpr int kRepaints = 20;
+    idle(800);
+    for (int i = 0; i < kRepaints && _view; ++i) {
+        const qint64 startNs = _application.nowNs();
+        const qint64 startCpuNs = BenchApplication::processCpuNs();
+        _view->repaint();
+        _figures.restingPaints.add(_application.nowNs() - startNs);
+        _figures.restingPaintsCpu.add(BenchApplication::processCpuNs() - startCpuNs);
+    }
 }
 
 // ---- Watching the UI thread --------------------------------------------------------------

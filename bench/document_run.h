@@ -25,10 +25,12 @@ struct BenchmarkCase {
 struct LongestTask {
     qint64 wallNs = 0;
     qint64 cpuNs = 0;
+    qint64 processCpuNs = 0;
     QEvent::Type type = QEvent::None;
     void offer(const DeliveredEvent& event);
     double wallMs() const { return double(wallNs) / 1e6; }
     double cpuMs() const { return double(cpuNs) / 1e6; }
+    double processCpuMs() const { return double(processCpuNs) / 1e6; }
 };
 
 // What one document run measured. Times are milliseconds from the loadPdf call; -1 when the
@@ -54,6 +56,9 @@ struct DocumentFigures {
     DurationStats scrollTasks;
     LongestTask scrollLongest;
     double scrollStallMs = 0;
+
+    DurationStats restingPaints;     // the view repainted where the scroll ended, renders done
+    DurationStats restingPaintsCpu;  // CPU time of all threads during those repaints
 
     qint64 peakImageBytes = 0;
     QStringList notes;            // what did not go as planned
@@ -86,6 +91,7 @@ private:
     void zoomToActualSize();
     void scrollThrough();
     void postScroll(int pixels, Qt::ScrollPhase phase);
+    void measureRestingPaint();
     bool reachedBottom() const;
 
     void afterViewPaint(qint64 endNs);

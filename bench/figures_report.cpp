@@ -30,7 +30,8 @@ QString task(const LongestTask& longest)
 {
     if (longest.wallNs == 0)
         return QStringLiteral("—");
-    return QStringLiteral("%1 (%2, CPU %3)").arg(ms(longest.wallMs()), eventName(longest.type), ms(longest.cpuMs()));
+    return QStringLiteral("%1 (%2; CPU %3 UI thread, %4 process)")
+        .arg(ms(longest.wallMs()), eventName(longest.type), ms(longest.cpuMs()), ms(longest.processCpuMs()));
 }
 
 QString medianAndP99(const DurationStats& stats)
@@ -82,8 +83,9 @@ QString formatReport(const BenchmarkEnvironment& environment, const QList<Docume
 
     out << "\nScrolling through the whole document, one trackpad scroll event per 16 ms frame:\n\n"
         << "| Document | Frames | Step | Pages/s | View paint median / p99 | Window frame median / p99 | "
-           "Longest UI task | Tasks over 16 ms | Longest UI stall | Frames with a blank page | Peak page images |\n"
-        << "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+           "Longest UI task | Tasks over 16 ms | Longest UI stall | Frames with a blank page | Peak page images | "
+           "Paint at rest: time / CPU |\n"
+        << "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const DocumentFigures& run : runs) {
         if (run.viewPaints.isEmpty())
             continue;
@@ -92,7 +94,8 @@ QString formatReport(const BenchmarkEnvironment& environment, const QList<Docume
             << (pagesPerSecond > 0 ? QString::number(pagesPerSecond, 'f', 1) : QStringLiteral("—")) << " | " << medianAndP99(run.viewPaints) << " | "
             << medianAndP99(run.framePaints) << " | " << task(run.scrollLongest) << " | "
             << run.scrollTasks.countAboveMs(kTaskLimitMs) << " of " << run.scrollTasks.count() << " | "
-            << ms(run.scrollStallMs) << " | " << run.framesWithBlankPage << " | " << mib(run.peakImageBytes) << " |\n";
+            << ms(run.scrollStallMs) << " | " << run.framesWithBlankPage << " | " << mib(run.peakImageBytes) << " | "
+            << ms(run.restingPaints.medianMs()) << " / " << ms(run.restingPaintsCpu.medianMs()) << " |\n";
     }
 
     out << "\nTargets:\n\n";
