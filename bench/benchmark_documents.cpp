@@ -1,0 +1,174 @@
+#include "benchmark_documents.h"
+
+#include "raw_pdf_writer.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <functional>
+
+namespace {
+// Bump when the generated content changes, so that kept folders do not serve old files.
+constexpr int kContentVersion = 2;
+
+constexpr double kMargin = 56;
+constexpr double kBodyLineHeight = 15;
+
+QByteArray number(double value)
+{
+    return RawPdfWriter::number(value);
+}
+
+// A reproducible line of words for line `line` of page `page`.
+QString bodyLine(int page, int line, int wordCount)
+{
+    static const QStringList words = {
+        QStringLiteral("relatório"), QStringLiteral("página"), QStringLiteral("documento"), QStringLiteral("valor"),
+        QStringLiteral("análise"),   QStringLiteral("prazo"),  QStringLiteral("contrato"),  QStringLiteral("de"),
+        QStringLiteral("a"),         QStringLiteral("o"),      QStringLiteral("para"),      QStringLiteral("com"),
+        QStringLiteral("resultado"), QStringLiteral("tabela"), QStringLiteral("cliente"),   QStringLiteral("entrega"),
+        QStringLiteral("revisão"),   QStringLiteral("anexo"),  QStringLiteral("seção"),     QStringLiteral("total"),
+    };
+    quint32 state = quint32(page) * 2654435761u + quint32(line) * 40503u + 1u;
+    QStringList picked;
+    for (int i = 0; i < wordCount; ++i) {
+        state = state * 1664525u + 1013904223u;
+        picked << words[int((state >> 16) % quint32(words.size()))];
+    }
+    return picked.join(QLatin1Char(' '));
+}
+
+// A page of a report: a heading, a rule, a bar chart and lines of body text. PDF measures
+// from the bottom edge; `fromTop` turns a distance from the top edge into that.
+QByteArray textPageContent(int pageIndex, int pageCount, QSizeF size)
+{
+    const auto fromTop = [&](double y) { return number(size.height() - y); };
+    QByteArray content;
+    content += "BT /F2 20 Tf " + number(kMargin) + ' ' + fromTop(kMargin + 20) + " Td "
+               + RawPdfWriter::string(QStringLiteral("Page %1 of %2").arg(pageIndex + 1).arg(pageCount)) + " Tj ET\n";
+    content += "0.5 w " + number(kMargin) + ' ' + fromTop(kMargin + 34) + " m " + number(size.width() - kMargin) + ' '
+               + fromTop(kMargin + 34) + " l S\n";
+
+    const double chartTop = kMargin + 44;
+    const double chartHeight = 90;
+    const double chartWidth = size.width() - 2 * kMargin;
+    content += number(kMargin) + ' ' + fromTop(chartTop + chartHeight) + ' ' + number(chartWidth) + ' '
+               + number(chartHeight) + " re S\n";
+    const double barWidth = chartWidth / 12;
+    for (int bar = 0; bar < 12; ++bar) {
+        const double height = 10 + ((pageIndex * 7 + bar * 13) % 70);
+        const QColor colour = QColor::fromHsv((bar * 30) % 360, 120, 200);
+        content += number(colour.redF()) + ' ' + number(colour.greenF()) + ' ' + number(colour.blueF()) + " rg "
+                   + number(kMargin + bar * barWidth + 3) + ' ' + fromTop(chartTop + chartHeight) + ' '
+                   + number(barWidth - 6) + ' ' + number(height) + " re f\n";
+    }
+
+    const double bodyTop = chartTop + chartHeight + 16;
+    const int lines = int((size.height() - bodyTop - kMargin) / kBodyLineHeight);
+    const int wordsPerLine = size.width() > size.height() ? 11 : 7;
+    content += "0 g BT /F1 11 Tf " + number(kBodyLineHeight) + " TL " + number(kMargin) + ' '
+               + fromTop(bodyTop + kBodyLineHeight) + " Td\n";
+    for (int line = 0; line < lines; ++line)
+        content += (line > 0 ? "T* " : "") + RawPdfWriter::string(bodyLine(pageIndex, line, wordsPerLine)) + " Tj\n";
+    content += "ET\n";
+    return content;
+}
+
+// A grid of framed, labelled cells with a circle in each, over the whole page.
+QByteArray largeGridContent(double side)
+{
+    constexpr int kCells = 36;
+    constexpr double kCircle = 0.5523;  // control-point distance of a quarter circle, per radius
+    const double cell = side / kCells;
+    QByteArray content = "2 w\n";
+    for (int row = 0; row < kCells; ++row) {
+        for (int column = 0; column < kCells; ++column) {
+            const double left = column * cell;
+            const double bottom = side - (row + 1) * cell;
+            content += "0.4 G " + number(left + 8) + ' ' + number(bottom + 8) + ' ' + number(cell - 16) + ' '
+                       + number(cell - 16) + " re S\n";
+            const QString label = QStringLiteral("%1 / %2").arg(row + 1).arg(column + 1);
+            const double labelWidth = label.size() * 40 * 0.55;
+            content += "0 g BT /F1 40 Tf " + number(left + (cell - labelWidth) / 2) + ' '
+                       + number(bottom + cell / 2 + 20) + " Td " + RawPdfWriter::string(label) + " Tj ET\n";
+            const double cx = left + cell / 2;
+            const double cy = bottom + cell / 2 - 60;
+            const double r = 40;
+            const double k = kCircle * r;
+            content += "0 G " + number(cx + r) + ' ' + number(cy) + " m "
+                       + number(cx + r) + ' ' + number(cy + k) + ' ' + number(cx + k) + ' ' + number(cy + r) + ' '
+                       + number(cx) + ' ' + number(cy + r) + " c "
+                       + number(cx - k) + ' ' + number(cy + r) + ' ' + number(cx - r) + ' ' + number(cy + k) + ' '
+                       + number(cx - r) + ' ' + number(cy) + " c "
+                       + number(cx - r) + ' ' + number(cy - k) + ' ' + number(cx - k) + ' ' + number(cy - r) + ' '
+                       + number(cx) + ' ' + number(cy - r) + " c "
+                       + number(cx + k) + ' ' + number(cy - r) + ' ' + number(cx + r) + ' ' + number(cy - k) + ' '
+                       + number(cx + r) + ' ' + number(cy) + " c S\n";
+        }
+    }
+    return content;
+}
+
+// Writes the file through a ".part" name, so that an interrupted run leaves nothing to reuse.
+QString writeDocument(const QString& file, const std::function<void(RawPdfWriter&)>& addPages)
+{
+    const QString partial = file + QStringLiteral(".part");
+    RawPdfWriter writer(partial);
+    if (!writer.isOpen())
+        return {};
+    addPages(writer);
+    if (!writer.finish())
+        return {};
+    QFile::remove(file);
+    return QFile::rename(partial, file) ? file : QString();
+}
+}  // namespace
+
+BenchmarkDocuments::BenchmarkDocuments(const QString& folder)
+{
+    if (folder.isEmpty()) {
+        _temporary = std::make_unique<QTemporaryDir>();
+        if (_temporary->isValid())
+            _folder = _temporary->path();
+    } else if (QDir().mkpath(folder)) {
+        _folder = QDir(folder).absolutePath();
+    }
+}
+
+BenchmarkDocuments::~BenchmarkDocuments() = default;
+
+QString BenchmarkDocuments::fileFor(const QString& name) const
+{
+    return QDir(_folder).filePath(QStringLiteral("%1-v%2.pdf").arg(name).arg(kContentVersion));
+}
+
+QSizeF BenchmarkDocuments::textPageSize(int pageIndex)
+{
+    return (pageIndex + 1) % kLandscapeEvery == 0 ? kLandscape : kPortrait;
+}
+
+QString BenchmarkDocuments::textPages(int count)
+{
+    if (!isValid() || count < 1)
+        return {};
+    const QString file = fileFor(QStringLiteral("text-%1").arg(count));
+    if (QFile::exists(file))
+        return file;
+    return writeDocument(file, [count](RawPdfWriter& writer) {
+        for (int i = 0; i < count; ++i)
+            writer.addPage(textPageSize(i), textPageContent(i, count, textPageSize(i)));
+    });
+}
+
+QString BenchmarkDocuments::largePage()
+{
+    if (!isValid())
+        return {};
+    const QString file = fileFor(QStringLiteral("large-page"));
+    if (QFile::exists(file))
+        return file;
+    return writeDocument(file, [](RawPdfWriter& writer) {
+        writer.addPage(QSizeF(kLargeSide, kLargeSide), largeGridContent(kLargeSide));
+    });
+}

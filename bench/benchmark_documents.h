@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QSizeF>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+// Writes the documents the benchmark opens: text pages like a report or a book, and one
+// very large drawing. Files are written once per folder and reused when already there.
+class BenchmarkDocuments {
+public:
+    static constexpr QSizeF kPortrait{595, 842};   // A4
+    static constexpr QSizeF kLandscape{842, 595};
+    static constexpr int kLandscapeEvery = 100;    // every 100th page is turned
+    static constexpr double kLargeSide = 14400;    // the largest page size PDF readers commonly accept
+
+    // With an empty `folder` the files go into a temporary folder removed at the end of the run.
+    explicit BenchmarkDocuments(const QString& folder = QString());
+    ~BenchmarkDocuments();
+
+    bool isValid() const { return !_folder.isEmpty(); }
+    QString folder() const { return _folder; }
+
+    // `count` pages of text; page i is landscape when (i + 1) is a multiple of kLandscapeEvery.
+    // Returns the file's path, or an empty string when it could not be written.
+    QString textPages(int count);
+    // One page of kLargeSide × kLargeSide points covered by a labelled grid.
+    QString largePage();
+
+    static QSizeF textPageSize(int pageIndex);
+
+private:
+    QString fileFor(const QString& name) const;
+
+    std::unique_ptr<QTemporaryDir> _temporary;
+    QString _folder;
+};

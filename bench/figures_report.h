@@ -1,0 +1,22 @@
+#pragma once
+
+#include "document_run.h"
+
+#include <QList>
+#include <QString>
+
+// Where the figures were taken.
+struct BenchmarkEnvironment {
+    QString platform;        // the window system plugin
+    QString qtVersion;
+    int cores = 0;
+    double devicePixelRatio = 1;
+    QSize viewSize;          // the document view's size in logical pixels
+    QString buildType;
+    QString loadAverage;     // of the last minute, where the system tells it
+};
+
+// The figures as Markdown tables, followed by how they compare with the targets. `onePage` and
+// `manyPages` name the runs compared for the opening target (empty when not run).
+QString formatReport(const BenchmarkEnvironment& environment, const QList<DocumentFigures>& runs,
+                     const QString& onePage, const QString& manyPages);
