@@ -47,14 +47,15 @@ void PageImageCache::clear()
     _pages.clear();
 }
 
-void PageImageCache::releasePartials()
+void PageImageCache::releasePartial(int pageIndex)
 {
-    for (PageImages& images : _pages) {
-        cancel(images.partialRequest);
-        images.partial = QImage();
-        images.partialRect = QRectF();
-        images.partialScale = 0;
-    }
+    auto it = _pages.find(pageIndex);
+    if (it == _pages.end())
+        return;
+    cancel(it->partialRequest);
+    it->partial = QImage();
+    it->partialRect = QRectF();
+    it->partialScale = 0;
 }
 
 void PageImageCache::markStale(int pageIndex)

@@ -33,8 +33,8 @@ public:
     // Drops the images and cancels the pending renders of one page, or of every page.
     void release(int pageIndex);
     void clear();
-    // Drops the sharp partial images only (after a layout change they no longer fit).
-    void releasePartials();
+    // Drops the sharp partial image of one page (after its page moved it no longer fits).
+    void releasePartial(int pageIndex);
     // Marks previews stale so they are rendered again (their page changed).
     void markStale(int pageIndex);
 

@@ -67,8 +67,13 @@ void paintPageShadow(QPainter& painter, const QRectF& pageOnScreen)
     }
     const qreal srcA[] = {0, 2 * r - 0.5, 2 * r + 0.5};
     const qreal srcB[] = {2 * r - 0.5, 2 * r + 0.5, p};
+    // The pieces are stretched along one axis only, so smoothing buys nothing here.
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
+            if (row == 1 && column == 1)
+                continue;  // the page itself covers the middle
             const QRectF target(QPointF(xd[column], yd[row]), QPointF(xd[column + 1], yd[row + 1]));
             const QRectF source(QPointF(srcA[column] * dpr, srcA[row] * dpr), QPointF(srcB[column] * dpr, srcB[row] * dpr));
             if (target.isEmpty())
@@ -76,4 +81,5 @@ void paintPageShadow(QPainter& painter, const QRectF& pageOnScreen)
             painter.drawImage(target, patch, source);
         }
     }
+    painter.restore();
 }

@@ -188,8 +188,15 @@ void PdfDocumentView::applyLayout()
     const bool wasDisplayed = _navigator.isDisplayed();
     const DocumentLayout before = _navigator.layout();
     _navigator.setLayout(DocumentLayout(_pageSizes));
-    if (wasDisplayed && !(before == _navigator.layout()))
-        _images.releasePartials();
+    if (!wasDisplayed)
+        return;
+    // A sharp image is placed by its page's rectangle; only pages that moved or changed
+    // size lose theirs, so the page in view stays sharp while other pages' sizes arrive.
+    const DocumentLayout& after = _navigator.layout();
+    for (int i : _images.pageIndices()) {
+        if (before.pageRect(i) != after.pageRect(i))
+            _images.releasePartial(i);
+    }
 }
 
 void PdfDocumentView::tryFirstDisplay()
