@@ -261,7 +261,7 @@ QFuture<QImage> PdfEngine::render(const PdfDocumentRef& document, int page, QSiz
 QFuture<PdfPageText> PdfEngine::readText(const PdfDocumentRef& document, int page)
 {
     return requestOn(core(), document, PdfPageText(), [page](PdfOpenDocument& open) {
-        return readPdfPageText(open.pdf(), page, open.pageFrame(page), QDeadlineTimer(textBoxBudgetMs));
+        return open.pageText(page, QDeadlineTimer(textBoxBudgetMs));
     });
 }
 

@@ -106,3 +106,13 @@ std::optional<quint32> PdfOpenDocument::permissions()
         return std::nullopt;
     return read->permissions();
 }
+
+PdfPageText PdfOpenDocument::pageText(int page, QDeadlineTimer deadline)
+{
+    if (_pagesWithoutText.contains(page))
+        return {};
+    PdfPageText text = readPdfPageText(*_pdf, page, pageFrame(page), deadline);
+    if (text.text.isEmpty())
+        _pagesWithoutText.insert(page);
+    return text;
+}

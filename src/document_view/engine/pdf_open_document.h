@@ -2,6 +2,10 @@
 
 #include "document_view/engine/pdf_page_frame.h"
 #include "document_view/engine/pdf_page_info.h"
+#include "document_view/engine/pdf_text_reader.h"
+
+#include <QDeadlineTimer>
+#include <QSet>
 
 #include <QString>
 #include <cstdio>
@@ -35,6 +39,8 @@ public:
     // Where the engine's page space lies on the page as shown, when it is known.
     std::optional<PdfPageFrame> pageFrame(int page);
     std::optional<quint32> permissions();
+    // The page's text with its character boxes (see readPdfPageText).
+    PdfPageText pageText(int page, QDeadlineTimer deadline);
 
 private:
     struct StreamCloser {
@@ -53,5 +59,8 @@ private:
     std::unique_ptr<std::FILE, StreamCloser> _structureStream;
     std::unique_ptr<PdfFileStructure> _structure;
     bool _structureRead = false;
+    // Pages whose text came back empty. The PDF module keeps some memory for every read of
+    // a page without text, so such a page is read once per open document.
+    QSet<int> _pagesWithoutText;
     QString _path;
 };
