@@ -99,6 +99,7 @@ void PdfDocumentView::forgetDocument()
     _pageTexts.clear();
     _pageTextsRequested.clear();
     _permissionWord.reset();
+    _permissionRequested = false;
     _selection = TextSelection();
     _pendingCopy.reset();
     unsetCursor();
@@ -120,7 +121,6 @@ void PdfDocumentView::onOpened(const PdfOpenResult& result)
         _pageSizes[0] = first;
     _nextUnknownPage = result.pageCount > 0 ? 1 : 0;
     _handle.attach(this);
-    requestPermissions();
     applyLayout();
     tryFirstDisplay();
     if (_nextUnknownPage < result.pageCount) {
@@ -446,6 +446,7 @@ void PdfDocumentView::startNextPreview()
                         held.preview = image;
                         held.previewScale = scale;
                         held.previewStale = false;
+                        requestPermissions();
                         enforceImageBudget(cacheArea(_navigator.visibleArea()));
                         _peakImageBytes = qMax(_peakImageBytes, _images.totalBytes());
                         update();

@@ -211,6 +211,7 @@ private:
     QHash<int, PdfPageText> _pageTexts;
     QSet<int> _pageTextsRequested;
     std::optional<std::optional<quint32>> _permissionWord;  // outer: known yet
+    bool _permissionRequested = false;
     TextSelection _selection;
     std::optional<TextSelection> _pendingCopy;
     QColor _selectionColor = QColor::fromRgba(kFallbackSelectionColor);

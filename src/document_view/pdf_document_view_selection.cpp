@@ -56,8 +56,13 @@ void PdfDocumentView::onPageText(int pageIndex, const PdfPageText& text)
     QAccessible::updateAccessibility(&changed);
 }
 
+// The permission word is read once per document, after the first preview (reading it parses
+// the file's structure, which must not hold up the first page) or by the first copy.
 void PdfDocumentView::requestPermissions()
 {
+    if (_permissionRequested || !_document)
+        return;
+    _permissionRequested = true;
     const quint64 token = _loadToken;
     whenFinished(PdfEngine::instance().permissions(_document), this,
                  [this, token](const std::optional<quint32>& word) {
@@ -250,6 +255,7 @@ void PdfDocumentView::copySelection()
     if (!isLaidOut())
         return;
     _pendingCopy = _selection;
+    requestPermissions();
     const auto [first, last] = _selection.pageSpan(pageCount());
     for (int page = first; page <= last; ++page)
         requestPageText(page);
