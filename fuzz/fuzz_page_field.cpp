@@ -3,7 +3,7 @@
 // ignored, one optional sign, decimal digits or hexadecimal digits behind 0x or 0X, and
 // a value that fits in 64 bits.
 
-#include "pdf_viewer/presentation/widgets/page_field_rule.h"
+#include "pdf_viewer/presentation/widgets/pdf_toolbar_rules.h"
 
 #include <QString>
 #include <cstdint>

@@ -33,16 +33,21 @@ private:
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QString::fromLatin1(OrvalisViewerApp::kTitle));
-    QApplication::setApplicationVersion(QString::fromLatin1(build_config::kVersion));
-    QApplication::setDesktopFileName(QStringLiteral("orvalis-viewer"));
-
-    const CommandLine commandLine = parseCommandLine(QApplication::arguments());
+    // --help and --version answer without a display, so the arguments are read before
+    // the toolkit connects to one.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine commandLine = parseCommandLine(arguments);
     if (commandLine.action != CommandLine::Action::Run) {
         std::fputs(qPrintable(commandLine.output), commandLine.action == CommandLine::Action::Fail ? stderr : stdout);
         return commandLine.action == CommandLine::Action::Fail ? 2 : 0;
     }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(OrvalisViewerApp::kTitle));
+    QApplication::setApplicationVersion(QString::fromLatin1(build_config::kVersion));
+    QApplication::setDesktopFileName(QStringLiteral("orvalis-viewer"));
 
     registerPlatformBridges(defaultPlatformBridges(), [](const QString& line) {
         std::fprintf(stderr, "%s\n", qPrintable(line));
