@@ -1,0 +1,82 @@
+// A stand-in for a file manager in the end-to-end tests: a small window holding files.
+// A press on it starts a real drag of those files (X drag and drop through Qt); the test
+// then moves the pointer onto the viewer with xdotool and releases it there. When the
+// drag ends, the outcome ("copy", "move", "link" or "ignore") is printed and the program
+// ends.
+//
+//   orvalis-drag-source --at X,Y FILE...
+
+#include <QApplication>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+#include <cstdio>
+
+namespace {
+
+class FileHolder : public QWidget {
+public:
+    explicit FileHolder(const QList<QUrl>& files) : _files(files)
+    {
+        setWindowTitle(QStringLiteral("Orvalis Drag Source"));
+        setFixedSize(160, 160);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0x30, 0x60, 0x90));
+        painter.setPen(Qt::white);
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("%1 file(s)").arg(_files.size()));
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton)
+            return;
+        auto* drag = new QDrag(this);
+        auto* data = new QMimeData;
+        data->setUrls(_files);
+        drag->setMimeData(data);
+        QPixmap icon(32, 40);
+        icon.fill(Qt::white);
+        drag->setPixmap(icon);
+        const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+        std::printf("%s\n", action == Qt::CopyAction   ? "copy"
+                            : action == Qt::MoveAction ? "move"
+                            : action == Qt::LinkAction ? "link"
+                                                       : "ignore");
+        std::fflush(stdout);
+        QTimer::singleShot(0, qApp, &QApplication::quit);
+    }
+
+private:
+    QList<QUrl> _files;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QStringList arguments = QApplication::arguments().mid(1);
+    QPoint at(0, 0);
+    if (arguments.size() >= 2 && arguments.first() == QLatin1String("--at")) {
+        const QStringList xy = arguments.at(1).split(QLatin1Char(','));
+        at = QPoint(xy.value(0).toInt(), xy.value(1).toInt());
+        arguments = arguments.mid(2);
+    }
+    QList<QUrl> files;
+    for (const QString& path : arguments)
+        files << QUrl::fromLocalFile(path);
+
+    FileHolder holder(files);
+    holder.move(at);
+    holder.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,17 @@
+#include "e2e_test.h"
+
+bool EndToEndTest::launch(SystemLook look, const QStringList& arguments)
+{
+    _app = std::make_unique<ViewerApp>();
+    return _app->start(look, arguments);
+}
+
+void EndToEndTest::cleanup()
+{
+    if (!_app)
+        return;
+    const bool running = _app->isRunning();
+    const QString console = _app->console();
+    _app.reset();
+    QVERIFY2(running, qPrintable(QStringLiteral("The viewer ended during the test; its console:\n") + console));
+}
