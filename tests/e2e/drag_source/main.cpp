@@ -1,8 +1,9 @@
 // A stand-in for a file manager in the end-to-end tests: a small window holding files.
 // A press on it starts a real drag of those files (X drag and drop through Qt); the test
 // then moves the pointer onto the viewer with xdotool and releases it there. When the
-// drag ends, the outcome ("copy", "move", "link" or "ignore") is printed and the program
-// ends.
+// drag ends, the outcome ("copy", "move", "link" or "ignore") is printed. The program
+// stays until its standard input closes: the receiver of a drop asks the source for the
+// dropped data after the drag has ended.
 //
 //   orvalis-drag-source --at X,Y FILE...
 
@@ -11,10 +12,11 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
+#include <QSocketNotifier>
 #include <QUrl>
 #include <QWidget>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -52,7 +54,6 @@ protected:
                             : action == Qt::LinkAction ? "link"
                                                        : "ignore");
         std::fflush(stdout);
-        QTimer::singleShot(0, qApp, &QApplication::quit);
     }
 
 private:
@@ -78,5 +79,14 @@ int main(int argc, char* argv[])
     FileHolder holder(files);
     holder.move(at);
     holder.show();
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &application, [&input] {
+        char buffer[64];
+        if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
+            input.setEnabled(false);
+            QApplication::quit();
+        }
+    });
     return QApplication::exec();
 }

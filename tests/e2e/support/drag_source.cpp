@@ -14,6 +14,7 @@ DragSource::~DragSource()
         release();
     if (!_process)
         return;
+    _process->closeWriteChannel();
     if (!_process->waitForFinished(3000)) {
         _process->kill();
         _process->waitForFinished(3000);
@@ -70,7 +71,11 @@ void DragSource::release()
 
 QString DragSource::outcome()
 {
-    if (!_process || !_process->waitForFinished(10000))
+    if (!_process)
         return {};
-    return QString::fromLocal8Bit(_process->readAllStandardOutput()).trimmed();
+    eventually([this] {
+        _output += QString::fromLocal8Bit(_process->readAllStandardOutput());
+        return _output.contains(QLatin1Char('\n')) || _process->state() != QProcess::Running;
+    }, 10000);
+    return _output.section(QLatin1Char('\n'), 0, 0).trimmed();
 }

@@ -25,7 +25,7 @@ public:
     void moveTo(QPoint target);
     // Releases the button where the pointer is.
     void release();
-    // How the drag ended ("copy", "ignore", ...), once the helper has ended; empty on a time-out.
+    // How the drag ended ("copy", "ignore", ...); empty when the helper does not say so in time.
     QString outcome();
 
 private:
@@ -34,4 +34,5 @@ private:
     QPoint _pointer;
     bool _pressed = false;
     QString _failure;
+    QString _output;
 };
