@@ -51,8 +51,9 @@ private:
     } while (false)
 
 // Waits until `condition` holds; fails the test with `message` when it never does.
-#define E2E_WAIT(condition, message)                                                                               \
+#define E2E_WAIT(condition, message) E2E_WAIT_FOR(condition, message, 15000)
+#define E2E_WAIT_FOR(condition, message, timeoutMs)                                                                \
     do {                                                                                                           \
-        const bool held_ = eventually([&] { return static_cast<bool>(condition); });                               \
+        const bool held_ = eventually([&] { return static_cast<bool>(condition); }, timeoutMs);                    \
         QVERIFY2(held_, qPrintable(QStringLiteral("Never seen: %1 (%2)").arg(QStringLiteral(#condition), message))); \
     } while (false)
