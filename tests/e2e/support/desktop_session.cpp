@@ -80,12 +80,15 @@ bool DesktopSession::start(QString* error)
         return false;
     }
     _runtimeDir = QString::fromLocal8Bit(pattern);
-    if (!startXServer(error) || !startSessionBus(error))
+    if (!startXServer(error))
         return false;
-
+    // The bus passes its environment on to the services it starts: the accessibility bus
+    // must find this desktop's display and put its socket in this desktop's folder.
     qputenv("DISPLAY", _display.toLocal8Bit());
-    qputenv("DBUS_SESSION_BUS_ADDRESS", _busAddress.toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", _runtimeDir.toLocal8Bit());
+    if (!startSessionBus(error))
+        return false;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", _busAddress.toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "xcb");
     qunsetenv("QT_QPA_PLATFORMTHEME");
     qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");

@@ -25,6 +25,8 @@ protected:
     // Starts the viewer; failure() says why when it returns false.
     bool launch(SystemLook look, const QStringList& arguments = {});
     ViewerApp& app() { return *_app; }
+    // The test ends the viewer itself, so its end is no failure.
+    void expectTheViewerToEnd() { _endExpected = true; }
     QString failure() const { return _app ? _app->failure() : QString(); }
 
     // A spot outside the viewer's window where the pointer hovers nothing.
@@ -36,6 +38,7 @@ private slots:
 
 private:
     std::unique_ptr<ViewerApp> _app;
+    bool _endExpected = false;
 };
 
 // Waits until `condition` (an expression over the accessibility snapshot `tree`) holds;

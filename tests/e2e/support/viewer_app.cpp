@@ -99,6 +99,15 @@ bool ViewerApp::isRunning() const
     return _process && _process->state() == QProcess::Running;
 }
 
+std::optional<int> ViewerApp::waitForEnd(int timeoutMs)
+{
+    if (!_process || !eventually([this] { return !isRunning(); }, timeoutMs))
+        return std::nullopt;
+    if (_process->exitStatus() != QProcess::NormalExit)
+        return std::nullopt;
+    return _process->exitCode();
+}
+
 QString ViewerApp::console()
 {
     if (_process)

@@ -36,6 +36,8 @@ public:
     bool start(SystemLook look, const QStringList& arguments = {});
     QString failure() const { return _failure; }
     bool isRunning() const;
+    // Waits for the program to end by itself; its exit code then, or nothing.
+    std::optional<int> waitForEnd(int timeoutMs = 15000);
     // What the program wrote to its console so far.
     QString console();
     qint64 processId() const;
