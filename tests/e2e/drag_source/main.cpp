@@ -20,6 +20,29 @@
 
 namespace {
 
+// What hangs at the pointer during the drag: a sheet of paper with a red "PDF" tag.
+QPixmap fileIcon()
+{
+    QPixmap icon(40, 50);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x90, 0x90, 0x90), 1));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, 39, 49), 3, 3);
+    painter.setPen(QPen(QColor(0xC0, 0xC0, 0xC0), 2));
+    for (int line = 0; line < 4; ++line)
+        painter.drawLine(QPointF(7, 9 + line * 6), QPointF(33, 9 + line * 6));
+    painter.fillRect(QRectF(4, 34, 32, 12), QColor(0xE5, 0x39, 0x35));
+    QFont font = painter.font();
+    font.setPixelSize(9);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(4, 34, 32, 12), Qt::AlignCenter, QStringLiteral("PDF"));
+    return icon;
+}
+
 class FileHolder : public QWidget {
 public:
     explicit FileHolder(const QList<QUrl>& files) : _files(files)
@@ -45,9 +68,7 @@ protected:
         auto* data = new QMimeData;
         data->setUrls(_files);
         drag->setMimeData(data);
-        QPixmap icon(32, 40);
-        icon.fill(Qt::white);
-        drag->setPixmap(icon);
+        drag->setPixmap(fileIcon());
         const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
         std::printf("%s\n", action == Qt::CopyAction   ? "copy"
                             : action == Qt::MoveAction ? "move"

@@ -146,6 +146,7 @@ bool renderLook(SystemLook look, const QString& document, const QString& folder)
         return false;
     // Page 2 in view, at the zoom that shows a whole page.
     xinput::key(QStringLiteral("ctrl+minus"));
+    stillImage(app);  // a page move started during the zoom step would take over from half-way
     if (!app.clickNode(QStringLiteral("Página 2"), QStringLiteral("list item"))
         || !save(app, folder, prefix + QStringLiteral("document")))
         return false;
