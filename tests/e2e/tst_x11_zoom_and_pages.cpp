@@ -155,6 +155,30 @@ private slots:
         }
     }
 
+    void zoomKeysAfterAClickOnThePage()
+    {
+        if (!kViewKeysBuilt)
+            QSKIP("The document view's own keys are not in this build yet; this case runs once they are.");
+        QVERIFY2(openTwelvePages(), qPrintable(failure()));
+        // After a click on the page the view takes Cmd+= itself: the page grows to the next
+        // stop (3.2078, wider than the view) and the toolbar keeps the controller's 160%.
+        xinput::click(documentInWindow().center() + app().windowRect().topLeft());
+        xinput::key(QStringLiteral("ctrl+equal"));
+        parkPointer();
+        const QRect document = documentInWindow();
+        const int row = document.center().y();
+        int seen = 0;
+        E2E_WAIT((seen = viewer::pageWidthOnRow(app().grab(), document, row), seen == document.width()),
+                 QStringLiteral("the page is %1 pixels wide").arg(seen));
+        QCOMPARE(viewer::zoomText(app().tree()), QStringLiteral("160%"));
+
+        // Cmd+0 still reaches the page's shortcut.
+        xinput::key(QStringLiteral("ctrl+0"));
+        E2E_WAIT_TREE(viewer::zoomText(tree) == QLatin1String("100%"));
+        E2E_WAIT((seen = viewer::pageWidthOnRow(app().grab(), document, row), qAbs(seen - kPageWidth) <= 3),
+                 QStringLiteral("the page is %1 pixels wide").arg(seen));
+    }
+
     void pageMoves_data()
     {
         QTest::addColumn<Route>("route");
