@@ -1,0 +1,143 @@
+// Files dragged from another program onto the real viewer with X drag and drop: the drop
+// overlay while the drag hovers, opening on the drop, and drags that open nothing.
+
+#include "e2e_test.h"
+#include "support/pdf_fixtures.h"
+
+namespace {
+
+const QPoint kSourceCorner(1380, 200);  // right of the viewer's 1200-pixel-wide window
+
+QColor toolbarBackground(SystemLook look)
+{
+    return look == SystemLook::Dark ? QColor(0x28, 0x28, 0x28) : QColor(0xEB, 0xEC, 0xEF);
+}
+
+// The overlay's veil: black at 85 % in the dark theme, white at 85 % in the light one.
+QColor veiled(const QColor& below, SystemLook look)
+{
+    QColor veil = look == SystemLook::Dark ? QColor(0, 0, 0) : QColor(255, 255, 255);
+    veil.setAlphaF(0.85);
+    return viewer::over(veil, below);
+}
+
+} // namespace
+
+class DragAndDropTest : public EndToEndTest {
+    Q_OBJECT
+private:
+    PdfFixtures _fixtures;
+    QString _twelvePages;
+    QString _fivePages;
+    QString _textFile;
+
+    // Hovers a drag of `files` over the middle of the viewer's window and checks the
+    // overlay that covers the whole window, toolbar included.
+    void hoverAndSeeTheOverlay(DragSource& source, SystemLook look)
+    {
+        const QRect window = app().windowRect();
+        QVERIFY(!viewer::isShown(app().tree(), viewer::kDropOverlay));
+        source.pickUpAndMoveTo(window.center());
+        E2E_WAIT_TREE(viewer::isShown(tree, viewer::kDropOverlay));
+        const QColor expected = veiled(toolbarBackground(look), look);
+        QColor seen;
+        E2E_WAIT((seen = app().grab().pixelColor(8, 3), viewer::near(seen, expected)),
+                 QStringLiteral("toolbar under the overlay %1, expected %2")
+                     .arg(viewer::describe(seen), viewer::describe(expected)));
+        const AccessibilitySnapshot tree = app().tree();
+        QVERIFY(tree.named(QStringLiteral("Solte o arquivo PDF aqui"), QStringLiteral("label")));
+        QVERIFY(tree.named(QStringLiteral("O documento será aberto imediatamente no Orvalis Viewer"),
+                           QStringLiteral("label")));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_fixtures.isValid());
+        _twelvePages = viewer::writeMarkedDocument(_fixtures.path(QStringLiteral("twelve.pdf")), 12);
+        _fivePages = viewer::writeMarkedDocument(_fixtures.path(QStringLiteral("five.pdf")), 5);
+        _textFile = _fixtures.textFile(QStringLiteral("notes.txt"));
+        QVERIFY(!_twelvePages.isEmpty() && !_fivePages.isEmpty() && !_textFile.isEmpty());
+    }
+
+    void droppedPdfOpens_data()
+    {
+        QTest::addColumn<SystemLook>("look");
+        QTest::addColumn<QStringList>("openAtStart");
+        QTest::addColumn<QStringList>("dragged");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("pageCount");
+        const QStringList none;
+        QTest::newRow("light") << SystemLook::Light << none << QStringList{_twelvePages} << QStringLiteral("twelve.pdf")
+                               << QStringLiteral("/ 12");
+        QTest::newRow("dark") << SystemLook::Dark << none << QStringList{_twelvePages} << QStringLiteral("twelve.pdf") << QStringLiteral("/ 12");
+        QTest::newRow("two files: the first opens")
+            << SystemLook::Light << none << QStringList{_fivePages, _twelvePages} << QStringLiteral("five.pdf") << QStringLiteral("/ 5");
+        QTest::newRow("replaces the open document")
+            << SystemLook::Light << QStringList{_twelvePages} << QStringList{_fivePages} << QStringLiteral("five.pdf") << QStringLiteral("/ 5");
+    }
+
+    void droppedPdfOpens()
+    {
+        QFETCH(SystemLook, look);
+        QFETCH(QStringList, openAtStart);
+        QFETCH(QStringList, dragged);
+        QFETCH(QString, opened);
+        QFETCH(QString, pageCount);
+        QVERIFY2(launch(look, openAtStart), qPrintable(failure()));
+        if (!openAtStart.isEmpty())
+            E2E_WAIT_TREE(viewer::pageCountText(tree) == QLatin1String("/ 12"));
+        DragSource source;
+        QVERIFY2(source.start(dragged, kSourceCorner), qPrintable(source.failure()));
+
+        hoverAndSeeTheOverlay(source, look);
+        source.release();
+
+        E2E_WAIT_TREE(viewer::pageCountText(tree) == pageCount);
+        const AccessibilitySnapshot tree = app().tree();
+        QCOMPARE(viewer::title(tree), opened);
+        QVERIFY(!viewer::isShown(tree, viewer::kDropOverlay));
+        QCOMPARE(source.outcome(), QStringLiteral("copy"));
+        parkPointer();
+        QColor seen;
+        E2E_WAIT((seen = app().grab().pixelColor(8, 3), viewer::near(seen, toolbarBackground(look))),
+                 QStringLiteral("toolbar after the drop %1").arg(viewer::describe(seen)));
+    }
+
+    void dropThatOpensNothing_data()
+    {
+        QTest::addColumn<bool>("droppedOnTheViewer");
+        QTest::newRow("a text file dropped") << true;
+        QTest::newRow("a drag that leaves again") << false;
+    }
+
+    void dropThatOpensNothing()
+    {
+        QFETCH(bool, droppedOnTheViewer);
+        QVERIFY2(launch(SystemLook::Light), qPrintable(failure()));
+        E2E_WAIT_TREE(viewer::isShown(tree, viewer::kEmptyState));
+        DragSource source;
+        const QStringList files = droppedOnTheViewer ? QStringList{_textFile} : QStringList{_twelvePages};
+        QVERIFY2(source.start(files, kSourceCorner), qPrintable(source.failure()));
+
+        hoverAndSeeTheOverlay(source, SystemLook::Light);
+        if (!droppedOnTheViewer) {
+            source.moveTo(source.windowRect().center());
+            E2E_WAIT_TREE(!viewer::isShown(tree, viewer::kDropOverlay));
+        }
+        source.release();
+        const QString outcome = source.outcome();
+        if (!droppedOnTheViewer)
+            QCOMPARE(outcome, QStringLiteral("ignore"));  // released over the source's own window
+
+        // Give a wrongly accepted file the time to show up before looking.
+        QTest::qWait(500);
+        E2E_WAIT_TREE(!viewer::isShown(tree, viewer::kDropOverlay));
+        const AccessibilitySnapshot tree = app().tree();
+        QVERIFY(viewer::isShown(tree, viewer::kEmptyState));
+        QCOMPARE(viewer::title(tree), QStringLiteral("Orvalis Viewer"));
+    }
+};
+
+ORVALIS_E2E_MAIN(DragAndDropTest)
+#include "tst_x11_drag_and_drop.moc"

@@ -1,0 +1,334 @@
+// The real program's modes, menus and dialogs: the hand-mode cursor, the options and
+// context menus, the about dialog, quitting, copying text, and the empty window in the
+// light and the dark theme.
+
+#include "e2e_test.h"
+#include "support/pdf_fixtures.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+// Text selection and copy come with the document view's input handling.
+#if __has_include("document_view/text_selection.h")
+constexpr bool kTextSelectionBuilt = true;
+#else
+constexpr bool kTextSelectionBuilt = false;
+#endif
+
+namespace {
+
+enum class MenuRoute { OptionsMenu, ContextMenu };
+
+QColor toolbarBackground(SystemLook look)
+{
+    return look == SystemLook::Dark ? QColor(0x28, 0x28, 0x28) : QColor(0xEB, 0xEC, 0xEF);
+}
+
+QColor scrimmed(const QColor& below)
+{
+    return viewer::over(QColor(0, 0, 0, 102), below);  // black at 40 %
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(MenuRoute)
+
+class ModesAndDialogsTest : public EndToEndTest {
+    Q_OBJECT
+private:
+    PdfFixtures _fixtures;
+    QString _twelvePages;
+    QString _textPages;
+
+    bool open(SystemLook look, const QString& file)
+    {
+        if (!launch(look, {file}))
+            return false;
+        return app().waitForTree([](const AccessibilitySnapshot& tree) {
+            return !viewer::pageCountText(tree).isEmpty() && viewer::pageCountText(tree) != QLatin1String("/ 0");
+        });
+    }
+
+    QRect documentOnScreen() { return viewer::documentRect(app().tree(), app().windowRect()); }
+
+    QPoint greyMargin()
+    {
+        const QRect document = documentOnScreen();
+        return QPoint(document.left() + 4, document.center().y());
+    }
+
+    PointerCursor cursorAt(QPoint point)
+    {
+        xinput::moveTo(point);
+        return PointerCursor::current();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_fixtures.isValid());
+        _twelvePages = viewer::writeMarkedDocument(_fixtures.path(QStringLiteral("twelve.pdf")), 12);
+        _textPages = viewer::writeMarkedDocument(
+            _fixtures.path(QStringLiteral("text.pdf")), 2,
+            {QStringLiteral("Orvalis copies this line."), QStringLiteral("And this second line.")});
+        QVERIFY(!_twelvePages.isEmpty() && !_textPages.isEmpty());
+    }
+
+    void emptyWindowFollowsTheSystemLook_data()
+    {
+        QTest::addColumn<SystemLook>("look");
+        QTest::addColumn<QColor>("body");
+        QTest::addColumn<QColor>("shortcutBox");
+        QTest::newRow("light") << SystemLook::Light << QColor(0xF5, 0xF5, 0xF7) << QColor(0xE5, 0xE5, 0xEA);
+        QTest::newRow("dark") << SystemLook::Dark << QColor(0x1E, 0x1E, 0x1E) << QColor(0x2C, 0x2C, 0x2E);
+    }
+
+    void emptyWindowFollowsTheSystemLook()
+    {
+        QFETCH(SystemLook, look);
+        QFETCH(QColor, body);
+        QFETCH(QColor, shortcutBox);
+        QVERIFY2(launch(look), qPrintable(failure()));
+        E2E_WAIT_TREE(viewer::isShown(tree, viewer::kEmptyState));
+
+        const AccessibilitySnapshot tree = app().tree();
+        QCOMPARE(viewer::title(tree), QStringLiteral("Orvalis Viewer"));
+        QVERIFY(tree.named(QStringLiteral("Arraste e solte um arquivo PDF aqui ou clique abaixo para abrir")));
+        QVERIFY(tree.named(QStringLiteral("Selecionar PDF do Finder"), QStringLiteral("push button")));
+        const QString shortcuts =
+            QStringLiteral("Atalhos: Cmd+O (Abrir) | Cmd+W (Fechar) | H (Mãozinha) | Cmd+0 / Duplo Clique (Centralizar)");
+        const AccessibleNode* shortcutText = tree.named(shortcuts, QStringLiteral("label"));
+        QVERIFY(shortcutText);
+        // Only the sidebar button, the open button, the title and the menu button are in the toolbar.
+        const QList<const AccessibleNode*> buttons = tree.all(
+            [](const AccessibleNode& node) { return node.role == QLatin1String("push button"); },
+            tree.named(viewer::kToolbar));
+        QStringList names;
+        for (const AccessibleNode* button : buttons)
+            names << button->name;
+        QCOMPARE(names, (QStringList{viewer::kSidebarButton, QStringLiteral("Abrir PDF"), viewer::kMenuButton}));
+        QVERIFY(viewer::zoomText(tree).isEmpty());
+
+        parkPointer();
+        const QImage shot = app().grab();
+        const QColor toolbar = shot.pixelColor(8, 3);
+        QVERIFY2(viewer::near(toolbar, toolbarBackground(look)), qPrintable(viewer::describe(toolbar)));
+        const QColor bodyPixel = shot.pixelColor(20, shot.height() - 20);
+        QVERIFY2(viewer::near(bodyPixel, body), qPrintable(viewer::describe(bodyPixel)));
+        const QRect box = app().inWindow(tree.nodes[shortcutText->parent].extents);
+        const QColor boxPixel = shot.pixelColor(box.left() + 3, box.center().y());
+        QVERIFY2(viewer::near(boxPixel, shortcutBox), qPrintable(viewer::describe(boxPixel)));
+    }
+
+    void handModeShowsTheHandCursor()
+    {
+        QVERIFY2(open(SystemLook::Light, _twelvePages), qPrintable(failure()));
+        // The middle of page 1: no text there.
+        const QPoint onPage = documentOnScreen().center();
+        const QPoint onToolbar = app().windowRect().topLeft() + QPoint(300, 4);
+
+        const PointerCursor arrow = cursorAt(onToolbar);
+        QVERIFY(arrow.isValid());
+        QVERIFY2(arrow.pointsFromCorner(), "the toolbar shows the arrow");
+        PointerCursor openHand;
+        E2E_WAIT((openHand = cursorAt(onPage), !openHand.pointsFromCorner()), "hand mode is on at start");
+        QVERIFY(app().tree().named(viewer::kHandOnButton, QStringLiteral("push button")));
+
+        // H switches to the arrow and back.
+        xinput::key(QStringLiteral("h"));
+        E2E_WAIT(PointerCursor::current().pointsFromCorner(), "the arrow after H");
+        E2E_WAIT_TREE(tree.named(viewer::kHandOffButton, QStringLiteral("push button")));
+        xinput::key(QStringLiteral("h"));
+        E2E_WAIT(PointerCursor::current().sameImageAs(openHand), "the open hand after H again");
+
+        // A drag on the pages closes the hand while it lasts.
+        xinput::press();
+        xinput::glide(onPage, onPage + QPoint(0, -80), 6);
+        PointerCursor closedHand;
+        E2E_WAIT((closedHand = PointerCursor::current(), !closedHand.sameImageAs(openHand)), "the closed hand");
+        QVERIFY(!closedHand.pointsFromCorner());
+        xinput::release();
+        E2E_WAIT(PointerCursor::current().sameImageAs(openHand), "the open hand after the drag");
+
+        // The toolbar's hand button and the context menu switch the mode too.
+        QVERIFY(app().clickNode(viewer::kHandOnButton, QStringLiteral("push button")));
+        E2E_WAIT_TREE(tree.named(viewer::kHandOffButton, QStringLiteral("push button")));
+        E2E_WAIT(cursorAt(onPage).pointsFromCorner(), "the arrow after the toolbar button");
+        xinput::click(greyMargin(), xinput::Button::Right);
+        QVERIFY(app().clickNode(QStringLiteral("Modo Mão (Pan) \U0001F590\uFE0F"), QStringLiteral("menu item")));
+        E2E_WAIT(cursorAt(onPage).sameImageAs(openHand), "the open hand after the context menu");
+        xinput::click(greyMargin(), xinput::Button::Right);
+        E2E_WAIT_TREE(viewer::menuEntries(tree).value(0) == QStringLiteral("Modo Seleção (Seta)"));
+        xinput::key(QStringLiteral("Escape"));
+    }
+
+    void contextMenuOffersTheViewerCommands()
+    {
+        QVERIFY2(open(SystemLook::Light, _twelvePages), qPrintable(failure()));
+        const QPoint pointer = greyMargin();
+        xinput::click(pointer, xinput::Button::Right);
+        E2E_WAIT_TREE(!viewer::menuEntries(tree).isEmpty());
+
+        const AccessibilitySnapshot tree = app().tree();
+        QCOMPARE(viewer::menuEntries(tree),
+                 (QStringList{QStringLiteral("Modo Seleção (Seta)"), QStringLiteral("Centralizar na Tela (Cmd + 0)"),
+                              QStringLiteral("Aumentar Zoom (+25%)"), QStringLiteral("Reduzir Zoom (-25%)"),
+                              QStringLiteral("Página Anterior"), QStringLiteral("Próxima Página"),
+                              QStringLiteral("Sobre o Orvalis Viewer..."),
+                              QStringLiteral("Fechar Documento (Cmd + W)")}));
+        // It opens at the click, moved up as far as it must to stay inside the window.
+        const QRect first = viewer::menuEntry(tree, QStringLiteral("Modo Seleção (Seta)"))->extents;
+        const QRect last = viewer::menuEntry(tree, QStringLiteral("Fechar Documento (Cmd + W)"))->extents;
+        QVERIFY2(qAbs(first.left() - pointer.x()) <= 8 && first.top() <= pointer.y() + 60
+                     && last.bottom() >= pointer.y() && last.bottom() <= app().windowRect().bottom(),
+                 qPrintable(QStringLiteral("menu from %1,%2 to %3 for a click at %4,%5")
+                                .arg(first.left()).arg(first.top()).arg(last.bottom()).arg(pointer.x())
+                                .arg(pointer.y())));
+
+        // Dismissing it runs nothing.
+        xinput::key(QStringLiteral("Escape"));
+        E2E_WAIT_TREE(viewer::menuEntries(tree).isEmpty());
+        QCOMPARE(viewer::zoomText(app().tree()), QStringLiteral("160%"));
+        QVERIFY(app().tree().named(viewer::kHandOnButton));
+    }
+
+    void optionsMenuEntries_data()
+    {
+        QTest::addColumn<bool>("documentOpen");
+        QTest::newRow("no document") << false;
+        QTest::newRow("document open") << true;
+    }
+
+    void optionsMenuEntries()
+    {
+        QFETCH(bool, documentOpen);
+        if (documentOpen)
+            QVERIFY2(open(SystemLook::Light, _twelvePages), qPrintable(failure()));
+        else
+            QVERIFY2(launch(SystemLook::Light), qPrintable(failure()));
+        QVERIFY(app().clickNode(viewer::kMenuButton, QStringLiteral("push button")));
+        E2E_WAIT_TREE(!viewer::menuEntries(tree).isEmpty());
+
+        const AccessibilitySnapshot tree = app().tree();
+        QCOMPARE(viewer::menuEntries(tree),
+                 (QStringList{QStringLiteral("Abrir PDF..."), QStringLiteral("Fechar Documento"),
+                              QStringLiteral("Sobre o App..."), QStringLiteral("Visitar Website"),
+                              QStringLiteral("Sair do Aplicativo")}));
+        QCOMPARE(viewer::menuEntry(tree, QStringLiteral("Fechar Documento"))->enabled, documentOpen);
+        QVERIFY(viewer::menuEntry(tree, QStringLiteral("Abrir PDF..."))->enabled);
+        // It drops below the menu button.
+        const QRect button = tree.named(viewer::kMenuButton)->extents;
+        QVERIFY(viewer::menuEntry(tree, QStringLiteral("Abrir PDF..."))->extents.top() >= button.bottom());
+
+        // A disabled entry does nothing when clicked; the menu stays.
+        if (!documentOpen) {
+            xinput::click(viewer::menuEntry(tree, QStringLiteral("Fechar Documento"))->extents.center());
+            QTest::qWait(300);
+            QVERIFY(!viewer::menuEntries(app().tree()).isEmpty());
+        }
+        xinput::key(QStringLiteral("Escape"));
+        E2E_WAIT_TREE(viewer::menuEntries(tree).isEmpty());
+        QCOMPARE(viewer::isShown(app().tree(), viewer::kEmptyState), !documentOpen);
+    }
+
+    void exitEntryQuits()
+    {
+        QVERIFY2(launch(SystemLook::Light), qPrintable(failure()));
+        QVERIFY(app().clickNode(viewer::kMenuButton, QStringLiteral("push button")));
+        expectTheViewerToEnd();
+        QVERIFY(app().clickNode(QStringLiteral("Sair do Aplicativo"), QStringLiteral("menu item")));
+        QCOMPARE(app().waitForEnd(), std::optional<int>(0));
+    }
+
+    void aboutDialogOpensAndCloses_data()
+    {
+        QTest::addColumn<SystemLook>("look");
+        QTest::addColumn<MenuRoute>("route");
+        QTest::addColumn<bool>("closeIcon");
+        QTest::addColumn<QColor>("card");
+        const QColor white(0xFF, 0xFF, 0xFF);
+        const QColor dark(0x28, 0x28, 0x28);
+        QTest::newRow("options menu, Fechar, light") << SystemLook::Light << MenuRoute::OptionsMenu << false << white;
+        QTest::newRow("options menu, close icon, dark") << SystemLook::Dark << MenuRoute::OptionsMenu << true << dark;
+        QTest::newRow("context menu, Fechar, dark") << SystemLook::Dark << MenuRoute::ContextMenu << false << dark;
+        QTest::newRow("context menu, close icon, light") << SystemLook::Light << MenuRoute::ContextMenu << true << white;
+    }
+
+    void aboutDialogOpensAndCloses()
+    {
+        QFETCH(SystemLook, look);
+        QFETCH(MenuRoute, route);
+        QFETCH(bool, closeIcon);
+        QFETCH(QColor, card);
+        QVERIFY2(open(look, _twelvePages), qPrintable(failure()));
+        if (route == MenuRoute::OptionsMenu) {
+            QVERIFY(app().clickNode(viewer::kMenuButton, QStringLiteral("push button")));
+            QVERIFY(app().clickNode(QStringLiteral("Sobre o App..."), QStringLiteral("menu item")));
+        } else {
+            xinput::click(greyMargin(), xinput::Button::Right);
+            QVERIFY(app().clickNode(QStringLiteral("Sobre o Orvalis Viewer..."), QStringLiteral("menu item")));
+        }
+        E2E_WAIT_TREE(viewer::isShown(tree, viewer::kAboutDialog));
+
+        AccessibilitySnapshot tree = app().tree();
+        const AccessibleNode* dialog = tree.named(viewer::kAboutDialog);
+        for (const QString& text : {QStringLiteral("v1.0.0 Stable"), QStringLiteral("Orvalis Platform Member"),
+                                    QStringLiteral("Visitar Website")})
+            QVERIFY2(!tree.all([&](const AccessibleNode& node) { return node.name == text; }, dialog).isEmpty(),
+                     qPrintable(text));
+        QVERIFY(viewer::menuEntries(tree).isEmpty());
+
+        // The scrim darkens the window behind the card; the card itself is not darkened.
+        parkPointer();
+        const QColor expected = scrimmed(toolbarBackground(look));
+        QColor seen;
+        E2E_WAIT((seen = app().grab().pixelColor(8, 3), viewer::near(seen, expected)),
+                 QStringLiteral("toolbar behind the scrim %1, expected %2")
+                     .arg(viewer::describe(seen), viewer::describe(expected)));
+        const QRect cardRect = app().inWindow(dialog->extents);
+        const QColor cardPixel = app().grab().pixelColor(cardRect.left() + 12, cardRect.center().y());
+        QVERIFY2(viewer::near(cardPixel, card), qPrintable(viewer::describe(cardPixel)));
+
+        // The close icon is the small "Fechar" in the corner, the button the wide one below.
+        const QList<const AccessibleNode*> closers = tree.all(
+            [](const AccessibleNode& node) {
+                return node.name == QLatin1String("Fechar") && node.role == QLatin1String("push button");
+            },
+            dialog);
+        QCOMPARE(closers.size(), 2);
+        const AccessibleNode* icon = closers[0]->extents.width() < closers[1]->extents.width() ? closers[0] : closers[1];
+        const AccessibleNode* button = icon == closers[0] ? closers[1] : closers[0];
+        QVERIFY(icon->extents.top() < button->extents.top());
+        xinput::click((closeIcon ? icon : button)->extents.center());
+
+        E2E_WAIT_TREE(!viewer::isShown(tree, viewer::kAboutDialog));
+        parkPointer();
+        E2E_WAIT((seen = app().grab().pixelColor(8, 3), viewer::near(seen, toolbarBackground(look))),
+                 QStringLiteral("toolbar after closing %1").arg(viewer::describe(seen)));
+        QCOMPARE(viewer::pageCountText(app().tree()), QStringLiteral("/ 12"));
+    }
+
+    void copiedTextReachesTheClipboard()
+    {
+        if (!kTextSelectionBuilt)
+            QSKIP("Text selection and copy are not in this build yet; this case runs once they are.");
+        QVERIFY2(open(SystemLook::Light, _textPages), qPrintable(failure()));
+        QGuiApplication::clipboard()->setText(QStringLiteral("before the copy"));
+
+        // A click on the page gives the view the keyboard; then select all and copy.
+        xinput::click(documentOnScreen().center());
+        xinput::key(QStringLiteral("ctrl+a"));
+        xinput::key(QStringLiteral("ctrl+c"));
+
+        QString copied;
+        E2E_WAIT((copied = QGuiApplication::clipboard()->text(), copied.contains(QLatin1String("second line"))),
+                 QStringLiteral("the clipboard holds \"%1\"").arg(copied));
+        for (const QString& line : {QStringLiteral("Page 1"), QStringLiteral("Orvalis copies this line."),
+                                    QStringLiteral("And this second line."), QStringLiteral("Page 2")})
+            QVERIFY2(copied.contains(line), qPrintable(copied));
+        QVERIFY(copied.indexOf(QLatin1String("Page 1")) < copied.indexOf(QLatin1String("Page 2")));
+    }
+};
+
+ORVALIS_E2E_MAIN(ModesAndDialogsTest)
+#include "tst_x11_modes_and_dialogs.moc"

@@ -1,0 +1,256 @@
+// Opening and closing documents in the real program: from the command line, through the
+// open-file dialog (typed into like a person does), and the failure display for files
+// that cannot be opened.
+
+#include "e2e_test.h"
+#include "support/pdf_fixtures.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+enum class DialogTrigger { Shortcut, ToolbarButton, EmptyStateButton };
+enum class CloseRoute { Shortcut, OptionsMenu, ContextMenu };
+
+const QColor kViewGrey(0x9E, 0x9E, 0x9E);
+
+} // namespace
+
+Q_DECLARE_METATYPE(DialogTrigger)
+Q_DECLARE_METATYPE(CloseRoute)
+
+class OpeningTest : public EndToEndTest {
+    Q_OBJECT
+private:
+    PdfFixtures _fixtures;
+    QString _twelvePages;
+
+    // The open-file dialog: a window of its own, found by leaving out the main window.
+    qulonglong waitForDialogWindow()
+    {
+        qulonglong dialog = 0;
+        eventually([&] {
+            for (qulonglong window : xinput::windows(app().processId(), QStringLiteral(".+"))) {
+                if (window != app().window())
+                    dialog = window;
+            }
+            return dialog != 0;
+        });
+        return dialog;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_fixtures.isValid());
+        _twelvePages = viewer::writeMarkedDocument(_fixtures.path(QStringLiteral("twelve.pdf")), 12);
+        QVERIFY(!_twelvePages.isEmpty());
+    }
+
+    void commandLineOpensTheDocument_data()
+    {
+        QTest::addColumn<SystemLook>("look");
+        QTest::addColumn<QColor>("toolbarBackground");
+        QTest::addColumn<QColor>("sidebarBackground");
+        QTest::newRow("light") << SystemLook::Light << QColor(0xEB, 0xEC, 0xEF) << QColor(0xF0, 0xF0, 0xF2);
+        QTest::newRow("dark") << SystemLook::Dark << QColor(0x28, 0x28, 0x28) << QColor(0x25, 0x25, 0x25);
+    }
+
+    void commandLineOpensTheDocument()
+    {
+        QFETCH(SystemLook, look);
+        QFETCH(QColor, toolbarBackground);
+        QFETCH(QColor, sidebarBackground);
+        QVERIFY2(launch(look, {_twelvePages}), qPrintable(failure()));
+
+        E2E_WAIT_TREE(viewer::pageCountText(tree) == QLatin1String("/ 12"));
+        const AccessibilitySnapshot tree = app().tree();
+        QCOMPARE(viewer::title(tree), QStringLiteral("twelve.pdf"));
+        // The view opens at its cover zoom: the 611-unit-wide column fills the 980-pixel view.
+        QCOMPARE(viewer::zoomText(tree), QStringLiteral("160%"));
+        QCOMPARE(app().pageFieldText(), QStringLiteral("1"));
+        QStringList rows;
+        for (int page = 1; page <= 12; ++page)
+            rows << QStringLiteral("Página %1").arg(page);
+        QCOMPARE(viewer::sidebarRows(tree), rows);
+        QVERIFY(!viewer::isShown(tree, viewer::kEmptyState));
+
+        parkPointer();
+        const QRect window = app().windowRect();
+        const QRect document = app().inWindow(viewer::documentRect(tree, window));
+        QImage shot;
+        E2E_WAIT((shot = app().grab(), viewer::topPageMark(shot, document) == 1), "page 1 at the top of the view");
+        QCOMPARE(viewer::highlightedSidebarRows(shot, tree, window), QList<int>{1});
+        QVERIFY2(viewer::near(shot.pixelColor(8, 3), toolbarBackground),
+                 qPrintable(viewer::describe(shot.pixelColor(8, 3))));
+        const QRect sidebar = app().inWindow(tree.named(viewer::kSidebar)->extents);
+        const QColor sidebarPixel = shot.pixelColor(sidebar.right() - 4, sidebar.bottom() - 4);
+        QVERIFY2(viewer::near(sidebarPixel, sidebarBackground), qPrintable(viewer::describe(sidebarPixel)));
+        // The page column: grey margins of 8 units on both sides of the white page.
+        const int row = document.center().y();
+        const QColor margin = shot.pixelColor(document.left() + 4, row);
+        QVERIFY2(viewer::near(margin, kViewGrey), qPrintable(viewer::describe(margin)));
+        QCOMPARE_LE(qAbs(viewer::pageWidthOnRow(shot, document, row) - qRound(595 * 1.6039)), 3);
+    }
+
+    void dialogOpensTheTypedPath_data()
+    {
+        QTest::addColumn<DialogTrigger>("trigger");
+        QTest::newRow("Cmd+O") << DialogTrigger::Shortcut;
+        QTest::newRow("toolbar button") << DialogTrigger::ToolbarButton;
+        QTest::newRow("empty-state button") << DialogTrigger::EmptyStateButton;
+    }
+
+    void dialogOpensTheTypedPath()
+    {
+        QFETCH(DialogTrigger, trigger);
+        QVERIFY2(launch(SystemLook::Light), qPrintable(failure()));
+        E2E_WAIT_TREE(viewer::isShown(tree, viewer::kEmptyState));
+
+        switch (trigger) {
+        case DialogTrigger::Shortcut:
+            xinput::key(QStringLiteral("ctrl+o"));
+            break;
+        case DialogTrigger::ToolbarButton:
+            QVERIFY(app().clickNode(QStringLiteral("Abrir PDF"), QStringLiteral("push button")));
+            break;
+        case DialogTrigger::EmptyStateButton:
+            QVERIFY(app().clickNode(QStringLiteral("Selecionar PDF do Finder"), QStringLiteral("push button")));
+            break;
+        }
+        const qulonglong dialog = waitForDialogWindow();
+        QVERIFY2(dialog != 0, "the open-file dialog did not show");
+        xinput::focusWindow(dialog);
+        E2E_WAIT_TREE(tree.find([](const AccessibleNode& node) {
+            return node.role == QLatin1String("text") && node.name.startsWith(QLatin1String("File name"));
+        }));
+        const AccessibilitySnapshot tree = app().tree();
+        const AccessibleNode* nameField = tree.find([](const AccessibleNode& node) {
+            return node.role == QLatin1String("text") && node.name.startsWith(QLatin1String("File name"));
+        });
+        xinput::click(nameField->extents.center());
+        xinput::key(QStringLiteral("ctrl+a"));
+        xinput::typeText(_twelvePages);
+        xinput::key(QStringLiteral("Return"));
+
+        E2E_WAIT_TREE(viewer::pageCountText(tree) == QLatin1String("/ 12"));
+        QCOMPARE(viewer::title(app().tree()), QStringLiteral("twelve.pdf"));
+        QVERIFY(xinput::windows(app().processId(), QStringLiteral(".+")) == QList<qulonglong>{app().window()});
+    }
+
+    void cancelledDialogOpensNothing()
+    {
+        QVERIFY2(launch(SystemLook::Light), qPrintable(failure()));
+        E2E_WAIT_TREE(viewer::isShown(tree, viewer::kEmptyState));
+        xinput::key(QStringLiteral("ctrl+o"));
+        const qulonglong dialog = waitForDialogWindow();
+        QVERIFY2(dialog != 0, "the open-file dialog did not show");
+        xinput::focusWindow(dialog);
+        xinput::key(QStringLiteral("Escape"));
+        E2E_WAIT(xinput::windows(app().processId(), QStringLiteral(".+")) == QList<qulonglong>{app().window()},
+                 "the dialog closes");
+        const AccessibilitySnapshot tree = app().tree();
+        QVERIFY(viewer::isShown(tree, viewer::kEmptyState));
+        QCOMPARE(viewer::title(tree), QStringLiteral("Orvalis Viewer"));
+    }
+
+    void failingFileShowsTheFailure_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a PDF") << QStringLiteral("notes.pdf")
+                                   << QStringLiteral("Failed to load PDF document (FPDF_ERR_FORMAT: 3).");
+        QTest::newRow("needs a password") << QStringLiteral("locked.pdf")
+                                          << QStringLiteral("No password supplied by PasswordProvider.");
+    }
+
+    void failingFileShowsTheFailure()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, message);
+        QString path;
+        if (fileName == QLatin1String("notes.pdf")) {
+            path = _fixtures.textFile(fileName);
+        } else {
+            if (!PdfFixtures::hasQpdfTool())
+                QSKIP("the qpdf tool is missing");
+            path = _fixtures.withUserPassword(_twelvePages, fileName);
+        }
+        QVERIFY(!path.isEmpty());
+        QVERIFY2(launch(SystemLook::Light, {path}), qPrintable(failure()));
+
+        QString failureText;
+        E2E_WAIT_TREE(([&] {
+            // The failure text is a selectable text view without a name of its own.
+            for (const AccessibleNode* node : tree.all([](const AccessibleNode& n) {
+                     return (n.role == QLatin1String("label") || n.role == QLatin1String("text")) && n.name.isEmpty();
+                 })) {
+                failureText = app().text(*node);
+                if (failureText.contains(message))
+                    return true;
+            }
+            return false;
+        }()));
+        AccessibilitySnapshot tree = app().tree();
+        QCOMPARE(viewer::title(tree), fileName);
+        QCOMPARE(viewer::pageCountText(tree), QStringLiteral("/ 0"));
+
+        parkPointer();
+        const QRect document = app().inWindow(viewer::documentRect(tree, app().windowRect()));
+        const QImage shot = app().grab();
+        const QColor panel = shot.pixelColor(document.left() + 3, document.bottom() - 3);
+        QVERIFY2(viewer::near(panel, QColor(0x21, 0x96, 0xF3)), qPrintable(viewer::describe(panel)));
+
+        // Zooming has nothing to act on.
+        xinput::key(QStringLiteral("ctrl+equal"));
+        QTest::qWait(300);
+        QCOMPARE(viewer::zoomText(app().tree()), QStringLiteral("100%"));
+    }
+
+    void closingShowsTheEmptyStateAgain_data()
+    {
+        QTest::addColumn<CloseRoute>("route");
+        QTest::newRow("Cmd+W") << CloseRoute::Shortcut;
+        QTest::newRow("options menu") << CloseRoute::OptionsMenu;
+        QTest::newRow("context menu") << CloseRoute::ContextMenu;
+    }
+
+    void closingShowsTheEmptyStateAgain()
+    {
+        QFETCH(CloseRoute, route);
+        QVERIFY2(launch(SystemLook::Light, {_twelvePages}), qPrintable(failure()));
+        E2E_WAIT_TREE(viewer::pageCountText(tree) == QLatin1String("/ 12"));
+
+        switch (route) {
+        case CloseRoute::Shortcut:
+            xinput::key(QStringLiteral("ctrl+w"));
+            break;
+        case CloseRoute::OptionsMenu:
+            QVERIFY(app().clickNode(viewer::kMenuButton));
+            QVERIFY(app().clickNode(QStringLiteral("Fechar Documento"), QStringLiteral("menu item")));
+            break;
+        case CloseRoute::ContextMenu: {
+            const QRect document = viewer::documentRect(app().tree(), app().windowRect());
+            xinput::click(QPoint(document.left() + 4, document.center().y()), xinput::Button::Right);
+            QVERIFY(app().clickNode(QStringLiteral("Fechar Documento (Cmd + W)"), QStringLiteral("menu item")));
+            break;
+        }
+        }
+
+        E2E_WAIT_TREE(viewer::isShown(tree, viewer::kEmptyState));
+        const AccessibilitySnapshot tree = app().tree();
+        QCOMPARE(viewer::title(tree), QStringLiteral("Orvalis Viewer"));
+        QVERIFY(viewer::zoomText(tree).isEmpty());
+        QVERIFY(viewer::pageCountText(tree).isEmpty());
+        QVERIFY(viewer::sidebarRows(tree).isEmpty());
+        QVERIFY(viewer::menuEntries(tree).isEmpty());
+
+        parkPointer();
+        const QImage shot = app().grab();
+        const QColor body = shot.pixelColor(20, shot.height() - 20);
+        QVERIFY2(viewer::near(body, QColor(0xF5, 0xF5, 0xF7)), qPrintable(viewer::describe(body)));
+    }
+};
+
+ORVALIS_E2E_MAIN(OpeningTest)
+#include "tst_x11_opening.moc"

@@ -1,0 +1,294 @@
+// Zooming and moving between pages in the real program, from every place a person can do
+// it: keys, toolbar, context menu, wheel, sidebar and page field. What changes is read
+// from the toolbar (accessibility tree) and from the page column on the screen.
+
+#include "e2e_test.h"
+#include "support/pdf_fixtures.h"
+
+#include <QRegularExpression>
+
+// The document view's own keys (page keys, select all, copy) come with its input handling.
+#if __has_include("document_view/view_key_action.h")
+constexpr bool kViewKeysBuilt = true;
+#else
+constexpr bool kViewKeysBuilt = false;
+#endif
+
+namespace {
+
+enum class Route { Keys, ToolbarButton, ContextMenu, CmdWheel, DoubleClick, SidebarRow, PageField, Wheel };
+
+constexpr int kPageWidth = 595;  // points, the pages of the marked test document
+const QColor kViewGrey(0x9E, 0x9E, 0x9E);
+
+double percentage(const QString& zoomText)
+{
+    return zoomText.chopped(1).toDouble() / 100.0;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Route)
+
+class ZoomAndPagesTest : public EndToEndTest {
+    Q_OBJECT
+private:
+    PdfFixtures _fixtures;
+    QString _twelvePages;
+
+    QRect documentInWindow()
+    {
+        return app().inWindow(viewer::documentRect(app().tree(), app().windowRect()));
+    }
+
+    // A point on the grey margin left of the page column, away from any text.
+    QPoint greyMargin()
+    {
+        const QRect document = viewer::documentRect(app().tree(), app().windowRect());
+        return QPoint(document.left() + 4, document.center().y());
+    }
+
+    bool openTwelvePages()
+    {
+        if (!launch(SystemLook::Light, {_twelvePages}))
+            return false;
+        return app().waitForTree([](const AccessibilitySnapshot& tree) {
+            return viewer::pageCountText(tree) == QLatin1String("/ 12");
+        });
+    }
+
+    void chooseFromContextMenu(const QString& entry)
+    {
+        xinput::click(greyMargin(), xinput::Button::Right);
+        QVERIFY2(app().clickNode(entry, QStringLiteral("menu item")), qPrintable(entry));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_fixtures.isValid());
+        _twelvePages = viewer::writeMarkedDocument(_fixtures.path(QStringLiteral("twelve.pdf")), 12);
+        QVERIFY(!_twelvePages.isEmpty());
+    }
+
+    void zoom_data()
+    {
+        QTest::addColumn<Route>("route");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("zoom");
+        // The view of 980 × 747 opens at its cover zoom 1.6039 (160%); its zoom stops are
+        // 0.8706 (the whole page), 1.6039, 3.2078, 6.4156 and 8.
+        QTest::newRow("Cmd+= key") << Route::Keys << QStringLiteral("ctrl+equal") << QStringLiteral("321%");
+        QTest::newRow("Cmd+- key") << Route::Keys << QStringLiteral("ctrl+minus") << QStringLiteral("87%");
+        QTest::newRow("Cmd+0 key") << Route::Keys << QStringLiteral("ctrl+0") << QStringLiteral("100%");
+        QTest::newRow("Cmd+Shift+= does not zoom") << Route::Keys << QStringLiteral("ctrl+shift+equal") << QStringLiteral("160%");
+        QTest::newRow("toolbar zoom in") << Route::ToolbarButton << viewer::kZoomInButton << QStringLiteral("321%");
+        QTest::newRow("toolbar zoom out") << Route::ToolbarButton << viewer::kZoomOutButton << QStringLiteral("87%");
+        QTest::newRow("toolbar centre") << Route::ToolbarButton << viewer::kCentreButton << QStringLiteral("100%");
+        QTest::newRow("context menu zoom in") << Route::ContextMenu << QStringLiteral("Aumentar Zoom (+25%)") << QStringLiteral("321%");
+        QTest::newRow("context menu zoom out") << Route::ContextMenu << QStringLiteral("Reduzir Zoom (-25%)") << QStringLiteral("87%");
+        QTest::newRow("context menu centre") << Route::ContextMenu << QStringLiteral("Centralizar na Tela (Cmd + 0)") << QStringLiteral("100%");
+        QTest::newRow("Cmd + wheel away") << Route::CmdWheel << QStringLiteral("-1") << QStringLiteral("321%");
+        QTest::newRow("Cmd + wheel towards") << Route::CmdWheel << QStringLiteral("1") << QStringLiteral("87%");
+        QTest::newRow("double click") << Route::DoubleClick << QStringLiteral("") << QStringLiteral("100%");
+    }
+
+    void zoom()
+    {
+        QFETCH(Route, route);
+        QFETCH(QString, command);
+        QFETCH(QString, zoom);
+        QVERIFY2(openTwelvePages(), qPrintable(failure()));
+        QCOMPARE(viewer::zoomText(app().tree()), QStringLiteral("160%"));
+
+        switch (route) {
+        case Route::Keys:
+            xinput::key(command);
+            break;
+        case Route::ToolbarButton:
+            QVERIFY(app().clickNode(command, QStringLiteral("push button")));
+            break;
+        case Route::ContextMenu:
+            chooseFromContextMenu(command);
+            break;
+        case Route::CmdWheel:
+            xinput::wheel(documentInWindow().center() + app().windowRect().topLeft(), command.toInt(),
+                          QStringLiteral("ctrl"));
+            break;
+        case Route::DoubleClick:
+            xinput::doubleClick(greyMargin());
+            break;
+        default:
+            QFAIL("not a zoom route");
+        }
+        if (zoom == QLatin1String("160%"))
+            QTest::qWait(500);  // nothing is to happen; give a wrong zoom the time to show
+        E2E_WAIT_TREE(viewer::zoomText(tree) == zoom);
+        QVERIFY(viewer::menuEntries(app().tree()).isEmpty());
+
+        // The page column on the screen is as wide as the toolbar's percentage says (the
+        // page is cut by the view's edges when it is wider).
+        parkPointer();
+        const QRect document = documentInWindow();
+        const int row = document.center().y();
+        const int expected = qMin(qRound(kPageWidth * percentage(zoom)), document.width());
+        int seen = 0;
+        if (route == Route::CmdWheel) {
+            QEXPECT_FAIL("", "Known fault: the view's own scrolling for the same wheel event cancels the zoom move "
+                             "that Cmd + wheel starts, so the toolbar shows the new zoom and the page keeps the old one",
+                         Abort);
+            E2E_WAIT_FOR((seen = viewer::pageWidthOnRow(app().grab(), document, row), qAbs(seen - expected) <= 3),
+                         QStringLiteral("the page is %1 pixels wide, expected %2").arg(seen).arg(expected), 3000);
+        }
+        E2E_WAIT((seen = viewer::pageWidthOnRow(app().grab(), document, row), qAbs(seen - expected) <= 3),
+                 QStringLiteral("the page is %1 pixels wide, expected %2").arg(seen).arg(expected));
+        const QImage shot = app().grab();
+        if (expected < document.width()) {
+            // A page narrower than the view stands centred in it.
+            const QColor margin = shot.pixelColor(document.left() + 2, row);
+            QVERIFY2(viewer::near(margin, kViewGrey), qPrintable(viewer::describe(margin)));
+            int left = document.left();
+            while (left < document.right() && shot.pixel(left, row) != qRgb(255, 255, 255))
+                ++left;
+            const int centre = left + seen / 2;
+            QVERIFY2(qAbs(centre - document.center().x()) <= 3, qPrintable(QString::number(centre)));
+        }
+    }
+
+    void zoomKeysAfterAClickOnThePage()
+    {
+        if (!kViewKeysBuilt)
+            QSKIP("The document view's own keys are not in this build yet; this case runs once they are.");
+        QVERIFY2(openTwelvePages(), qPrintable(failure()));
+        // After a click on the page the view takes Cmd+= itself: the page grows to the next
+        // stop (3.2078, wider than the view) and the toolbar keeps the controller's 160%.
+        xinput::click(documentInWindow().center() + app().windowRect().topLeft());
+        xinput::key(QStringLiteral("ctrl+equal"));
+        parkPointer();
+        const QRect document = documentInWindow();
+        const int row = document.center().y();
+        int seen = 0;
+        E2E_WAIT((seen = viewer::pageWidthOnRow(app().grab(), document, row), seen == document.width()),
+                 QStringLiteral("the page is %1 pixels wide").arg(seen));
+        QCOMPARE(viewer::zoomText(app().tree()), QStringLiteral("160%"));
+
+        // Cmd+0 still reaches the page's shortcut.
+        xinput::key(QStringLiteral("ctrl+0"));
+        E2E_WAIT_TREE(viewer::zoomText(tree) == QLatin1String("100%"));
+        E2E_WAIT((seen = viewer::pageWidthOnRow(app().grab(), document, row), qAbs(seen - kPageWidth) <= 3),
+                 QStringLiteral("the page is %1 pixels wide").arg(seen));
+    }
+
+    void pageMoves_data()
+    {
+        QTest::addColumn<Route>("route");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("startPage");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("topOfPageShown");
+        QTest::newRow("sidebar row") << Route::SidebarRow << QStringLiteral("5") << 1 << 5 << true;
+        QTest::newRow("page field") << Route::PageField << QStringLiteral("7") << 1 << 7 << true;
+        QTest::newRow("page field beyond the last page") << Route::PageField << QStringLiteral("40") << 1 << 1 << true;
+        QTest::newRow("page field with letters") << Route::PageField << QStringLiteral("3a") << 1 << 1 << true;
+        QTest::newRow("context menu next") << Route::ContextMenu << QStringLiteral("Próxima Página") << 1 << 2 << true;
+        QTest::newRow("context menu previous") << Route::ContextMenu << QStringLiteral("Página Anterior") << 4 << 3 << true;
+        QTest::newRow("Page Down key") << Route::Keys << QStringLiteral("Next") << 1 << 2 << true;
+        QTest::newRow("End key") << Route::Keys << QStringLiteral("End") << 1 << 12 << false;
+        QTest::newRow("Home key") << Route::Keys << QStringLiteral("Home") << 6 << 1 << true;
+        // 40 notches of 24 units scroll 960 units: page 2 (858 to 1700) fills the view.
+        QTest::newRow("wheel") << Route::Wheel << QStringLiteral("40") << 1 << 2 << false;
+    }
+
+    void pageMoves()
+    {
+        QFETCH(Route, route);
+        QFETCH(QString, command);
+        QFETCH(int, startPage);
+        QFETCH(int, page);
+        QFETCH(bool, topOfPageShown);
+        if (route == Route::Keys && !kViewKeysBuilt)
+            QSKIP("The document view's own keys are not in this build yet; this case runs once they are.");
+        QVERIFY2(openTwelvePages(), qPrintable(failure()));
+
+        if (startPage != 1) {
+            QVERIFY(app().clickNode(QStringLiteral("Página %1").arg(startPage), QStringLiteral("list item")));
+            E2E_WAIT(app().pageFieldText() == QString::number(startPage), "the start page");
+        }
+        switch (route) {
+        case Route::SidebarRow:
+            QVERIFY(app().clickNode(QStringLiteral("Página ") + command, QStringLiteral("list item")));
+            break;
+        case Route::PageField: {
+            QVERIFY(app().clickNode(viewer::kPageField, QStringLiteral("text")));
+            xinput::key(QStringLiteral("ctrl+a"));
+            xinput::typeText(command);
+            xinput::key(QStringLiteral("Return"));
+            break;
+        }
+        case Route::ContextMenu:
+            chooseFromContextMenu(command);
+            break;
+        case Route::Keys: {
+            // A click on the page gives the view the keyboard.
+            xinput::click(documentInWindow().center() + app().windowRect().topLeft());
+            xinput::key(command);
+            break;
+        }
+        case Route::Wheel:
+            xinput::wheel(documentInWindow().center() + app().windowRect().topLeft(), command.toInt());
+            break;
+        default:
+            QFAIL("not a page route");
+        }
+        if (page == startPage)
+            QTest::qWait(500);  // nothing is to happen; give a wrong move the time to show
+
+        const QString expectedField = route == Route::PageField && page == startPage ? command : QString::number(page);
+        E2E_WAIT(app().pageFieldText() == expectedField, QStringLiteral("the page field reads %1").arg(app().pageFieldText()));
+        parkPointer();
+        const QRect window = app().windowRect();
+        QList<int> highlighted;
+        E2E_WAIT((highlighted = viewer::highlightedSidebarRows(app().grab(), app().tree(), window),
+                  highlighted == QList<int>{page}),
+                 QStringLiteral("%1 highlighted rows").arg(highlighted.size()));
+        if (topOfPageShown) {
+            std::optional<int> mark;
+            E2E_WAIT((mark = viewer::topPageMark(app().grab(), documentInWindow()), mark == page),
+                     QStringLiteral("the page at the top of the view shows %1 marks").arg(mark.value_or(0)));
+        }
+        // The menu offers only the moves that lead somewhere.
+        xinput::click(greyMargin(), xinput::Button::Right);
+        E2E_WAIT_TREE(viewer::menuEntry(tree, QStringLiteral("Página Anterior")));
+        const AccessibilitySnapshot tree = app().tree();
+        QCOMPARE(viewer::menuEntry(tree, QStringLiteral("Página Anterior"))->enabled, page > 1);
+        QCOMPARE(viewer::menuEntry(tree, QStringLiteral("Próxima Página"))->enabled, page < 12);
+        xinput::key(QStringLiteral("Escape"));
+        E2E_WAIT_TREE(viewer::menuEntries(tree).isEmpty());
+    }
+
+    void sidebarHidesAndShows()
+    {
+        QVERIFY2(openTwelvePages(), qPrintable(failure()));
+        xinput::key(QStringLiteral("ctrl+b"));
+        E2E_WAIT_TREE(!viewer::isShown(tree, viewer::kSidebar));
+
+        // The view takes the whole width; its zoom stays, so the column stands centred
+        // with grey on both sides.
+        parkPointer();
+        const QRect document = documentInWindow();
+        QCOMPARE(document.left(), 0);
+        const int row = document.center().y();
+        int seen = 0;
+        E2E_WAIT((seen = viewer::pageWidthOnRow(app().grab(), document, row), qAbs(seen - qRound(kPageWidth * 1.6039)) <= 3),
+                 QStringLiteral("the page is %1 pixels wide").arg(seen));
+        const QColor left = app().grab().pixelColor(40, row);
+        QVERIFY2(viewer::near(left, kViewGrey), qPrintable(viewer::describe(left)));
+        QCOMPARE(viewer::zoomText(app().tree()), QStringLiteral("160%"));
+
+        QVERIFY(app().clickNode(viewer::kSidebarButton, QStringLiteral("push button")));
+        E2E_WAIT_TREE(viewer::sidebarRows(tree).size() == 12);
+    }
+};
+
+ORVALIS_E2E_MAIN(ZoomAndPagesTest)
+#include "tst_x11_zoom_and_pages.moc"
