@@ -83,6 +83,7 @@ bool ViewerApp::start(SystemLook look, const QStringList& arguments)
         _failure = QStringLiteral("the window did not show; console:\n") + console();
         return false;
     }
+    _windowRect = windowRect();
     focus();
     const bool published = eventually(
         [this] { return _tree->attach() && _tree->snapshot().named(kToolbarName) != nullptr; }, kStartTimeoutMs,
@@ -122,6 +123,9 @@ qint64 ViewerApp::processId() const
 
 QRect ViewerApp::windowRect() const
 {
+    // Without a window manager the window stays where it first showed.
+    if (_windowRect.isValid())
+        return _windowRect;
     QString output;
     xinput::xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(_window)},
                     &output);
