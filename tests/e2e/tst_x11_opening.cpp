@@ -5,8 +5,6 @@
 #include "e2e_test.h"
 #include "support/pdf_fixtures.h"
 
-#include <QRegularExpression>
-
 namespace {
 
 enum class DialogTrigger { Shortcut, ToolbarButton, EmptyStateButton };

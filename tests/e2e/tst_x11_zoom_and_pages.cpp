@@ -5,8 +5,6 @@
 #include "e2e_test.h"
 #include "support/pdf_fixtures.h"
 
-#include <QRegularExpression>
-
 // The document view's own keys (page keys, select all, copy) come with its input handling.
 #if __has_include("document_view/view_key_action.h")
 constexpr bool kViewKeysBuilt = true;

@@ -13,7 +13,6 @@ namespace {
 
 constexpr int kStartTimeoutMs = 30000;
 const QString kWindowTitle = QStringLiteral("^Orvalis Viewer$");
-const QString kToolbarName = QStringLiteral("Barra de ferramentas");
 
 } // namespace
 
@@ -83,9 +82,10 @@ bool ViewerApp::start(SystemLook look, const QStringList& arguments)
         _failure = QStringLiteral("the window did not show; console:\n") + console();
         return false;
     }
+    _windowRect = windowRect();
     focus();
     const bool published = eventually(
-        [this] { return _tree->attach() && _tree->snapshot().named(kToolbarName) != nullptr; }, kStartTimeoutMs,
+        [this] { return _tree->attach() && _tree->snapshot().named(viewer::kToolbar) != nullptr; }, kStartTimeoutMs,
         100);
     if (!published) {
         _failure = QStringLiteral("the accessibility tree did not show the toolbar; console:\n") + console();
@@ -122,6 +122,9 @@ qint64 ViewerApp::processId() const
 
 QRect ViewerApp::windowRect() const
 {
+    // Without a window manager the window stays where it first showed.
+    if (_windowRect.isValid())
+        return _windowRect;
     QString output;
     xinput::xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(_window)},
                     &output);
@@ -200,7 +203,7 @@ std::optional<AccessibleNode> ViewerApp::waitForNode(const QString& name, const 
 QString ViewerApp::pageFieldText() const
 {
     const AccessibilitySnapshot snapshot = tree();
-    const AccessibleNode* field = snapshot.named(QStringLiteral("Página"), QStringLiteral("text"));
+    const AccessibleNode* field = snapshot.named(viewer::kPageField, QStringLiteral("text"));
     return field ? text(*field) : QString();
 }
 

@@ -72,6 +72,7 @@ private:
     std::unique_ptr<QProcess> _process;
     std::unique_ptr<AccessibilityTree> _tree;
     qulonglong _window = 0;
+    QRect _windowRect;
     QString _failure;
     QString _console;
 };
