@@ -79,10 +79,13 @@ void DocumentRegion::handleWheel(const QWheelEvent& event)
         return;
     // Qt counts a wheel turned away from the user as a positive delta.
     const int vertical = event.angleDelta().y();
-    if (vertical > 0 && _callbacks.onZoomIn)
-        _callbacks.onZoomIn();
-    else if (vertical < 0 && _callbacks.onZoomOut)
-        _callbacks.onZoomOut();
+    const std::function<void()> zoom = vertical > 0 ? _callbacks.onZoomIn
+                                       : vertical < 0 ? _callbacks.onZoomOut
+                                                      : std::function<void()>();
+    // The view scrolls for the same event; the zoom step starts once it has, so that
+    // scroll does not cut the step's move short.
+    if (zoom)
+        QMetaObject::invokeMethod(this, zoom, Qt::QueuedConnection);
 }
 
 void DocumentRegion::handleMouse(QEvent* event)

@@ -138,6 +138,7 @@ void TestDocumentRegion::cmdScrollRule()
     QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), angleDelta, Qt::NoButton,
                       Qt::KeyboardModifiers(modifiers), Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(view, &wheel);
+    QCoreApplication::processEvents();
     QCOMPARE(calls, expected);
 }
 

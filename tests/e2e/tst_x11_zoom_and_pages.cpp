@@ -131,13 +131,6 @@ private slots:
         const int row = document.center().y();
         const int expected = qMin(qRound(kPageWidth * percentage(zoom)), document.width());
         int seen = 0;
-        if (route == Route::CmdWheel) {
-            QEXPECT_FAIL("", "Known fault: the view's own scrolling for the same wheel event cancels the zoom move "
-                             "that Cmd + wheel starts, so the toolbar shows the new zoom and the page keeps the old one",
-                         Abort);
-            E2E_WAIT_FOR((seen = viewer::pageWidthOnRow(app().grab(), document, row), qAbs(seen - expected) <= 3),
-                         QStringLiteral("the page is %1 pixels wide, expected %2").arg(seen).arg(expected), 3000);
-        }
         E2E_WAIT((seen = viewer::pageWidthOnRow(app().grab(), document, row), qAbs(seen - expected) <= 3),
                  QStringLiteral("the page is %1 pixels wide, expected %2").arg(seen).arg(expected));
         const QImage shot = app().grab();
