@@ -502,7 +502,8 @@ void TestViewKeysAndPointer::pinchZoomsAboutThePointer()
             QCoreApplication::sendEvent(view, &pinch);
         }
     } else {
-        QPointingDevice* touchscreen = QTest::createTouchDevice();
+        // One touchscreen for the whole run, kept reachable: Qt keeps a list of the devices.
+        static QPointingDevice* const touchscreen = QTest::createTouchDevice();
         QTest::touchEvent(view, touchscreen).press(0, QPoint(450, 400)).press(1, QPoint(550, 400));
         QTest::touchEvent(view, touchscreen).move(0, QPoint(425, 400)).move(1, QPoint(575, 400));
         QTest::touchEvent(view, touchscreen).release(0, QPoint(425, 400)).release(1, QPoint(575, 400));
