@@ -8,12 +8,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-// Text selection and copy come with the document view's input handling.
-#if __has_include("document_view/text_selection.h")
-constexpr bool kTextSelectionBuilt = true;
-#else
-constexpr bool kTextSelectionBuilt = false;
-#endif
 
 namespace {
 
@@ -310,8 +304,6 @@ private slots:
 
     void copiedTextReachesTheClipboard()
     {
-        if (!kTextSelectionBuilt)
-            QSKIP("Text selection and copy are not in this build yet; this case runs once they are.");
         QVERIFY2(open(SystemLook::Light, _textPages), qPrintable(failure()));
         QGuiApplication::clipboard()->setText(QStringLiteral("before the copy"));
 

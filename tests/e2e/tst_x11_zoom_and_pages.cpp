@@ -5,12 +5,6 @@
 #include "e2e_test.h"
 #include "support/pdf_fixtures.h"
 
-// The document view's own keys (page keys, select all, copy) come with its input handling.
-#if __has_include("document_view/view_key_action.h")
-constexpr bool kViewKeysBuilt = true;
-#else
-constexpr bool kViewKeysBuilt = false;
-#endif
 
 namespace {
 
@@ -148,8 +142,6 @@ private slots:
 
     void zoomKeysAfterAClickOnThePage()
     {
-        if (!kViewKeysBuilt)
-            QSKIP("The document view's own keys are not in this build yet; this case runs once they are.");
         QVERIFY2(openTwelvePages(), qPrintable(failure()));
         // After a click on the page the view takes Cmd+= itself: the page grows to the next
         // stop (3.2078, wider than the view) and the toolbar keeps the controller's 160%.
@@ -197,8 +189,6 @@ private slots:
         QFETCH(int, startPage);
         QFETCH(int, page);
         QFETCH(bool, topOfPageShown);
-        if (route == Route::Keys && !kViewKeysBuilt)
-            QSKIP("The document view's own keys are not in this build yet; this case runs once they are.");
         QVERIFY2(openTwelvePages(), qPrintable(failure()));
 
         if (startPage != 1) {
