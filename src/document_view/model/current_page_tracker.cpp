@@ -9,17 +9,17 @@ struct Extent {
     double end;
 };
 
-Extent extentAlong(const QRectF& rect, PrimaryAxis axis)
+Extent verticalExtent(const QRectF& rect)
 {
-    return axis == PrimaryAxis::Vertical ? Extent{rect.top(), rect.bottom()} : Extent{rect.left(), rect.right()};
+    return Extent{rect.top(), rect.bottom()};
 }
 
-// The largest length by which any two pages overlap along the axis (0 or less when none do).
-double largestOverlap(const DocumentLayout& layout, PrimaryAxis axis)
+// The largest length by which any two pages overlap down the column (0 or less when none do).
+double largestOverlap(const DocumentLayout& layout)
 {
     QList<Extent> extents;
     for (const QRectF& rect : layout.pageRects())
-        extents.append(extentAlong(rect, axis));
+        extents.append(verticalExtent(rect));
     std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) { return a.start < b.start; });
 
     double largest = 0;
@@ -38,19 +38,13 @@ bool isFullyVisible(double fraction)
 }
 }  // namespace
 
-PrimaryAxis primaryAxisOf(const DocumentLayout& layout)
+QList<double> visibleFractions(const DocumentLayout& layout, const QRectF& visibleArea)
 {
-    const QSizeF size = layout.documentSize();
-    return size.width() > size.height() ? PrimaryAxis::Horizontal : PrimaryAxis::Vertical;
-}
-
-QList<double> visibleFractions(const DocumentLayout& layout, const QRectF& visibleArea, PrimaryAxis axis)
-{
-    const Extent visible = extentAlong(visibleArea, axis);
+    const Extent visible = verticalExtent(visibleArea);
     QList<double> fractions;
     fractions.reserve(layout.pageCount());
     for (const QRectF& rect : layout.pageRects()) {
-        const Extent page = extentAlong(rect, axis);
+        const Extent page = verticalExtent(rect);
         const double length = page.end - page.start;
         const double inside = std::min(page.end, visible.end) - std::max(page.start, visible.start);
         fractions.append(length > 0 ? std::clamp(inside / length, 0.0, 1.0) : 0.0);
@@ -73,15 +67,14 @@ bool CurrentPageTracker::setCurrentPage(int pageNumber)
 bool CurrentPageTracker::evaluate(const DocumentLayout& layout, const QRectF& visibleArea, bool moveRunning,
                                   bool mayChangePage)
 {
-    const PrimaryAxis axis = primaryAxisOf(layout);
-    const QList<double> fractions = visibleFractions(layout, visibleArea, axis);
+    const QList<double> fractions = visibleFractions(layout, visibleArea);
     const bool anyVisible = std::any_of(fractions.cbegin(), fractions.cend(), [](double f) { return f > 0; });
     if (!anyVisible) {
         // The current page stays; with none yet, page 1 is taken.
         return mayChangePage && setCurrentPage(_currentPage.value_or(1));
     }
 
-    updatePositionMode(layout, fractions, axis);
+    updatePositionMode(layout, fractions);
 
     int result = 0;
     const bool targetInDocument = _goToTarget && *_goToTarget >= 1 && *_goToTarget <= layout.pageCount();
@@ -91,29 +84,27 @@ bool CurrentPageTracker::evaluate(const DocumentLayout& layout, const QRectF& vi
         if (_goToTarget && !moveRunning)
             _goToTarget.reset();
         if (_positionMode)
-            result = pageByPosition(layout, visibleArea, axis);
+            result = pageByPosition(layout, visibleArea);
         else
             result = pageByFractions(fractions);
     }
     return mayChangePage && setCurrentPage(result);
 }
 
-void CurrentPageTracker::updatePositionMode(const DocumentLayout& layout, const QList<double>& fractions,
-                                            PrimaryAxis axis)
+void CurrentPageTracker::updatePositionMode(const DocumentLayout& layout, const QList<double>& fractions)
 {
     const auto fullyVisible = std::count_if(fractions.cbegin(), fractions.cend(), isFullyVisible);
-    const double overlap = largestOverlap(layout, axis);
+    const double overlap = largestOverlap(layout);
     if (fullyVisible > 2 || overlap > 1)
         _positionMode = true;
     else if (fullyVisible < 2 && overlap <= 0)
         _positionMode = false;
 }
 
-int CurrentPageTracker::pageByPosition(const DocumentLayout& layout, const QRectF& visibleArea, PrimaryAxis axis) const
+int CurrentPageTracker::pageByPosition(const DocumentLayout& layout, const QRectF& visibleArea) const
 {
-    const Extent visible = extentAlong(visibleArea, axis);
-    const QSizeF documentSize = layout.documentSize();
-    const double documentLength = axis == PrimaryAxis::Vertical ? documentSize.height() : documentSize.width();
+    const Extent visible = verticalExtent(visibleArea);
+    const double documentLength = layout.documentSize().height();
     const double scrollable = documentLength - (visible.end - visible.start);
     const double t = scrollable > 0 ? std::clamp(visible.start / scrollable, 0.0, 1.0) : 0.0;
     const int pageCount = layout.pageCount();

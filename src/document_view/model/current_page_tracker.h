@@ -6,15 +6,10 @@
 #include <QRectF>
 #include <optional>
 
-// The axis along which pages follow each other for the current-page rule: vertical, or horizontal
-// when the document is wider than it is tall.
-enum class PrimaryAxis { Vertical, Horizontal };
-
-PrimaryAxis primaryAxisOf(const DocumentLayout& layout);
-
-// For every page (0-based), the share of its extent along the axis that lies inside `visibleArea`,
-// 0 … 1. A page without extent counts as not visible.
-QList<double> visibleFractions(const DocumentLayout& layout, const QRectF& visibleArea, PrimaryAxis axis);
+// For every page (0-based), the share of its height that lies inside `visibleArea`, 0 … 1. Pages
+// follow each other down one column, so they are judged along it, however wide the document is.
+// A page without height counts as not visible.
+QList<double> visibleFractions(const DocumentLayout& layout, const QRectF& visibleArea);
 
 // Decides which page is the current one as the visible area changes. It keeps the current page, the
 // page a page move is heading for (the go-to target) and the position-mode flag between evaluations.
@@ -39,8 +34,8 @@ public:
                   bool mayChangePage = true);
 
 private:
-    void updatePositionMode(const DocumentLayout& layout, const QList<double>& fractions, PrimaryAxis axis);
-    int pageByPosition(const DocumentLayout& layout, const QRectF& visibleArea, PrimaryAxis axis) const;
+    void updatePositionMode(const DocumentLayout& layout, const QList<double>& fractions);
+    int pageByPosition(const DocumentLayout& layout, const QRectF& visibleArea) const;
     int pageByFractions(const QList<double>& fractions) const;
 
     std::optional<int> _currentPage;

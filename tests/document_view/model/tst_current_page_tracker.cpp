@@ -7,7 +7,7 @@ class TestCurrentPageTracker : public QObject {
     Q_OBJECT
 
 private slots:
-    void fractionsAlongThePrimaryAxis();
+    void fractionsDownTheColumn();
     void decidesTheCurrentPage_data();
     void decidesTheCurrentPage();
     void sizeOrLayoutChangeLeavesTheCurrentPage();
@@ -30,28 +30,27 @@ QRectF band(double top, double height)
     return QRectF(0, top, 611, height);
 }
 
-// Two 2000 × 500 pages make a document wider than tall, whose pages overlap along the width.
-DocumentLayout twoWidePages()
+// Three 2000 × 500 pages make a document wider than tall; they still follow each other down the column
+// (page k spans 8 + 508 (k − 1) down by 500).
+DocumentLayout threeWidePages()
 {
-    return uniformLayout(2, QSizeF(2000, 500));
+    return uniformLayout(3, QSizeF(2000, 500));
 }
 }  // namespace
 
-void TestCurrentPageTracker::fractionsAlongThePrimaryAxis()
+void TestCurrentPageTracker::fractionsDownTheColumn()
 {
     const DocumentLayout ten = tenPortraitPages();
-    QCOMPARE(primaryAxisOf(ten), PrimaryAxis::Vertical);
-    const QList<double> fractions = visibleFractions(ten, band(1279, 850), PrimaryAxis::Vertical);
+    const QList<double> fractions = visibleFractions(ten, band(1279, 850));
     QCOMPARE(fractions.size(), 10);
     QCOMPARE(fractions[0], 0.0);
     QCOMPARE(fractions[1], 421.0 / 842);
     QCOMPARE(fractions[2], 421.0 / 842);
     QCOMPARE(fractions[3], 0.0);
 
-    const DocumentLayout wide = twoWidePages();
-    QCOMPARE(primaryAxisOf(wide), PrimaryAxis::Horizontal);
-    const QList<double> sideways = visibleFractions(wide, QRectF(1008, 5000, 500, 1), PrimaryAxis::Horizontal);
-    QCOMPARE(sideways, (QList<double>{0.25, 0.25}));
+    // A document wider than tall is judged down the column too: only the page in view counts.
+    const QList<double> wide = visibleFractions(threeWidePages(), QRectF(1008, 1100, 500, 400));
+    QCOMPARE(wide, (QList<double>{0.0, 0.0, 0.8}));
 }
 
 void TestCurrentPageTracker::decidesTheCurrentPage_data()
@@ -107,8 +106,10 @@ void TestCurrentPageTracker::decidesTheCurrentPage_data()
         << ten << band(4250, 1708) << 6 << kNoPage << false << false << 6 << kNoPage << false;
     QTest::newRow("one page fully visible switches position mode off")
         << ten << band(1000, 1700) << 3 << kNoPage << true << false << 3 << kNoPage << false;
-    QTest::newRow("wide overlapping pages: horizontal axis, position mode")
-        << twoWidePages() << QRectF(1016, 0, 1000, 1024) << 1 << kNoPage << false << false << 2 << kNoPage << true;
+    QTest::newRow("wide pages: only page 3 in view, judged down the column")
+        << threeWidePages() << QRectF(1016, 1100, 500, 400) << 1 << kNoPage << false << false << 3 << kNoPage << false;
+    QTest::newRow("wide pages: their widths do not count as overlapping")
+        << threeWidePages() << QRectF(0, 0, 2016, 1100) << 1 << kNoPage << false << false << 1 << kNoPage << false;
 }
 
 void TestCurrentPageTracker::decidesTheCurrentPage()
