@@ -13,6 +13,9 @@ double ratio(double viewLength, double contentLength)
 ZoomMetrics ZoomMetrics::compute(const DocumentLayout& layout, QSizeF viewSize, std::optional<int> pageNumber)
 {
     ZoomMetrics metrics;
+    // A document without pages is only its margins; it keeps 1.0 rather than being blown up.
+    if (layout.pageCount() == 0)
+        return metrics;
     const QSizeF documentSize = layout.documentSize();
     metrics._coverZoom = std::max(ratio(viewSize.width(), documentSize.width()),
                                   ratio(viewSize.height(), documentSize.height()));

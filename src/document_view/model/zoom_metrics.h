@@ -11,7 +11,7 @@ class ZoomMetrics {
 public:
     static constexpr double kMaximumZoom = 8.0;
 
-    // Before a layout exists: cover zoom 1.0, no page-fit zoom.
+    // Before a layout exists, and for a document without pages: cover zoom 1.0, no page-fit zoom.
     ZoomMetrics() = default;
     ZoomMetrics(double coverZoom, std::optional<double> pageFitZoom)
         : _coverZoom(coverZoom), _pageFitZoom(pageFitZoom)

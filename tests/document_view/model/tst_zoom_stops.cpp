@@ -44,7 +44,8 @@ void TestZoomStops::metricsFollowViewAndPage_data()
         << mixed << kExampleView << 9 << 1000.0 / 858 << 1000.0 / 858 << 1000.0 / 858;
     QTest::newRow("view without width: no page-fit")
         << tenPortraitPages() << QSizeF(0, 800) << 1 << 800.0 / 8508 << kNoPageFit << 800.0 / 8508;
-    QTest::newRow("empty document") << DocumentLayout() << QSizeF(160, 40) << 1 << 10.0 << kNoPageFit << 10.0;
+    // A 16 × 8 document without pages is not blown up to cover the view.
+    QTest::newRow("document without pages: 1.0") << DocumentLayout() << QSizeF(160, 40) << 1 << 1.0 << kNoPageFit << 1.0;
 }
 
 void TestZoomStops::metricsFollowViewAndPage()
