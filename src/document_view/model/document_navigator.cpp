@@ -1,9 +1,10 @@
 #include "document_view/model/document_navigator.h"
 
-#include "document_view/model/adaptation.h"
 #include "document_view/model/direct_manipulation.h"
 #include "document_view/model/page_move.h"
 #include "document_view/model/zoom_move.h"
+
+#include <algorithm>
 
 void DocumentNavigator::reset()
 {
@@ -83,7 +84,7 @@ void DocumentNavigator::showPage(int pageNumber, int durationMs, qint64 nowMs, s
         return;
     _tracker.setGoToTarget(plan->goToTarget);
     _anchor = plan->anchor;
-    startMove(plan->target, durationMs, nowMs, plan->pageNumber);
+    startMove(plan->target, durationMs, nowMs, PageMoveRequest{plan->pageNumber, pageNumber, anchor});
 }
 
 double DocumentNavigator::stepZoomIn(int durationMs, qint64 nowMs)
@@ -91,7 +92,7 @@ double DocumentNavigator::stepZoomIn(int durationMs, qint64 nowMs)
     const double zoom = stops().stepIn(_transform.zoom());
     if (_displayed) {
         _anchor = PageAnchor::Top;
-        startMove(zoomStepTarget(_transform, zoom, documentSize(), _viewSize), durationMs, nowMs, std::nullopt);
+        startMove(zoomStepTarget(_transform, zoom, documentSize(), _viewSize), durationMs, nowMs);
     }
     return zoom;
 }
@@ -101,7 +102,7 @@ double DocumentNavigator::stepZoomOut(int durationMs, qint64 nowMs)
     const double zoom = stops().stepOut(_transform.zoom());
     if (_displayed) {
         _anchor = PageAnchor::Top;
-        startMove(zoomStepTarget(_transform, zoom, documentSize(), _viewSize), durationMs, nowMs, std::nullopt);
+        startMove(zoomStepTarget(_transform, zoom, documentSize(), _viewSize), durationMs, nowMs);
     }
     return zoom;
 }
@@ -111,13 +112,13 @@ void DocumentNavigator::applyZoom(QPointF requestedCentre, double zoom, int dura
     if (!_displayed || !(zoom > 0))
         return;
     _anchor = PageAnchor::Top;
-    startMove(zoomMoveTarget(requestedCentre, zoom, documentSize(), _viewSize), durationMs, nowMs, std::nullopt);
+    startMove(zoomMoveTarget(requestedCentre, zoom, documentSize(), _viewSize), durationMs, nowMs);
 }
 
 void DocumentNavigator::startMove(const ViewTransform& target, int durationMs, qint64 nowMs,
-                                  std::optional<int> pageNumber)
+                                  std::optional<PageMoveRequest> page)
 {
-    _move = RunningMove{MoveAnimation(_transform, target, _viewSize, durationMs), nowMs, pageNumber};
+    _move = RunningMove{MoveAnimation(_transform, target, _viewSize, durationMs), nowMs, page};
     advance(nowMs);
 }
 
@@ -125,6 +126,7 @@ void DocumentNavigator::advance(qint64 nowMs)
 {
     if (!_move)
         return;
+    _moveClockMs = nowMs;
     const double elapsed = static_cast<double>(nowMs - _move->startMs);
     if (_move->animation.isFinishedAt(elapsed)) {
         finishRunningMove();
@@ -138,7 +140,7 @@ void DocumentNavigator::finishRunningMove()
     const RunningMove move = *_move;
     _move.reset();
     _transform = move.animation.target();
-    if (move.pageNumber && _tracker.setCurrentPage(*move.pageNumber))
+    if (move.page && _tracker.setCurrentPage(move.page->pageNumber))
         _pageChanged = true;
     evaluateCurrentPage();
 }
@@ -193,10 +195,6 @@ bool DocumentNavigator::takePageChanged()
 
 void DocumentNavigator::adapt(const DocumentLayout& oldLayout, QSizeF oldViewSize, double oldMinimumZoom)
 {
-    // A move under way would run on towards a place worked out for the old size or layout, so it
-    // lands at once and the place it reached is then carried over.
-    if (_move)
-        finishRunningMove();
     // The change itself does not move the current page; the adapted position decides it below.
     evaluateCurrentPage(false);
 
@@ -210,5 +208,29 @@ void DocumentNavigator::adapt(const DocumentLayout& oldLayout, QSizeF oldViewSiz
     input.newMinimumZoom = metrics().minimumZoom();
     input.currentPage = _tracker.currentPage().value_or(1);
     input.anchor = _anchor;
-    setTransformAndEvaluate(adaptToChange(input).transform);
+    const ViewTransform adapted = adaptToChange(input).transform;
+    if (_move)
+        carryOnRunningMove(input, adapted);
+    setTransformAndEvaluate(adapted);
+}
+
+// A move under way carries on from the adapted position for the rest of its time: a page move heads
+// for its page's place in the new layout, a zoom move for its target adapted like the position.
+void DocumentNavigator::carryOnRunningMove(AdaptationInput input, const ViewTransform& adaptedNow)
+{
+    input.transform = _move->animation.target();
+    if (_move->page)
+        input.currentPage = _move->page->pageNumber;
+    ViewTransform target = adaptToChange(input).transform;
+    if (_move->page) {
+        const BoundaryMargins margins = boundaryMargins(documentSize(), _viewSize, target.zoom(), _anchor);
+        const std::optional<PageMovePlan> plan =
+            planPageMove(_layout, _viewSize, target, margins, _move->page->requestedPage, _move->page->givenAnchor);
+        if (plan)
+            target = plan->target;
+    }
+    const qint64 elapsed = _moveClockMs - _move->startMs;
+    const int remaining = std::max(1, _move->animation.durationMs() - static_cast<int>(elapsed));
+    _move->animation = MoveAnimation(adaptedNow, target, _viewSize, remaining);
+    _move->startMs = _moveClockMs;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document_view/model/adaptation.h"
 #include "document_view/model/boundary_clamping.h"
 #include "document_view/model/current_page_tracker.h"
 #include "document_view/model/document_layout.h"
@@ -72,13 +73,22 @@ public:
     bool takePageChanged();
 
 private:
+    // What a page move was asked for, so that it can be planned again when the layout changes under it.
+    struct PageMoveRequest {
+        int pageNumber;       // the page it ends on, 1-based
+        int requestedPage;    // the number asked for
+        std::optional<PageAnchor> givenAnchor;
+    };
+
     struct RunningMove {
         MoveAnimation animation;
         qint64 startMs;
-        std::optional<int> pageNumber;  // set for a page move
+        std::optional<PageMoveRequest> page;  // set for a page move
     };
 
-    void startMove(const ViewTransform& target, int durationMs, qint64 nowMs, std::optional<int> pageNumber);
+    void startMove(const ViewTransform& target, int durationMs, qint64 nowMs,
+                   std::optional<PageMoveRequest> page = std::nullopt);
+    void carryOnRunningMove(AdaptationInput input, const ViewTransform& adaptedNow);
     void finishRunningMove();
     void setTransformAndEvaluate(const ViewTransform& transform);
     void evaluateCurrentPage(bool mayChangePage = true);
@@ -93,5 +103,6 @@ private:
     PageAnchor _anchor = PageAnchor::Top;
     CurrentPageTracker _tracker;
     std::optional<RunningMove> _move;
+    qint64 _moveClockMs = 0;  // the time of the frame shown now
     bool _pageChanged = false;
 };

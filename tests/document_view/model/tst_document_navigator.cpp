@@ -24,6 +24,8 @@ private slots:
     void pointerZoomIsLimitedToTheMinimum();
     void sidebarToggleKeepsTheFitOrThePlace();
     void pageSizesArrivingKeepThePageInView();
+    void pageMoveCarriesOnWhenSizesArrive();
+    void zoomMoveCarriesOnThroughAResize();
     void resetForgetsTheDocument();
 };
 
@@ -98,6 +100,7 @@ void TestDocumentNavigator::emptyDocumentIsDisplayedWithoutPages()
     DocumentNavigator navigator = displayed(DocumentLayout());
     QVERIFY(navigator.isDisplayed());
     QCOMPARE(navigator.currentPage(), 1);
+    QCOMPARE(navigator.zoom(), 1.0);
     navigator.showPage(1, 200, 0);
     QVERIFY(!navigator.isMoveRunning());
     navigator.scrollBy(QPointF(0, 25));
@@ -304,6 +307,47 @@ void TestDocumentNavigator::pageSizesArrivingKeepThePageInView()
     // 8 units above the old page 2 are 16 units above the new, twice as tall, page 2.
     COMPARE_POSITION(navigator.visibleArea().top(), 842);
     QCOMPARE(navigator.currentPage(), 2);
+}
+
+void TestDocumentNavigator::pageMoveCarriesOnWhenSizesArrive()
+{
+    // Page 2 turns out to be twice as tall while a move to page 3 runs.
+    const DocumentLayout guessed = uniformLayout(4, kPortraitA4);
+    const DocumentLayout known({{kPortraitA4, true}, {QSizeF(1190, 1684), true}, {kPortraitA4, true},
+                                {kPortraitA4, true}});
+    DocumentNavigator navigator = displayed(guessed);
+    navigator.showPage(3, 200, 0);
+    navigator.advance(100);
+    const double halfway = navigator.visibleArea().top();
+    QVERIFY(halfway > 0 && halfway < 1700);
+
+    navigator.setLayout(known);
+    QVERIFY(navigator.isMoveRunning());  // not cut short
+    navigator.advance(150);
+    QVERIFY(navigator.isMoveRunning());
+    navigator.advance(200);
+    QVERIFY(!navigator.isMoveRunning());
+    // It ends where a move to page 3 of the new layout ends: page 3's top margin at the top.
+    const double zoom = navigator.zoom();
+    COMPARE_POSITION(navigator.visibleArea().top(), known.pageRect(2).top() - 8);
+    COMPARE_ZOOM(zoom, kCover);
+    QCOMPARE(navigator.currentPage(), 3);
+}
+
+void TestDocumentNavigator::zoomMoveCarriesOnThroughAResize()
+{
+    DocumentNavigator navigator = displayed(tenPortraitPages());
+    const double target = navigator.stepZoomIn(200, 0);
+    navigator.advance(50);
+    QVERIFY(navigator.zoom() < target);
+    navigator.setViewSize(QSizeF(900, 800));
+    QVERIFY(navigator.isMoveRunning());
+    const double afterResize = navigator.zoom();
+    navigator.advance(120);
+    QVERIFY(navigator.zoom() > afterResize);  // still on its way
+    navigator.advance(200);
+    QVERIFY(!navigator.isMoveRunning());
+    COMPARE_ZOOM(navigator.zoom(), target);
 }
 
 void TestDocumentNavigator::resetForgetsTheDocument()
