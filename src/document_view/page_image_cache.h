@@ -5,12 +5,14 @@
 #include <QHash>
 #include <QImage>
 #include <QRectF>
+#include <QSizeF>
 
 // The images the view holds for one page: a preview of the whole page at a fixed
 // resolution, and a sharp image of the part of the page that was visible.
 struct PageImages {
     QImage preview;
     double previewScale = 0;  // pixels per point it was rendered at
+    QSizeF previewPageSize;   // the page's size in points when it was rendered
     bool previewStale = false;
     PdfCancelFlag previewRequest;  // set while a preview render is pending
 

@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcDocumentView, "orvalis.documentview", QtWarningMsg)
 
@@ -33,10 +34,10 @@ PdfDocumentView::PdfDocumentView(DocumentViewHandle& handle, QWidget* parent) : 
     _glideTimer.setTimerType(Qt::PreciseTimer);
     connect(&_glideTimer, &QTimer::timeout, this, &PdfDocumentView::onGlideFrame);
     _previewTimer.setSingleShot(true);
-    connect(&_previewTimer, &QTimer::timeout, this, &PdfDocumentView::updateRenderRequests);
+    connect(&_previewTimer, &QTimer::timeout, this, [this] { updateRenderRequests(true); });
     _renderPassTimer.setSingleShot(true);
     _renderPassTimer.setInterval(0);
-    connect(&_renderPassTimer, &QTimer::timeout, this, &PdfDocumentView::updateRenderRequests);
+    connect(&_renderPassTimer, &QTimer::timeout, this, [this] { updateRenderRequests(false); });
 }
 
 PdfDocumentView::~PdfDocumentView()
@@ -94,6 +95,8 @@ void PdfDocumentView::forgetDocument()
     _frameTimer.stop();
     stopGlide();
     _readyReportDue = false;
+    _reportedPage.reset();
+    _pageChangeDue = false;
     _drag = Drag::None;
     _dragLast.reset();
     _pageTexts.clear();
@@ -101,6 +104,7 @@ void PdfDocumentView::forgetDocument()
     _permissionWord.reset();
     _permissionRequested = false;
     _selection = TextSelection();
+    _selectionBeforeClick = TextSelection();
     _pendingCopy.reset();
     unsetCursor();
     update();
@@ -254,8 +258,10 @@ void PdfDocumentView::afterTransformChange()
 {
     if (_navigator.isMoveRunning() && !_frameTimer.isActive())
         _frameTimer.start();
-    if (_navigator.takePageChanged())
+    if (_navigator.takePageChanged()) {
+        _pageChangeDue = true;
         queueReports();
+    }
     update();
     scheduleRenderPass();
 }
@@ -285,13 +291,21 @@ void PdfDocumentView::sendPageChangedReport()
         return;
     if (_readyReportDue) {
         _readyReportDue = false;
+        _reportedPage = 1;  // the ready report stands for the first page
         if (_onReady)
             _onReady(pageCount(), _navigator.zoom());
-        return;  // the ready report stands for the first page
+        if (_state != State::Open)
+            return;
     }
+    // The page may have changed again between the first display and the ready report's turn
+    // (an input event queued while the file opened), so what was reported is what counts.
+    const bool changed = std::exchange(_pageChangeDue, false);
     const std::optional<int> page = _navigator.currentPage();
-    if (page && _onPageChanged)
-        _onPageChanged(*page);
+    if (page && (changed || page != _reportedPage)) {
+        _reportedPage = page;
+        if (_onPageChanged)
+            _onPageChanged(*page);
+    }
     QAccessibleEvent shown(this, QAccessible::VisibleDataChanged);
     QAccessible::updateAccessibility(&shown);
 }
@@ -347,7 +361,7 @@ void PdfDocumentView::scheduleRenderPass()
         _renderPassTimer.start();
 }
 
-void PdfDocumentView::updateRenderRequests()
+void PdfDocumentView::updateRenderRequests(bool previewWaitOver)
 {
     if (!isLaidOut())
         return;
@@ -377,15 +391,17 @@ void PdfDocumentView::updateRenderRequests()
         const double scale = previewScale(pageRect.size());
         const PageImages* images = _images.find(i);
         const bool hasPreview = images && !images->preview.isNull();
-        const bool previewWanted = !hasPreview || images->previewStale || images->previewScale != scale;
+        const bool previewWanted = !hasPreview || images->previewStale || images->previewScale != scale
+                                   || images->previewPageSize != pageRect.size();
         const bool previewPending = images && images->previewRequest;
         if (previewWanted && !previewPending) {
             if (!hasPreview) {
                 requestPreview(i);
             } else {
-                // A page that has a preview gets a new one 20 ms after the last request for it.
+                // A page that has a preview gets a new one 20 ms after the last pass that asked for
+                // it; only the wait's own timer lets it through.
                 auto due = _previewDueAtMs.find(i);
-                if (due == _previewDueAtMs.end())
+                if (due == _previewDueAtMs.end() || !previewWaitOver)
                     due = _previewDueAtMs.insert(i, now + kPreviewCoalesceMs);
                 if (*due <= now) {
                     _previewDueAtMs.erase(due);
@@ -435,7 +451,7 @@ void PdfDocumentView::startNextPreview()
         const quint64 token = _loadToken;
         _previewInFlight = true;
         whenFinished(PdfEngine::instance().render(_document, pageIndex, pixels, QRect(), flag), this,
-                     [this, token, pageIndex, flag, scale](const QImage& image) {
+                     [this, token, pageIndex, flag, scale, pageSize](const QImage& image) {
                 if (token != _loadToken)
                     return;
                 _previewInFlight = false;
@@ -445,6 +461,7 @@ void PdfDocumentView::startNextPreview()
                     if (!image.isNull()) {
                         held.preview = image;
                         held.previewScale = scale;
+                        held.previewPageSize = pageSize;
                         held.previewStale = false;
                         requestPermissions();
                         enforceImageBudget(cacheArea(_navigator.visibleArea()));

@@ -78,6 +78,9 @@ public:
     // The pages in view whose text is known, with where each starts in visibleText().
     QList<QPair<int, int>> visibleTextPages() const;
     bool isGliding() const { return _glideTimer.isActive(); }
+    // Replaces the clock that moves, glides and the preview wait read (milliseconds from any
+    // fixed start), so that tests can hold time still.
+    void setClockForTesting(std::function<qint64()> nowMs) { _clockForTesting = std::move(nowMs); }
 
     State state() const { return _state; }
     QString path() const { return _path; }
@@ -125,7 +128,9 @@ private:
     void sendPageChangedReport();
 
     void scheduleRenderPass();
-    void updateRenderRequests();
+    // `previewWaitOver` is true when the preview wait's timer runs the pass: only then do pages
+    // whose wait has passed get their new preview; any other pass restarts their wait.
+    void updateRenderRequests(bool previewWaitOver);
     void requestPreview(int pageIndex);
     void startNextPreview();
     void requestPartial(int pageIndex, const QRectF& visiblePart, double scale);
@@ -160,7 +165,7 @@ private:
     void onGlideFrame();
     void stopGlide();
 
-    qint64 nowMs() const { return _clock.elapsed(); }
+    qint64 nowMs() const { return _clockForTesting ? _clockForTesting() : _clock.elapsed(); }
     bool isCurrentLoad(quint64 token) const { return token == _loadToken && _state != State::Empty; }
 
     DocumentViewHandle& _handle;
@@ -177,9 +182,12 @@ private:
 
     DocumentNavigator _navigator;
     QElapsedTimer _clock;
+    std::function<qint64()> _clockForTesting;
     QTimer _frameTimer;
     bool _readyReportDue = false;
     bool _reportQueued = false;
+    bool _pageChangeDue = false;
+    std::optional<int> _reportedPage;  // the page the controller was last told of
     std::function<void(qint64, double)> _onReady;
     std::function<void(qint64)> _onPageChanged;
 
@@ -213,6 +221,7 @@ private:
     std::optional<std::optional<quint32>> _permissionWord;  // outer: known yet
     bool _permissionRequested = false;
     TextSelection _selection;
+    TextSelection _selectionBeforeClick;  // what the last primary click cleared
     std::optional<TextSelection> _pendingCopy;
     QColor _selectionColor = QColor::fromRgba(kFallbackSelectionColor);
     Theme _theme = Theme::light();

@@ -11,6 +11,7 @@
 #include <QTouchEvent>
 #include <QWheelEvent>
 #include <cmath>
+#include <utility>
 
 namespace {
 // A released drag glides on, its speed shrinking by this factor every second.
@@ -288,8 +289,11 @@ void PdfDocumentView::mouseReleaseEvent(QMouseEvent* event)
         return;
     const Drag drag = _drag;
     _drag = Drag::None;
+    // A primary click clears the selection; it is kept aside for a double click that this click
+    // may be the first half of.
+    _selectionBeforeClick = _pressMoved ? TextSelection() : _selection;
     if (!_pressMoved)
-        clearSelection();  // a primary click
+        clearSelection();
     if (drag == Drag::Pan)
         endPan();
     updateTextCursor(event->position());
@@ -304,8 +308,15 @@ void PdfDocumentView::mouseDoubleClickEvent(QMouseEvent* event)
     // drag from here is a click or a pan.
     _drag = Drag::None;
     _dragLast.reset();
-    if (hitsText(event->position()))
+    const TextSelection before = std::exchange(_selectionBeforeClick, TextSelection());
+    const std::optional<TextCaret> hit = characterUnder(event->position());
+    if (hit && before.containsCharacter(hit->page, hit->index)) {
+        // On text that was selected: the selection stays and its menu shows.
+        setSelection(before);
+        showSelectionMenu(event->position());
+    } else if (hitsText(event->position())) {
         selectWordAt(event->position());
+    }
 }
 
 // ---- Drag panning and its glide --------------------------------------------------------

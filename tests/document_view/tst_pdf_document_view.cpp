@@ -1,5 +1,6 @@
 #include "document_view/failure_display.h"
 #include "document_view/model/image_budget.h"
+#include "document_view/model/page_image_policy.h"
 #include "document_view/pdf_document_view.h"
 #include "pdf_viewer/presentation/controllers/document_view_handle.h"
 #include "support/pdf_fixtures.h"
@@ -30,6 +31,11 @@ private slots:
     void failureDisplayCanBeReplaced();
     void emptyDocumentLaysOutAsSixteenByEight();
     void pagesArePaintedWhiteThenWithTheirContent();
+    void pagesArePaintedWhiteUntilTheirPreviewArrives();
+    void previewsMatchTheirPagesAfterASlowFirstPage_data();
+    void previewsMatchTheirPagesAfterASlowFirstPage();
+    void newPreviewWaitsForTheLastPassThatAskedForIt();
+    void pageChangeBeforeTheReadyReportIsReported();
     void scrollingReportsTheCurrentPage();
     void handleMovesRunAndReportWhenTheyEnd();
     void samePathKeepsTheViewNewGenerationReloads();
@@ -182,6 +188,7 @@ void TestPdfDocumentView::emptyDocumentLaysOutAsSixteenByEight()
     open(empty);
     QTRY_COMPARE(ready.size(), 1);
     QCOMPARE(ready.first().pageCount, 0);
+    QCOMPARE(ready.first().zoom, 1.0);
     QCOMPARE(view->navigator().layout().documentSize(), QSizeF(16, 8));
     QVERIFY(handle.viewReady());
 }
@@ -203,9 +210,129 @@ void TestPdfDocumentView::pagesArePaintedWhiteThenWithTheirContent()
             dark += qGray(image.pixel(x, y)) < 100;
     QVERIFY2(dark > 20, qPrintable(QString::number(dark)));
     QCOMPARE(image.pixel(int(page.left()) + 5, qMin(int(page.bottom()), image.height()) - 5), qRgb(255, 255, 255));
-    // Beside the page column the view's grey background shows.
-    if (page.left() > 20)
-        QCOMPARE(image.pixel(2, 300), QRgb(PdfDocumentView::kBackground));
+    // Beside the page column, outside the shadow, the view's grey background shows.
+    QVERIFY(page.left() >= 12);
+    QCOMPARE(image.pixel(2, 300), QRgb(PdfDocumentView::kBackground));
+}
+
+void TestPdfDocumentView::pagesArePaintedWhiteUntilTheirPreviewArrives()
+{
+    // Page 1 takes the engine most of a second to draw.
+    open(fixtures->heavyFirstPage("slow-white.pdf", {QSizeF(595, 842), QSizeF(595, 842)}));
+    QTRY_COMPARE(ready.size(), 1);
+    QVERIFY(!view->images().find(0) || view->images().find(0)->preview.isNull());
+    const QRectF page = view->navigator().transform().toScreen(view->navigator().layout().pageRect(0));
+    const QImage blank = view->grab().toImage();
+    for (const QPointF& inside : {page.center(), QPointF(page.left() + 20, 20), QPointF(page.right() - 20, 700)})
+        QCOMPARE(blank.pixel(inside.toPoint()), qRgb(255, 255, 255));
+    QCOMPARE(blank.pixel(2, 300), QRgb(PdfDocumentView::kBackground));
+    // Its shadow is there already: darker than the background just right of the page.
+    QVERIFY(page.right() + 3 < blank.width());
+    QVERIFY(qGray(blank.pixel(int(page.right()) + 3, 300)) < qGray(PdfDocumentView::kBackground));
+}
+
+void TestPdfDocumentView::previewsMatchTheirPagesAfterASlowFirstPage_data()
+{
+    QTest::addColumn<QList<QSizeF>>("sizes");
+    QTest::newRow("portrait, then landscape pages")
+        << QList<QSizeF>{QSizeF(595, 842), QSizeF(842, 595), QSizeF(842, 595)};
+    QTest::newRow("small square, then portrait pages")
+        << QList<QSizeF>{QSizeF(300, 300), QSizeF(595, 842), QSizeF(595, 842)};
+}
+
+// While page 1's preview is being drawn, the sizes of the other pages arrive: previews drawn for a
+// page's stand-in size are drawn again for its real one.
+void TestPdfDocumentView::previewsMatchTheirPagesAfterASlowFirstPage()
+{
+    QFETCH(QList<QSizeF>, sizes);
+    open(fixtures->heavyFirstPage("slow-sizes.pdf", sizes));
+    QTRY_COMPARE(ready.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(view->allPageInfosKnown(), 10000);
+    const DocumentNavigator& navigator = view->navigator();
+    const auto wrongPreviews = [&] {
+        QStringList wrong;
+        const QRectF cache = cacheArea(navigator.visibleArea());
+        for (int i = 0; i < navigator.layout().pageCount(); ++i) {
+            const QSizeF pageSize = navigator.layout().pageRect(i).size();
+            if (!navigator.layout().pageRect(i).intersects(cache))
+                continue;
+            const double scale = previewScale(pageSize);
+            const QSize expected(qRound(pageSize.width() * scale), qRound(pageSize.height() * scale));
+            const PageImages* images = view->images().find(i);
+            const QSize seen = images ? images->preview.size() : QSize();
+            if (seen != expected)
+                wrong << QStringLiteral("page %1: %2 × %3, not %4 × %5")
+                             .arg(i + 1).arg(seen.width()).arg(seen.height()).arg(expected.width()).arg(expected.height());
+        }
+        return wrong.join("; ");
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(wrongPreviews(), QString(), 10000);
+}
+
+// A page that has a preview gets a new one only once 20 ms have passed without a pass that asked for it.
+void TestPdfDocumentView::newPreviewWaitsForTheLastPassThatAskedForIt()
+{
+    qint64 now = 0;
+    view->setClockForTesting([&now] { return now; });
+    // Page 2's first preview is drawn at page 1's size: its own arrives while page 1 is drawn.
+    open(fixtures->heavyFirstPage("slow-wait.pdf", {QSizeF(595, 842), QSizeF(842, 595)}));
+    QTRY_COMPARE(ready.size(), 1);
+    const auto secondPreview = [this] {
+        const PageImages* images = view->images().find(1);
+        return images ? images->preview.size() : QSize();
+    };
+    const QSize standIn(qRound(595 * kPreviewPixelsPerPoint), qRound(842 * kPreviewPixelsPerPoint));
+    const QSize real(standIn.height(), standIn.width());
+    QTRY_VERIFY_WITH_TIMEOUT(view->allPageInfosKnown() && !secondPreview().isEmpty(), 10000);
+    QCOMPARE(secondPreview(), standIn);
+    const auto pending = [this] { return bool(view->images().find(1)->previewRequest); };
+
+    const auto scrollUp = [this] {  // already at the top: nothing moves, but the view looks again
+        QWheelEvent wheel(QPointF(500, 400), QPointF(500, 400), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view.get(), &wheel);
+    };
+    QTest::qWait(60);
+    QVERIFY(!pending());
+    now = 15;
+    scrollUp();  // asks again: the wait starts over
+    QTest::qWait(60);
+    now = 25;  // 25 ms after the first ask, 10 after the last
+    QTest::qWait(60);
+    QVERIFY(!pending());
+    QCOMPARE(secondPreview(), standIn);
+    now = 1000;
+    QTRY_COMPARE_WITH_TIMEOUT(secondPreview(), real, 10000);
+}
+
+// A page change that comes between the first display and the ready report's turn is reported after it.
+void TestPdfDocumentView::pageChangeBeforeTheReadyReportIsReported()
+{
+    struct ScrollBeforeFirstCall : QObject {
+        PdfDocumentView* view;
+        DocumentViewHandle* handle;
+        bool scrolled = false;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::MetaCall && !scrolled && handle->viewReady()) {
+                scrolled = true;
+                QWheelEvent wheel(QPointF(500, 400), QPointF(500, 400), QPoint(), QPoint(0, -12000), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(view, &wheel);
+            }
+            return false;
+        }
+    } scroller;
+    scroller.view = view.get();
+    scroller.handle = &handle;
+    view->installEventFilter(&scroller);
+    open(tenPages);
+    QTRY_COMPARE(ready.size(), 1);
+    view->removeEventFilter(&scroller);
+    QVERIFY(scroller.scrolled);
+    const int current = view->navigator().currentPage().value_or(-1);
+    QVERIFY(current > 1);
+    QTRY_COMPARE(pageReports.value(pageReports.size() - 1, -1), qint64(current));
 }
 
 void TestPdfDocumentView::scrollingReportsTheCurrentPage()

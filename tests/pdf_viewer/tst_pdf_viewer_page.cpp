@@ -288,7 +288,8 @@ void TestPdfViewerPage::appearanceSwitchKeepsEveryStateField()
     QCoreApplication::processEvents();
     PdfViewerPage* page = app->page();
     DocumentRegion* region = page->documentRegion();
-    QCOMPARE(page->grab().toImage().pixelColor(5, 20).rgb(), page->grab().toImage().pixelColor(5, 20).rgb());
+    const QRgb lightToolbar = page->grab().toImage().pixel(5, 20);
+    QVERIFY(qGray(lightToolbar) > 128);
 
     appearance->setDark(true);
     QVERIFY(app->theme().isDark());
@@ -304,6 +305,8 @@ void TestPdfViewerPage::appearanceSwitchKeepsEveryStateField()
     QVERIFY(!controller->isSidebarVisible());
     QCOMPARE(page->documentRegion(), region);  // the same view, not a new one
     QCOMPARE(app->theme().current().pageBackground.rgb(), QColor(0xFF1E1E1E).rgb());
+    // The toolbar is painted anew in the dark theme.
+    QVERIFY(qGray(page->grab().toImage().pixel(5, 20)) < 128);
 }
 
 void TestPdfViewerPage::websiteAndExit()

@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <cmath>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -77,9 +78,21 @@ QString PdfFixtures::handWritten(const QString& name, const QByteArray& pageEntr
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R " + pageEntries
             + " /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
-        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        stream(content),
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
     };
+    return fromObjects(name, objects);
+}
+
+QByteArray PdfFixtures::stream(const QByteArray& content, const QByteArray& entries)
+{
+    return "<< " + entries + " /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
+           + "\nendstream";
+}
+
+// Object 1 is the catalog; object i + 1 is objects[i].
+QString PdfFixtures::fromObjects(const QString& name, const QList<QByteArray>& objects)
+{
     QByteArray pdf = "%PDF-1.4\n";
     QList<qsizetype> offsets;
     for (int i = 0; i < objects.size(); ++i) {
@@ -93,6 +106,49 @@ QString PdfFixtures::handWritten(const QString& name, const QByteArray& pageEntr
     pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
            + QByteArray::number(xref) + "\n%%EOF\n";
     return textFile(name, pdf);
+}
+
+// Page 1 paints a small disc 10^levels times through forms nested `levels` deep (each drawing the one
+// below ten times), so it takes the engine a long time to draw while the file stays tiny. The other
+// pages are empty.
+QString PdfFixtures::heavyFirstPage(const QString& name, const QList<QSizeF>& sizes, int levels)
+{
+    const int pageCount = static_cast<int>(sizes.size());
+    const int firstPageObject = 3;
+    const int firstFormObject = firstPageObject + 2 * pageCount;
+    QByteArray kids;
+    for (int i = 0; i < pageCount; ++i)
+        kids += QByteArray::number(firstPageObject + 2 * i) + " 0 R ";
+    QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pageCount) + " >>",
+    };
+    const QByteArray heaviest = "/X" + QByteArray::number(levels);
+    for (int i = 0; i < pageCount; ++i) {
+        const QByteArray box = "/MediaBox [0 0 " + QByteArray::number(sizes[i].width()) + " "
+                               + QByteArray::number(sizes[i].height()) + "]";
+        const QByteArray resources = i == 0 ? " /Resources << /XObject << " + heaviest + " "
+                                                  + QByteArray::number(firstFormObject + levels) + " 0 R >> >>"
+                                            : QByteArray();
+        objects << "<< /Type /Page /Parent 2 0 R " + box + resources + " /Contents "
+                       + QByteArray::number(firstPageObject + 2 * i + 1) + " 0 R >>";
+        objects << stream(i == 0 ? "0 0 1 rg " + heaviest + " Do" : QByteArray());
+    }
+    // Form 0 is the disc; form k draws form k - 1 ten times, spread out on odd levels and on top of
+    // each other on even ones, so the drawing stays on the page.
+    objects << stream("2 0 m 3.1 0 4 0.9 4 2 c 4 3.1 3.1 4 2 4 c 0.9 4 0 3.1 0 2 c 0 0.9 0.9 0 2 0 c f",
+                      "/Type /XObject /Subtype /Form /BBox [0 0 4 4]");
+    for (int level = 1; level <= levels; ++level) {
+        const double step = level % 2 ? 5 * std::pow(10, (level - 1) / 2) : 0;
+        QByteArray content;
+        for (int copy = 0; copy < 10; ++copy)
+            content += "q 1 0 0 1 " + QByteArray::number(copy * step) + " " + QByteArray::number(copy * step / 2)
+                       + " cm /X Do Q\n";
+        objects << stream(content, "/Type /XObject /Subtype /Form /BBox [-100000 -100000 100000 100000] "
+                                   "/Resources << /XObject << /X "
+                                       + QByteArray::number(firstFormObject + level - 1) + " 0 R >> >>");
+    }
+    return fromObjects(name, objects);
 }
 
 bool PdfFixtures::hasQpdfTool()

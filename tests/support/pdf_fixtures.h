@@ -35,6 +35,10 @@ public:
     // stream, which can draw text with the font /F1 (Helvetica).
     QString handWritten(const QString& name, const QByteArray& pageEntries, const QByteArray& content);
 
+    // Pages of `sizes` whose first page takes the engine long to draw (10^levels small discs); the
+    // others are empty. For what happens while a slow render is under way.
+    QString heavyFirstPage(const QString& name, const QList<QSizeF>& sizes, int levels = 5);
+
     // Copies made with the qpdf command-line tool; empty when it is missing or fails.
     static bool hasQpdfTool();
     // Needs `userPassword` to open.
@@ -64,6 +68,8 @@ public:
     static constexpr int fontPixelSize = 14;
 
 private:
+    static QByteArray stream(const QByteArray& content, const QByteArray& entries = QByteArray());
+    QString fromObjects(const QString& name, const QList<QByteArray>& objects);
     bool runQpdf(const QStringList& arguments, const QString& output);
     QTemporaryDir _dir;
 };

@@ -65,6 +65,7 @@ private slots:
     void dragAwayFromTextPansAndSelectsNothing();
     void primaryClickClearsTheSelection();
     void doubleClickSelectsTheWord();
+    void doubleClickOnSelectedTextShowsTheMenu();
     void selectAllThenCopyCopiesTheWholeText();
     void copyWaitsForTextNotReadYet();
     void nothingSelectedCopiesEmptyText();
@@ -243,6 +244,39 @@ void TestViewTextSelection::doubleClickSelectsTheWord()
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
     QTRY_COMPARE(clipboard.writes, 1);
     QCOMPARE(clipboard.text(), QString("epsilon"));
+}
+
+void TestViewTextSelection::doubleClickOnSelectedTextShowsTheMenu()
+{
+    // Through the window system, as a real double click comes: press, release, press (taken as the
+    // double click), release.
+    const auto doubleClick = [this](QPoint position) {
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, view->mapTo(window.get(), position));
+    };
+    openTwoPages();
+    const QPoint onEpsilon = overCharacter(1, indexOf(1, "epsilon") + 3).toPoint();
+    doubleClick(onEpsilon);
+    QVERIFY(!view->selection().isEmpty());
+    QVERIFY(!window->findChild<PopupMenu*>());
+    const TextSelection word = view->selection();
+
+    // Again on the selected word: the selection stays and the view's menu shows.
+    doubleClick(onEpsilon);
+    QCOMPARE(view->selection(), word);
+    PopupMenu* menu = window->findChild<PopupMenu*>();
+    QVERIFY(menu);
+    QCOMPARE(labelsOf(menu), (QStringList{"Copy", "Select all"}));
+    QVERIFY(menu->choose(0));
+    QTRY_COMPARE(clipboard.writes, 1);
+    QCOMPARE(clipboard.text(), QString("epsilon"));
+    QTRY_VERIFY(!window->findChild<PopupMenu*>());
+
+    // On other, unselected text: that word is selected instead, without a menu.
+    doubleClick(overCharacter(0, indexOf(0, "gamma") + 2).toPoint());
+    QVERIFY(!window->findChild<PopupMenu*>());
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QTRY_COMPARE(clipboard.writes, 2);
+    QCOMPARE(clipboard.text(), QString("gamma"));
 }
 
 void TestViewTextSelection::selectAllThenCopyCopiesTheWholeText()
