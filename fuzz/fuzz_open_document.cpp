@@ -59,7 +59,7 @@ void exercise(const PdfOpenResult& opened)
 {
     PdfEngine& engine = PdfEngine::instance();
     if (!opened.document) {
-        if (opened.failureText.isEmpty())
+        if (!opened.failure)
             std::abort();  // a refused file always says why
         return;
     }

@@ -13,6 +13,20 @@ const PageImages* PageImageCache::find(int pageIndex) const
     return it == _pages.constEnd() ? nullptr : &it.value();
 }
 
+PageImages* PageImageCache::findMutable(int pageIndex)
+{
+    const auto it = _pages.find(pageIndex);
+    return it == _pages.end() ? nullptr : &it.value();
+}
+
+void PageImageCache::cancelRequests(int pageIndex)
+{
+    if (PageImages* images = findMutable(pageIndex)) {
+        cancel(images->previewRequest);
+        cancel(images->partialRequest);
+    }
+}
+
 qint64 PageImageCache::totalBytes() const
 {
     qint64 total = 0;
@@ -64,6 +78,7 @@ void PageImageCache::markStale(int pageIndex)
     if (it == _pages.end())
         return;
     it->previewStale = true;
+    it->previewFailed = false;
     cancel(it->partialRequest);
     it->partial = QImage();
     it->partialRect = QRectF();

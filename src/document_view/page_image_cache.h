@@ -14,6 +14,7 @@ struct PageImages {
     double previewScale = 0;  // pixels per point it was rendered at
     QSizeF previewPageSize;   // the page's size in points when it was rendered
     bool previewStale = false;
+    bool previewFailed = false;  // the engine drew nothing for this page at its present size
     PdfCancelFlag previewRequest;  // set while a preview render is pending
 
     QImage partial;
@@ -29,12 +30,15 @@ class PageImageCache {
 public:
     PageImages& at(int pageIndex) { return _pages[pageIndex]; }
     const PageImages* find(int pageIndex) const;
+    PageImages* findMutable(int pageIndex);
     QList<int> pageIndices() const { return _pages.keys(); }
 
     qint64 totalBytes() const;
     // Drops the images and cancels the pending renders of one page, or of every page.
     void release(int pageIndex);
     void clear();
+    // Cancels the pending renders of one page and keeps its images.
+    void cancelRequests(int pageIndex);
     // Drops the sharp partial image of one page (after its page moved it no longer fits).
     void releasePartial(int pageIndex);
     // Marks previews stale so they are rendered again (their page changed).

@@ -1,8 +1,7 @@
 #include "document_view/pdf_document_view.h"
 
 #include "document_view/document_view_accessible.h"
-#include "document_view/model/image_budget.h"
-#include "document_view/model/page_image_policy.h"
+#include "document_view/open_failure_text.h"
 #include "document_view/page_shadow.h"
 #include "platform/when_finished.h"
 
@@ -17,7 +16,9 @@ namespace {
 constexpr int kFrameMs = 16;
 }  // namespace
 
-PdfDocumentView::PdfDocumentView(DocumentViewHandle& handle, QWidget* parent) : QWidget(parent), _handle(handle)
+PdfDocumentView::PdfDocumentView(DocumentViewHandle& handle, QWidget* parent)
+    : QWidget(parent), _handle(handle),
+      _renderer(PdfEngine::instance(), _navigator, [this] { return renderConditions(); }, [this] { return nowMs(); })
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_AcceptTouchEvents);
@@ -33,17 +34,14 @@ PdfDocumentView::PdfDocumentView(DocumentViewHandle& handle, QWidget* parent) : 
     _glideTimer.setInterval(kFrameMs);
     _glideTimer.setTimerType(Qt::PreciseTimer);
     connect(&_glideTimer, &QTimer::timeout, this, &PdfDocumentView::onGlideFrame);
-    _previewTimer.setSingleShot(true);
-    connect(&_previewTimer, &QTimer::timeout, this, [this] { updateRenderRequests(true); });
-    _renderPassTimer.setSingleShot(true);
-    _renderPassTimer.setInterval(0);
-    connect(&_renderPassTimer, &QTimer::timeout, this, [this] { updateRenderRequests(false); });
+    connect(&_renderer, &RenderScheduler::imagesChanged, this, qOverload<>(&QWidget::update));
+    connect(&_renderer, &RenderScheduler::previewArrived, this, [this] { requestPermissions(); });
+    connect(&_renderer, &RenderScheduler::passFinished, this, &PdfDocumentView::readTextOfPagesInView);
 }
 
 PdfDocumentView::~PdfDocumentView()
 {
     _handle.detach(this);
-    _images.clear();
 }
 
 void PdfDocumentView::setReportCallbacks(std::function<void(qint64, double)> onReady,
@@ -70,10 +68,16 @@ void PdfDocumentView::setDocument(const QString& path, quint64 openGeneration)
     _state = State::Loading;
     const quint64 token = ++_loadToken;
     qCInfo(lcDocumentView) << "opening" << path;
-    whenFinished(PdfEngine::instance().open(path), this, [this, token](const PdfOpenResult& result) {
-        if (isCurrentLoad(token))
-            onOpened(result);
-    });
+    whenFinished(
+        PdfEngine::instance().open(path), this,
+        [this, token](const PdfOpenResult& result) {
+            if (isCurrentLoad(token))
+                onOpened(result);
+        },
+        [this, token] {
+            if (isCurrentLoad(token))  // the engine gave no answer: an unknown failure
+                onOpened(PdfOpenResult{nullptr, PdfOpenFailure(), 0, PdfPageInfo()});
+        });
     update();
 }
 
@@ -88,10 +92,7 @@ void PdfDocumentView::forgetDocument()
     _failureText.clear();
     delete _failureWidget;
     _navigator.reset();
-    _images.clear();
-    _previewQueue.clear();
-    _previewInFlight = false;
-    _previewDueAtMs.clear();
+    _renderer.setDocument(nullptr);
     _frameTimer.stop();
     stopGlide();
     _readyReportDue = false;
@@ -113,11 +114,12 @@ void PdfDocumentView::forgetDocument()
 void PdfDocumentView::onOpened(const PdfOpenResult& result)
 {
     if (!result.document) {
-        showFailure(result.failureText);
+        showFailure(openFailureText(result.failure.value_or(PdfOpenFailure())));
         return;
     }
     qCInfo(lcDocumentView) << "opened" << _path << "with" << result.pageCount << "pages";
     _document = result.document;
+    _renderer.setDocument(_document);
     _state = State::Open;
     const PageSizeEntry first{result.firstPage.size, result.firstPage.known};
     _pageSizes = QList<PageSizeEntry>(result.pageCount, PageSizeEntry{first.size, false});
@@ -161,10 +163,15 @@ void PdfDocumentView::readNextPageInfos()
         return;
     const quint64 token = _loadToken;
     const int firstPage = _nextUnknownPage;
-    whenFinished(PdfEngine::instance().readPageInfos(_document, firstPage, kPageInfoBatchMs), this,
-                 [this, token, firstPage](const QList<PdfPageInfo>& infos) {
+    whenFinished(
+        PdfEngine::instance().readPageInfos(_document, firstPage, kPageInfoBatchMs), this,
+        [this, token, firstPage](const QList<PdfPageInfo>& infos) {
             if (isCurrentLoad(token))
                 onPageInfos(firstPage, infos);
+        },
+        [this, token, firstPage] {
+            if (isCurrentLoad(token))  // no sizes came: the rest keep the first page's
+                onPageInfos(firstPage, {});
         });
 }
 
@@ -174,12 +181,8 @@ void PdfDocumentView::onPageInfos(int firstPage, const QList<PdfPageInfo>& infos
         _nextUnknownPage = _pageSizes.size();  // nothing more will come
         return;
     }
-    for (qsizetype i = 0; i < infos.size() && firstPage + i < _pageSizes.size(); ++i) {
-        PageSizeEntry& entry = _pageSizes[firstPage + i];
-        if (entry.size != infos[i].size)
-            _images.markStale(firstPage + static_cast<int>(i));
-        entry = PageSizeEntry{infos[i].size, true};
-    }
+    for (qsizetype i = 0; i < infos.size() && firstPage + i < _pageSizes.size(); ++i)
+        _pageSizes[firstPage + i] = PageSizeEntry{infos[i].size, true};
     _nextUnknownPage = firstPage + static_cast<int>(infos.size());
     qCInfo(lcDocumentView) << "page sizes known up to" << _nextUnknownPage << "of" << _pageSizes.size();
     applyLayout();
@@ -189,18 +192,9 @@ void PdfDocumentView::onPageInfos(int firstPage, const QList<PdfPageInfo>& infos
 
 void PdfDocumentView::applyLayout()
 {
-    const bool wasDisplayed = _navigator.isDisplayed();
     const DocumentLayout before = _navigator.layout();
     _navigator.setLayout(DocumentLayout(_pageSizes));
-    if (!wasDisplayed)
-        return;
-    // A sharp image is placed by its page's rectangle; only pages that moved or changed
-    // size lose theirs, so the page in view stays sharp while other pages' sizes arrive.
-    const DocumentLayout& after = _navigator.layout();
-    for (int i : _images.pageIndices()) {
-        if (before.pageRect(i) != after.pageRect(i))
-            _images.releasePartial(i);
-    }
+    _renderer.layoutChanged(before);
 }
 
 void PdfDocumentView::tryFirstDisplay()
@@ -327,7 +321,7 @@ void PdfDocumentView::paintEvent(QPaintEvent* event)
             continue;
         const QRectF onScreen = transform.toScreen(pages[i]);
         paintPageShadow(painter, onScreen);
-        const PageImages* images = _images.find(i);
+        const PageImages* images = _renderer.images().find(i);
         if (images && !images->preview.isNull())
             painter.drawImage(onScreen, images->preview);
         else
@@ -355,180 +349,26 @@ void PdfDocumentView::resizeEvent(QResizeEvent* event)
 
 // ---- Rendering -------------------------------------------------------------------------
 
-void PdfDocumentView::scheduleRenderPass()
+RenderConditions PdfDocumentView::renderConditions() const
 {
-    if (!_renderPassTimer.isActive())
-        _renderPassTimer.start();
+    return {devicePixelRatioF(), !_navigator.isMoveRunning() && !_glideTimer.isActive()};
 }
 
-void PdfDocumentView::updateRenderRequests(bool previewWaitOver)
+void PdfDocumentView::scheduleRenderPass()
+{
+    _renderer.schedulePass();
+}
+
+// The text of the pages in view is read once their previews are there, so previews come first.
+void PdfDocumentView::readTextOfPagesInView()
 {
     if (!isLaidOut())
         return;
-    const DocumentLayout& layout = _navigator.layout();
     const QRectF visible = _navigator.visibleArea();
-    const QRectF cache = cacheArea(visible);
-    const double zoom = _navigator.zoom();
-    const double dpr = devicePixelRatioF();
-    const qint64 now = nowMs();
-    qint64 nextDue = -1;
-
+    const DocumentLayout& layout = _navigator.layout();
     for (int i = 0; i < layout.pageCount(); ++i) {
-        const QRectF pageRect = layout.pageRect(i);
-        if (!pageRect.intersects(cache)) {
-            if (const PageImages* images = _images.find(i);
-                images && (images->previewRequest || images->partialRequest)) {
-                PageImages& held = _images.at(i);
-                if (held.previewRequest)
-                    held.previewRequest->store(true), held.previewRequest.reset();
-                if (held.partialRequest)
-                    held.partialRequest->store(true), held.partialRequest.reset();
-                _previewQueue.removeAll(i);
-                _previewDueAtMs.remove(i);
-            }
-            continue;
-        }
-        const double scale = previewScale(pageRect.size());
-        const PageImages* images = _images.find(i);
-        const bool hasPreview = images && !images->preview.isNull();
-        const bool previewWanted = !hasPreview || images->previewStale || images->previewScale != scale
-                                   || images->previewPageSize != pageRect.size();
-        const bool previewPending = images && images->previewRequest;
-        if (previewWanted && !previewPending) {
-            if (!hasPreview) {
-                requestPreview(i);
-            } else {
-                // A page that has a preview gets a new one 20 ms after the last pass that asked for
-                // it; only the wait's own timer lets it through.
-                auto due = _previewDueAtMs.find(i);
-                if (due == _previewDueAtMs.end() || !previewWaitOver)
-                    due = _previewDueAtMs.insert(i, now + kPreviewCoalesceMs);
-                if (*due <= now) {
-                    _previewDueAtMs.erase(due);
-                    requestPreview(i);
-                } else if (nextDue < 0 || *due < nextDue) {
-                    nextDue = *due;
-                }
-            }
-        }
-        const QRectF part = pageRect.intersected(visible);
-        if (!_navigator.isMoveRunning() && !_glideTimer.isActive() && needsSharpImage(zoom, dpr, scale)) {
-            if (!part.isEmpty())
-                requestPartial(i, part, zoom * dpr);
-        }
-        // Text of a page in view is read once its preview is there, so previews come first.
-        if (!part.isEmpty() && hasPreview)
+        const PageImages* images = _renderer.images().find(i);
+        if (images && !images->preview.isNull() && layout.pageRect(i).intersects(visible))
             requestPageText(i);
     }
-    if (nextDue >= 0)
-        _previewTimer.start(static_cast<int>(qMax<qint64>(1, nextDue - now)));
-    enforceImageBudget(cache);
-}
-
-void PdfDocumentView::requestPreview(int pageIndex)
-{
-    PageImages& images = _images.at(pageIndex);
-    images.previewRequest = makeCancelFlag();
-    if (!_previewQueue.contains(pageIndex))
-        _previewQueue.append(pageIndex);
-    startNextPreview();
-}
-
-// Previews render one after another, so a fast scroll does not flood the worker.
-void PdfDocumentView::startNextPreview()
-{
-    if (_previewInFlight || !_document)
-        return;
-    while (!_previewQueue.isEmpty()) {
-        const int pageIndex = _previewQueue.takeFirst();
-        PageImages& images = _images.at(pageIndex);
-        if (!images.previewRequest || images.previewRequest->load())
-            continue;
-        const QSizeF pageSize = _navigator.layout().pageRect(pageIndex).size();
-        const double scale = previewScale(pageSize);
-        const QSize pixels(qMax(1, qRound(pageSize.width() * scale)), qMax(1, qRound(pageSize.height() * scale)));
-        const PdfCancelFlag flag = images.previewRequest;
-        const quint64 token = _loadToken;
-        _previewInFlight = true;
-        whenFinished(PdfEngine::instance().render(_document, pageIndex, pixels, QRect(), flag), this,
-                     [this, token, pageIndex, flag, scale, pageSize](const QImage& image) {
-                if (token != _loadToken)
-                    return;
-                _previewInFlight = false;
-                PageImages& held = _images.at(pageIndex);
-                if (!flag->load() && held.previewRequest == flag) {
-                    held.previewRequest.reset();
-                    if (!image.isNull()) {
-                        held.preview = image;
-                        held.previewScale = scale;
-                        held.previewPageSize = pageSize;
-                        held.previewStale = false;
-                        requestPermissions();
-                        enforceImageBudget(cacheArea(_navigator.visibleArea()));
-                        _peakImageBytes = qMax(_peakImageBytes, _images.totalBytes());
-                        update();
-                    }
-                }
-                startNextPreview();
-                scheduleRenderPass();
-            });
-        return;
-    }
-}
-
-void PdfDocumentView::requestPartial(int pageIndex, const QRectF& visiblePart, double scale)
-{
-    PageImages& images = _images.at(pageIndex);
-    const bool covered = !images.partial.isNull() && images.partialScale == scale
-                         && images.partialRect.contains(visiblePart);
-    if (covered)
-        return;
-    if (images.partialRequest)
-        images.partialRequest->store(true);  // the newest request wins
-
-    const QRectF pageRect = _navigator.layout().pageRect(pageIndex);
-    const QSize pageImageSize(qMax(1, qRound(pageRect.width() * scale)), qMax(1, qRound(pageRect.height() * scale)));
-    const QRect clip = QRectF((visiblePart.topLeft() - pageRect.topLeft()) * scale, visiblePart.size() * scale)
-                           .toAlignedRect()
-                           .intersected(QRect(QPoint(0, 0), pageImageSize));
-    if (clip.isEmpty())
-        return;
-    const QRectF shownRect(pageRect.topLeft() + QPointF(clip.topLeft()) / scale, QSizeF(clip.size()) / scale);
-    const PdfCancelFlag flag = makeCancelFlag();
-    images.partialRequest = flag;
-    const quint64 token = _loadToken;
-    whenFinished(PdfEngine::instance().render(_document, pageIndex, pageImageSize, clip, flag), this,
-                 [this, token, pageIndex, flag, shownRect, scale](const QImage& image) {
-            if (token != _loadToken || flag->load())
-                return;
-            PageImages& held = _images.at(pageIndex);
-            if (held.partialRequest != flag)
-                return;
-            held.partialRequest.reset();
-            if (image.isNull())
-                return;
-            held.partial = image;
-            held.partialRect = shownRect;
-            held.partialScale = scale;
-            enforceImageBudget(cacheArea(_navigator.visibleArea()));
-            _peakImageBytes = qMax(_peakImageBytes, _images.totalBytes());
-            update();
-        });
-}
-
-void PdfDocumentView::enforceImageBudget(const QRectF& cache)
-{
-    if (_images.totalBytes() <= kPageImageByteLimit)
-        return;
-    const DocumentLayout& layout = _navigator.layout();
-    const int current = _navigator.currentPage().value_or(1) - 1;
-    QList<HeldPageImage> held;
-    const QList<int> indices = _images.pageIndices();
-    for (int index : indices) {
-        const PageImages* images = _images.find(index);
-        held.append({index, images->byteSize(), layout.pageRect(index).intersects(cache),
-                     pageCentreDistance(layout, index, current)});
-    }
-    for (int position : imagesToRelease(held))
-        _images.release(held[position].pageIndex);
 }

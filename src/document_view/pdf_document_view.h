@@ -3,7 +3,7 @@
 #include "document_view/engine/pdf_engine.h"
 #include "document_view/failure_display.h"
 #include "document_view/model/document_navigator.h"
-#include "document_view/page_image_cache.h"
+#include "document_view/render_scheduler.h"
 #include "document_view/text_selection.h"
 #include "document_view/view_key_action.h"
 #include "pdf_viewer/presentation/controllers/document_view_handle.h"
@@ -88,8 +88,8 @@ public:
     QWidget* failureWidget() const { return _failureWidget; }
     const DocumentNavigator& navigator() const { return _navigator; }
     int pageCount() const { return _document ? _document->pageCount() : 0; }
-    const PageImageCache& images() const { return _images; }
-    qint64 peakImageBytes() const { return _peakImageBytes; }
+    const PageImageCache& images() const { return _renderer.images(); }
+    qint64 peakImageBytes() const { return _renderer.peakBytes(); }
     bool allPageInfosKnown() const { return _nextUnknownPage >= pageCount(); }
 
     // DocumentViewTarget
@@ -127,14 +127,9 @@ private:
     void queueReports();
     void sendPageChangedReport();
 
+    RenderConditions renderConditions() const;
     void scheduleRenderPass();
-    // `previewWaitOver` is true when the preview wait's timer runs the pass: only then do pages
-    // whose wait has passed get their new preview; any other pass restarts their wait.
-    void updateRenderRequests(bool previewWaitOver);
-    void requestPreview(int pageIndex);
-    void startNextPreview();
-    void requestPartial(int pageIndex, const QRectF& visiblePart, double scale);
-    void enforceImageBudget(const QRectF& cache);
+    void readTextOfPagesInView();
 
     // Input.
     bool claimsKey(const QKeyEvent& event) const;
@@ -183,6 +178,7 @@ private:
     DocumentNavigator _navigator;
     QElapsedTimer _clock;
     std::function<qint64()> _clockForTesting;
+    RenderScheduler _renderer;
     QTimer _frameTimer;
     bool _readyReportDue = false;
     bool _reportQueued = false;
@@ -191,13 +187,6 @@ private:
     std::function<void(qint64, double)> _onReady;
     std::function<void(qint64)> _onPageChanged;
 
-    PageImageCache _images;
-    QList<int> _previewQueue;
-    bool _previewInFlight = false;
-    QHash<int, qint64> _previewDueAtMs;
-    QTimer _previewTimer;
-    QTimer _renderPassTimer;
-    qint64 _peakImageBytes = 0;
 
     // Keys whose press the view handled, so that their release is taken too.
     QSet<int> _keysDown;

@@ -36,10 +36,15 @@ void PdfDocumentView::requestPageText(int pageIndex)
         return;
     _pageTextsRequested.insert(pageIndex);
     const quint64 token = _loadToken;
-    whenFinished(PdfEngine::instance().readText(_document, pageIndex), this,
-                 [this, token, pageIndex](const PdfPageText& text) {
+    whenFinished(
+        PdfEngine::instance().readText(_document, pageIndex), this,
+        [this, token, pageIndex](const PdfPageText& text) {
             if (isCurrentLoad(token))
                 onPageText(pageIndex, text);
+        },
+        [this, token, pageIndex] {
+            if (isCurrentLoad(token))  // taken as a page without text, so a copy does not wait for it
+                onPageText(pageIndex, PdfPageText());
         });
 }
 
@@ -64,13 +69,14 @@ void PdfDocumentView::requestPermissions()
         return;
     _permissionRequested = true;
     const quint64 token = _loadToken;
-    whenFinished(PdfEngine::instance().permissions(_document), this,
-                 [this, token](const std::optional<quint32>& word) {
-            if (!isCurrentLoad(token))
-                return;
-            _permissionWord = word;
-            finishPendingCopy();
-        });
+    const auto known = [this, token](std::optional<quint32> word) {
+        if (!isCurrentLoad(token))
+            return;
+        _permissionWord = word;
+        finishPendingCopy();
+    };
+    // A word that could not be read restricts nothing.
+    whenFinished(PdfEngine::instance().permissions(_document), this, known, [known] { known(std::nullopt); });
 }
 
 bool PdfDocumentView::isCopyAllowed() const

@@ -5,25 +5,24 @@
 #include <QObject>
 #include <utility>
 
-// Runs `callback` with the future's result on `context`'s thread once the future has
-// finished, unless `context` is gone by then or the future ended without a result
-// (cancelled, or failed). Unlike continuing a future with a context object, a context that
-// dies first is fine: the watcher dies with it and nothing runs.
-template <typename T, typename Callback>
-void whenFinished(QFuture<T> future, QObject* context, Callback&& callback)
+// The one way results of asynchronous work come back: once `future` has finished, `onResult`
+// runs with its result on `context`'s thread, or `onFailure` when it ended without one
+// (cancelled, or its work threw). Nothing runs when `context` is gone by then: the watcher dies
+// with it. What the callbacks throw is not caught here.
+template <typename T, typename OnResult, typename OnFailure>
+void whenFinished(QFuture<T> future, QObject* context, OnResult&& onResult, OnFailure&& onFailure)
 {
     auto* watcher = new QFutureWatcher<T>(context);
     QObject::connect(watcher, &QFutureWatcherBase::finished, context,
-                     [watcher, callback = std::forward<Callback>(callback)]() mutable {
+                     [watcher, onResult = std::forward<OnResult>(onResult),
+                      onFailure = std::forward<OnFailure>(onFailure)]() mutable {
                          watcher->deleteLater();
                          const QFuture<T> done = watcher->future();
-                         if (done.isCanceled() || done.resultCount() < 1)
+                         if (done.isCanceled() || done.resultCount() < 1) {
+                             onFailure();
                              return;
-                         try {
-                             callback(done.result());
-                         } catch (...) {
-                             // A failed request carries no result to hand on.
                          }
+                         onResult(done.result());
                      });
     watcher->setFuture(future);
 }

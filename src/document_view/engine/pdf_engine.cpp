@@ -83,9 +83,9 @@ PdfOpenResult PdfEngineCore::open(const QString& path)
     QElapsedTimer timer;
     timer.start();
     PdfOpenResult failed;
-    std::unique_ptr<PdfOpenDocument> document = PdfOpenDocument::open(path, failed.failureText);
+    std::unique_ptr<PdfOpenDocument> document = PdfOpenDocument::open(path, failed.failure);
     if (!document) {
-        qCDebug(lcPdfEngine) << "could not open" << path << failed.failureText;
+        qCDebug(lcPdfEngine) << "could not open" << path << "engine error" << failed.failure->engineError;
         return failed;
     }
     const quint64 id = nextDocumentId++;

@@ -1,33 +1,8 @@
 #pragma once
 
-#include "document_view/engine/pdf_engine_document.h"
-#include "document_view/engine/pdf_page_info.h"
-#include "document_view/engine/pdf_text_reader.h"
+#include "document_view/engine/document_engine.h"
 
-#include <QFuture>
-#include <QImage>
-#include <QList>
-#include <QRect>
-#include <QSize>
-#include <QString>
-#include <atomic>
 #include <memory>
-#include <optional>
-
-// A cancellation flag shared between the requester and the worker.
-using PdfCancelFlag = std::shared_ptr<std::atomic_bool>;
-inline PdfCancelFlag makeCancelFlag() { return std::make_shared<std::atomic_bool>(false); }
-
-// A reference to a document open on the engine's worker. Views showing the same path
-// share one open document; it is closed on the worker when the last reference goes.
-using PdfDocumentRef = std::shared_ptr<PdfEngineDocument>;
-
-struct PdfOpenResult {
-    PdfDocumentRef document;        // null when the file could not be opened
-    QString failureText;            // the failure display's text when it could not
-    int pageCount = 0;
-    PdfPageInfo firstPage;          // size known when pageCount > 0; rotation not read yet (0)
-};
 
 class PdfEngineCore;
 
@@ -35,7 +10,7 @@ class PdfEngineCore;
 // in the order requested. Every call returns at once; results arrive through the
 // futures (continue them with a context object to get them on the UI thread).
 // Requests are made from the UI thread.
-class PdfEngine {
+class PdfEngine : public DocumentEngine {
 public:
     static PdfEngine& instance();
 
@@ -44,13 +19,14 @@ public:
     // Only what the PDF module reads on its own load is read here: page rotations and the
     // permission word come from a slower parse of the file's structure, done on the worker
     // by the first request that needs it (page infos, text, permissions).
-    QFuture<PdfOpenResult> open(const QString& path);
+    QFuture<PdfOpenResult> open(const QString& path) override;
 
     // Reads page sizes and rotations starting at `firstPage` (0-based) for about `budgetMs`
     // of worker time; the result holds at least one page unless `firstPage` is past the end.
     // Entry i describes page firstPage + i. Ask from page 0 to learn the first page's
     // rotation, which the open result leaves at 0.
-    QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs = 250);
+    QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPage,
+                                              int budgetMs = 250) override;
 
     // Renders page `page` (0-based) scaled to `pageImageSize` pixels, of which only the
     // pixel rectangle `clip` (in that scaled page) is returned; an empty clip means the
@@ -59,14 +35,14 @@ public:
     // (4 bytes per pixel). A request whose flag is set before it starts is skipped and
     // yields a null image; so does a page or size that cannot be drawn.
     QFuture<QImage> render(const PdfDocumentRef& document, int page, QSize pageImageSize, QRect clip,
-                           PdfCancelFlag cancel);
+                           PdfCancelFlag cancel) override;
 
     // The page's text with a box for every character, in page points as shown. Characters
     // the engine adds (spaces between words, line breaks) have empty boxes.
-    QFuture<PdfPageText> readText(const PdfDocumentRef& document, int page);
+    QFuture<PdfPageText> readText(const PdfDocumentRef& document, int page) override;
 
     // The permission word of an encrypted document, or nullopt when it carries none.
-    QFuture<std::optional<quint32>> permissions(const PdfDocumentRef& document);
+    QFuture<std::optional<quint32>> permissions(const PdfDocumentRef& document) override;
 
     // How many documents are open on the worker now (for tests and the benchmark).
     int openDocumentCount() const;
@@ -77,7 +53,7 @@ public:
 
 private:
     PdfEngine();
-    ~PdfEngine();
+    ~PdfEngine() override;
     PdfEngineCore& core();
     std::shared_ptr<PdfEngineCore> _core;
 };

@@ -1,6 +1,6 @@
 #include "document_view/engine/pdf_open_document.h"
 
-#include "document_view/engine/pdf_failure_text.h"
+#include "document_view/engine/pdf_open_failure.h"
 #include "document_view/engine/pdf_file_access.h"
 #include "document_view/engine/pdf_file_structure.h"
 
@@ -16,12 +16,12 @@ void PdfOpenDocument::StreamCloser::operator()(std::FILE* stream) const
 PdfOpenDocument::PdfOpenDocument() = default;
 PdfOpenDocument::~PdfOpenDocument() = default;
 
-std::unique_ptr<PdfOpenDocument> PdfOpenDocument::open(const QString& path, QString& failureText)
+std::unique_ptr<PdfOpenDocument> PdfOpenDocument::open(const QString& path, std::optional<PdfOpenFailure>& failure)
 {
     std::unique_ptr<PdfOpenDocument> document(new PdfOpenDocument);
     document->_file = openRegularFileForReading(path);
     if (!document->_file) {
-        failureText = pdfLoadFailureText(PdfiumError::File);
+        failure = pdfOpenFailure(PdfiumError::File);
         return nullptr;
     }
     // The engine reads from a copy held in memory: a file that is rewritten, truncated or
@@ -38,7 +38,7 @@ std::unique_ptr<PdfOpenDocument> PdfOpenDocument::open(const QString& path, QStr
                                     && document->_pdf->error() == QPdfDocument::Error::None
                                     && document->_pdf->pageCount() == 0;
     if (document->_pdf->status() != QPdfDocument::Status::Ready && !openedWithoutPages) {
-        failureText = pdfLoadFailureText(pdfiumErrorNumber(document->_pdf->error()));
+        failure = pdfOpenFailure(pdfiumErrorNumber(document->_pdf->error()));
         return nullptr;
     }
     document->_structureStream.reset(reopenAsStream(path, *document->_file));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document_view/engine/document_engine.h"
+
 #include "document_view/engine/pdf_page_frame.h"
 #include "document_view/engine/pdf_page_info.h"
 #include "document_view/engine/pdf_text_reader.h"
@@ -25,9 +27,9 @@ class QPdfDocument;
 // engine's own load for a large file, so it is read on the first call that needs it.
 class PdfOpenDocument {
 public:
-    // Opens the regular file at `path` without a password. On failure: null, and
-    // `failureText` holds the failure display's text.
-    static std::unique_ptr<PdfOpenDocument> open(const QString& path, QString& failureText);
+    // Opens the regular file at `path` without a password. On failure: null, and `failure`
+    // says why.
+    static std::unique_ptr<PdfOpenDocument> open(const QString& path, std::optional<PdfOpenFailure>& failure);
     ~PdfOpenDocument();
 
     QPdfDocument& pdf() { return *_pdf; }

@@ -1,4 +1,5 @@
 #include "document_view/engine/pdf_engine.h"
+#include "document_view/open_failure_text.h"
 #include "support/pdf_fixtures.h"
 
 #include <QElapsedTimer>
@@ -203,8 +204,8 @@ void TestPdfEngine::opensGeneratedFiles()
     QVERIFY(!path.isEmpty());
 
     const PdfOpenResult opened = openOrFail(path);
-    QVERIFY2(opened.document, qPrintable(opened.failureText));
-    QVERIFY(opened.failureText.isEmpty());
+    QVERIFY(opened.document);
+    QVERIFY(!opened.failure);
     QCOMPARE(opened.pageCount, sizes.size());
     QCOMPARE(opened.document->pageCount(), sizes.size());
     QVERIFY(opened.firstPage.known);
@@ -257,7 +258,8 @@ void TestPdfEngine::failureTexts()
 
     const int openBefore = engine().openDocumentCount();
     const PdfOpenResult opened = openOrFail(path);
-    QCOMPARE(opened.failureText, text);
+    QVERIFY(opened.failure);
+    QCOMPARE(openFailureText(*opened.failure), text);
     QVERIFY(!opened.document);
     QCOMPARE(opened.pageCount, 0);
     QCOMPARE(engine().openDocumentCount(), openBefore);
@@ -647,7 +649,7 @@ void TestPdfEngine::placesTextOfPagesWithMovedBoxes()
     const QString path = _fixtures.handWritten(QString::fromLatin1(QTest::currentDataTag()) + ".pdf", pageEntries,
                                                "BT /F1 20 Tf 150 600 Td (Offset) Tj ET");
     const PdfOpenResult opened = openOrFail(path);
-    QVERIFY2(opened.document, qPrintable(opened.failureText));
+    QVERIFY(opened.document);
     QCOMPARE(opened.firstPage.size, shown);
     QCOMPARE(firstPageRotation(opened.document), rotation);
 
@@ -692,7 +694,7 @@ void TestPdfEngine::permissionWord()
         QVERIFY(!path.isEmpty());
     }
     const PdfOpenResult opened = openOrFail(path);
-    QVERIFY2(opened.document, qPrintable(opened.failureText));
+    QVERIFY(opened.document);
     QFuture<std::optional<quint32>> reading = engine().permissions(opened.document);
     AWAIT(reading);
     const std::optional<quint32> word = reading.result();

@@ -77,7 +77,7 @@ void TestPdfEngineCorpus::everyRequestOnRealFilesFinishes()
         QVERIFY2(finishes(opening), name);
         const PdfOpenResult result = opening.result();
         if (!result.document) {
-            QVERIFY2(!result.failureText.isEmpty(), name);
+            QVERIFY2(result.failure, name);
             ++refused;
             continue;
         }

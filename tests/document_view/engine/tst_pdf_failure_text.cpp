@@ -1,4 +1,5 @@
-#include "document_view/engine/pdf_failure_text.h"
+#include "document_view/engine/pdf_open_failure.h"
+#include "document_view/open_failure_text.h"
 
 #include <QTest>
 
@@ -10,6 +11,8 @@ private slots:
     void namesTheEngineError();
     void moduleErrorsMapToEngineNumbers_data();
     void moduleErrorsMapToEngineNumbers();
+    void engineNumbersMapToKinds_data();
+    void engineNumbersMapToKinds();
 };
 
 void TestPdfFailureText::namesTheEngineError_data()
@@ -34,7 +37,7 @@ void TestPdfFailureText::namesTheEngineError()
 {
     QFETCH(int, number);
     QFETCH(QString, text);
-    QCOMPARE(pdfLoadFailureText(number), text);
+    QCOMPARE(openFailureText(pdfOpenFailure(number)), text);
 }
 
 void TestPdfFailureText::moduleErrorsMapToEngineNumbers_data()
@@ -55,6 +58,29 @@ void TestPdfFailureText::moduleErrorsMapToEngineNumbers()
     QFETCH(QPdfDocument::Error, error);
     QFETCH(int, number);
     QCOMPARE(pdfiumErrorNumber(error), number);
+}
+
+void TestPdfFailureText::engineNumbersMapToKinds_data()
+{
+    using Kind = PdfOpenFailure::Kind;
+    QTest::addColumn<int>("number");
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("unknown") << 1 << Kind::Unknown;
+    QTest::newRow("file") << 2 << Kind::File;
+    QTest::newRow("format") << 3 << Kind::Format;
+    QTest::newRow("password") << 4 << Kind::Password;
+    QTest::newRow("security") << 5 << Kind::Security;
+    QTest::newRow("page") << 6 << Kind::Page;
+    QTest::newRow("unnamed") << 9 << Kind::Unknown;
+}
+
+void TestPdfFailureText::engineNumbersMapToKinds()
+{
+    QFETCH(int, number);
+    QFETCH(PdfOpenFailure::Kind, kind);
+    const PdfOpenFailure failure = pdfOpenFailure(number);
+    QCOMPARE(failure.kind, kind);
+    QCOMPARE(failure.engineError, number);
 }
 
 QTEST_GUILESS_MAIN(TestPdfFailureText)

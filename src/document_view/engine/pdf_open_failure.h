@@ -1,7 +1,8 @@
 #pragma once
 
+#include "document_view/engine/document_engine.h"
+
 #include <QPdfDocument>
-#include <QString>
 
 // PDFium's load error numbers (FPDF_GetLastError).
 namespace PdfiumError {
@@ -18,6 +19,5 @@ constexpr int Page = 6;
 // PDFium's errors through its own enumeration.
 int pdfiumErrorNumber(QPdfDocument::Error error);
 
-// The text the failure display shows for a load that ended with PDFium error `number`:
-// the failure kind's name, ": ", then the message.
-QString pdfLoadFailureText(int number);
+// The failure of a load that ended with PDFium error `number`.
+PdfOpenFailure pdfOpenFailure(int number);

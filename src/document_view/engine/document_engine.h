@@ -1,0 +1,66 @@
+#pragma once
+
+#include "document_view/engine/pdf_engine_document.h"
+#include "document_view/engine/pdf_page_info.h"
+#include "document_view/engine/pdf_text_reader.h"
+
+#include <QFuture>
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <optional>
+
+// A cancellation flag shared between the requester and the worker.
+using PdfCancelFlag = std::shared_ptr<std::atomic_bool>;
+inline PdfCancelFlag makeCancelFlag() { return std::make_shared<std::atomic_bool>(false); }
+
+// A reference to a document open in the engine. Views showing the same path share one open
+// document; it is closed when the last reference goes.
+using PdfDocumentRef = std::shared_ptr<PdfEngineDocument>;
+
+// Why a file could not be opened, in the engine's own terms; the failure display words it.
+struct PdfOpenFailure {
+    enum class Kind { File, Format, Password, Security, Page, Unknown };
+    Kind kind = Kind::Unknown;
+    int engineError = 1;  // the engine's error number (PDFium's FPDF_ERR_*)
+};
+
+struct PdfOpenResult {
+    PdfDocumentRef document;                // null when the file could not be opened
+    std::optional<PdfOpenFailure> failure;  // set when it could not
+    int pageCount = 0;
+    PdfPageInfo firstPage;                  // size known when pageCount > 0; rotation not read yet (0)
+};
+
+// What the document view asks of a PDF engine. Requests are made on the UI thread; every call
+// returns at once and the result arrives through the future.
+class DocumentEngine {
+public:
+    virtual ~DocumentEngine() = default;
+
+    // Opens by path without a password. A second open of the same path shares the document of
+    // the first.
+    virtual QFuture<PdfOpenResult> open(const QString& path) = 0;
+
+    // Page sizes and rotations from `firstPage` (0-based) for about `budgetMs` of engine time;
+    // entry i describes page firstPage + i, and there is at least one unless `firstPage` is past
+    // the end.
+    virtual QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPage,
+                                                      int budgetMs) = 0;
+
+    // Page `page` (0-based) scaled to `pageImageSize` pixels, of which only the pixel rectangle
+    // `clip` is returned (an empty clip: the whole page), opaque on white. A request whose flag is
+    // set before it starts yields a null image; so does a page that cannot be drawn.
+    virtual QFuture<QImage> render(const PdfDocumentRef& document, int page, QSize pageImageSize, QRect clip,
+                                   PdfCancelFlag cancel) = 0;
+
+    // The page's text with a box for every character, in page points as shown.
+    virtual QFuture<PdfPageText> readText(const PdfDocumentRef& document, int page) = 0;
+
+    // The permission word of an encrypted document, or nullopt when it carries none.
+    virtual QFuture<std::optional<quint32>> permissions(const PdfDocumentRef& document) = 0;
+};

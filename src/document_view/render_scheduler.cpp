@@ -1,0 +1,269 @@
+#include "document_view/render_scheduler.h"
+
+#include "document_view/model/image_budget.h"
+#include "document_view/model/page_image_policy.h"
+#include "platform/when_finished.h"
+
+#include <algorithm>
+
+namespace {
+QSize scaledPixels(QSizeF pageSize, double scale)
+{
+    return {qMax(1, qRound(pageSize.width() * scale)), qMax(1, qRound(pageSize.height() * scale))};
+}
+}  // namespace
+
+RenderScheduler::RenderScheduler(DocumentEngine& engine, const DocumentNavigator& navigator,
+                                 std::function<RenderConditions()> conditions, Clock clock, QObject* parent)
+    : QObject(parent), _engine(engine), _navigator(navigator), _conditions(std::move(conditions)),
+      _clock(std::move(clock))
+{
+    _passTimer.setSingleShot(true);
+    _passTimer.setInterval(0);
+    connect(&_passTimer, &QTimer::timeout, this, [this] { runPass(false); });
+    _previewWaitTimer.setSingleShot(true);
+    connect(&_previewWaitTimer, &QTimer::timeout, this, [this] { runPass(true); });
+}
+
+RenderScheduler::~RenderScheduler()
+{
+    _images.clear();
+}
+
+void RenderScheduler::setDocument(PdfDocumentRef document)
+{
+    _document = std::move(document);
+    ++_generation;
+    _images.clear();
+    _previewQueue.clear();
+    _previewInFlight = false;
+    _previewDueAtMs.clear();
+    _passTimer.stop();
+    _previewWaitTimer.stop();
+    _peakBytes = 0;
+}
+
+void RenderScheduler::schedulePass()
+{
+    if (!_passTimer.isActive())
+        _passTimer.start();
+}
+
+void RenderScheduler::layoutChanged(const DocumentLayout& before)
+{
+    const DocumentLayout& after = _navigator.layout();
+    for (int i : _images.pageIndices()) {
+        if (before.pageRect(i).size() != after.pageRect(i).size())
+            _images.markStale(i);
+        else if (before.pageRect(i) != after.pageRect(i))
+            _images.releasePartial(i);
+    }
+    schedulePass();
+}
+
+void RenderScheduler::runPass(bool waitOver)
+{
+    if (!_document || !_navigator.isDisplayed())
+        return;
+    const DocumentLayout& layout = _navigator.layout();
+    const QRectF visible = _navigator.visibleArea();
+    const QRectF cache = cacheArea(visible);
+    const RenderConditions conditions = _conditions();
+    const double sharpScale = _navigator.zoom() * conditions.devicePixelRatio;
+    const qint64 now = _clock();
+    std::optional<qint64> nextDue;
+    for (int i = 0; i < layout.pageCount(); ++i) {
+        const QRectF pageRect = layout.pageRect(i);
+        if (!pageRect.intersects(cache)) {
+            cancelPending(i);
+            continue;
+        }
+        askForPreview(i, pageRect.size(), waitOver, now, nextDue);
+        const QRectF part = pageRect.intersected(visible);
+        if (conditions.settled && !part.isEmpty() && sharpScale > previewScale(pageRect.size()))
+            requestPartial(i, part, sharpScale);
+    }
+    if (nextDue)
+        _previewWaitTimer.start(static_cast<int>(qMax<qint64>(1, *nextDue - now)));
+    keepWithinBudget();
+    emit passFinished();
+}
+
+void RenderScheduler::cancelPending(int pageIndex)
+{
+    const PageImages* images = _images.find(pageIndex);
+    if (!images || (!images->previewRequest && !images->partialRequest))
+        return;
+    _images.cancelRequests(pageIndex);
+    _previewQueue.removeAll(pageIndex);
+    _previewDueAtMs.remove(pageIndex);
+}
+
+void RenderScheduler::askForPreview(int pageIndex, QSizeF pageSize, bool waitOver, qint64 now,
+                                    std::optional<qint64>& nextDue)
+{
+    const PageImages* images = _images.find(pageIndex);
+    const bool hasPreview = images && !images->preview.isNull();
+    if (images && (images->previewRequest || images->previewFailed))
+        return;
+    if (!hasPreview) {
+        queuePreview(pageIndex);  // a first preview goes at once
+        return;
+    }
+    const bool fits = !images->previewStale && images->previewScale == previewScale(pageSize)
+                      && images->previewPageSize == pageSize;
+    if (fits)
+        return;
+    auto due = _previewDueAtMs.find(pageIndex);
+    if (due == _previewDueAtMs.end() || !waitOver)
+        due = _previewDueAtMs.insert(pageIndex, now + kPreviewWaitMs);
+    if (*due <= now) {
+        _previewDueAtMs.erase(due);
+        queuePreview(pageIndex);
+    } else if (!nextDue || *due < *nextDue) {
+        nextDue = *due;
+    }
+}
+
+void RenderScheduler::queuePreview(int pageIndex)
+{
+    _images.at(pageIndex).previewRequest = makeCancelFlag();
+    if (!_previewQueue.contains(pageIndex))
+        _previewQueue.append(pageIndex);
+    startNextPreview();
+}
+
+// Previews render one after another, so a fast scroll does not flood the engine.
+void RenderScheduler::startNextPreview()
+{
+    if (_previewInFlight || !_document)
+        return;
+    while (!_previewQueue.isEmpty()) {
+        const int pageIndex = _previewQueue.takeFirst();
+        const PdfCancelFlag flag = _images.at(pageIndex).previewRequest;
+        if (!flag || flag->load())
+            continue;
+        // Drawn for the page's size now; if that changes before it arrives, it no longer fits.
+        const QSizeF pageSize = _navigator.layout().pageRect(pageIndex).size();
+        const double scale = previewScale(pageSize);
+        const quint64 generation = _generation;
+        _previewInFlight = true;
+        whenFinished(
+            _engine.render(_document, pageIndex, scaledPixels(pageSize, scale), QRect(), flag), this,
+            [this, generation, pageIndex, flag, scale, pageSize](const QImage& image) {
+                if (generation == _generation)
+                    onPreview(pageIndex, flag, scale, pageSize, image);
+            },
+            [this, generation, pageIndex, flag] {
+                if (generation == _generation)
+                    onPreviewFailed(pageIndex, flag);
+            });
+        return;
+    }
+}
+
+void RenderScheduler::onPreview(int pageIndex, const PdfCancelFlag& flag, double scale, QSizeF pageSize,
+                                const QImage& image)
+{
+    _previewInFlight = false;
+    PageImages* held = _images.findMutable(pageIndex);
+    if (held && !flag->load() && held->previewRequest == flag) {
+        held->previewRequest.reset();
+        if (image.isNull()) {
+            held->previewFailed = true;  // not asked again until the page changes
+        } else {
+            held->preview = image;
+            held->previewScale = scale;
+            held->previewPageSize = pageSize;
+            held->previewStale = false;
+            noteArrival();
+            emit previewArrived(pageIndex);
+        }
+    }
+    startNextPreview();
+    schedulePass();
+}
+
+// A render that failed is taken like one that drew nothing: the page keeps what it had, and the
+// next preview goes ahead.
+void RenderScheduler::onPreviewFailed(int pageIndex, const PdfCancelFlag& flag)
+{
+    onPreview(pageIndex, flag, 0, QSizeF(), QImage());
+}
+
+void RenderScheduler::requestPartial(int pageIndex, const QRectF& visiblePart, double scale)
+{
+    PageImages& images = _images.at(pageIndex);
+    const bool covered = !images.partial.isNull() && images.partialScale == scale
+                         && images.partialRect.contains(visiblePart);
+    if (covered)
+        return;
+    const QRectF pageRect = _navigator.layout().pageRect(pageIndex);
+    const QSize pageImageSize = scaledPixels(pageRect.size(), scale);
+    const QRect clip = QRectF((visiblePart.topLeft() - pageRect.topLeft()) * scale, visiblePart.size() * scale)
+                           .toAlignedRect()
+                           .intersected(QRect(QPoint(0, 0), pageImageSize));
+    if (clip.isEmpty())
+        return;
+    if (images.partialRequest)
+        images.partialRequest->store(true);  // the newest request wins
+    const QRectF shownRect(pageRect.topLeft() + QPointF(clip.topLeft()) / scale, QSizeF(clip.size()) / scale);
+    const PdfCancelFlag flag = makeCancelFlag();
+    images.partialRequest = flag;
+    const quint64 generation = _generation;
+    whenFinished(
+        _engine.render(_document, pageIndex, pageImageSize, clip, flag), this,
+        [this, generation, pageIndex, flag, shownRect, scale](const QImage& image) {
+            if (generation == _generation)
+                onPartial(pageIndex, flag, shownRect, scale, image);
+        },
+        [this, generation, pageIndex, flag] {
+            if (generation == _generation)
+                onPartial(pageIndex, flag, QRectF(), 0, QImage());
+        });
+}
+
+void RenderScheduler::onPartial(int pageIndex, const PdfCancelFlag& flag, const QRectF& shownRect, double scale,
+                                const QImage& image)
+{
+    PageImages* held = _images.findMutable(pageIndex);
+    if (flag->load() || !held || held->partialRequest != flag)
+        return;
+    held->partialRequest.reset();
+    if (image.isNull())
+        return;
+    held->partial = image;
+    held->partialRect = shownRect;
+    held->partialScale = scale;
+    noteArrival();
+}
+
+void RenderScheduler::noteArrival()
+{
+    keepWithinBudget();
+    _peakBytes = std::max(_peakBytes, _images.totalBytes());
+    emit imagesChanged();
+}
+
+void RenderScheduler::keepWithinBudget()
+{
+    if (_images.totalBytes() <= kPageImageByteLimit)
+        return;
+    const DocumentLayout& layout = _navigator.layout();
+    const QRectF cache = cacheArea(_navigator.visibleArea());
+    const int current = _navigator.currentPage().value_or(1) - 1;
+    QList<HeldPageImage> held;
+    const QList<int> indices = _images.pageIndices();
+    for (int index : indices) {
+        held.append({index, _images.find(index)->byteSize(), layout.pageRect(index).intersects(cache),
+                     pageCentreDistance(layout, index, current)});
+    }
+    const QList<int> released = imagesToRelease(held);
+    for (int position : released) {
+        _images.release(held[position].pageIndex);
+        _previewQueue.removeAll(held[position].pageIndex);
+        _previewDueAtMs.remove(held[position].pageIndex);
+    }
+    if (!released.isEmpty())
+        emit imagesChanged();
+}

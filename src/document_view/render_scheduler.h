@@ -1,0 +1,101 @@
+#pragma once
+
+#include "document_view/engine/document_engine.h"
+#include "document_view/model/document_navigator.h"
+#include "document_view/page_image_cache.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+// What the scheduler needs to know of the view beyond where it stands.
+struct RenderConditions {
+    double devicePixelRatio = 1.0;
+    bool settled = true;  // no move or glide under way, so sharp images are worth making
+};
+
+// Decides which page images to make, in which order, what to cancel and what to release, and
+// holds the images; the view only paints what is here. Where the view stands comes from its
+// navigator, renders from the engine.
+//
+// Every page meeting the cache area gets a preview, the whole page at a fixed resolution, one
+// render at a time. A page whose preview no longer fits (its size or scale changed) gets a new one
+// once 20 ms have passed without a pass asking for it. When the preview is too coarse for zoom ×
+// device pixel ratio and the view is settled, the visible part of the page is rendered sharp as
+// well; a newer request for a page cancels its pending one. Pages leaving the cache area lose their
+// pending renders, and images are released, those farthest from the current page first, to stay
+// within the byte budget.
+//
+// Runs on the UI thread; results arriving for a cancelled request or an earlier document are
+// dropped.
+class RenderScheduler : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kPreviewWaitMs = 20;
+    using Clock = std::function<qint64()>;
+
+    RenderScheduler(DocumentEngine& engine, const DocumentNavigator& navigator,
+                    std::function<RenderConditions()> conditions, Clock clock, QObject* parent = nullptr);
+    ~RenderScheduler() override;
+
+    // Renders for `document` from now on (null: for none); earlier images and requests are dropped.
+    void setDocument(PdfDocumentRef document);
+
+    // Asks for a pass once the current event has been handled; call after anything that moved or
+    // changed the view. Passes asked for together run once.
+    void schedulePass();
+    // A pass now, as a change asks for one.
+    void runPass() { runPass(false); }
+    // A pass now, as the preview wait's timer runs it.
+    void runWaitPass() { runPass(true); }
+
+    // The layout changed from `before` to the navigator's: pages whose size changed are drawn
+    // again, pages that moved lose their sharp image (it is placed by the page's rectangle).
+    void layoutChanged(const DocumentLayout& before);
+
+    const PageImageCache& images() const { return _images; }
+    // The most the images have held together since the document was set.
+    qint64 peakBytes() const { return _peakBytes; }
+
+signals:
+    // An image arrived or was released.
+    void imagesChanged();
+    // A page's preview arrived.
+    void previewArrived(int pageIndex);
+    // A pass has looked at every page.
+    void passFinished();
+
+private:
+    // `waitOver` is true when the preview wait's own timer runs the pass: only then do pages whose
+    // wait has passed get their new preview; any other pass restarts their wait.
+    void runPass(bool waitOver);
+    void cancelPending(int pageIndex);
+    void askForPreview(int pageIndex, QSizeF pageSize, bool waitOver, qint64 now, std::optional<qint64>& nextDue);
+    void queuePreview(int pageIndex);
+    void startNextPreview();
+    void onPreview(int pageIndex, const PdfCancelFlag& flag, double scale, QSizeF pageSize, const QImage& image);
+    void onPreviewFailed(int pageIndex, const PdfCancelFlag& flag);
+    void requestPartial(int pageIndex, const QRectF& visiblePart, double scale);
+    void onPartial(int pageIndex, const PdfCancelFlag& flag, const QRectF& shownRect, double scale,
+                   const QImage& image);
+    void keepWithinBudget();
+    void noteArrival();
+
+    DocumentEngine& _engine;
+    const DocumentNavigator& _navigator;
+    std::function<RenderConditions()> _conditions;
+    Clock _clock;
+
+    PdfDocumentRef _document;
+    quint64 _generation = 0;  // raised with every document, so late results are dropped
+    PageImageCache _images;
+    QList<int> _previewQueue;
+    bool _previewInFlight = false;
+    QHash<int, qint64> _previewDueAtMs;
+    QTimer _passTimer;
+    QTimer _previewWaitTimer;
+    qint64 _peakBytes = 0;
+};

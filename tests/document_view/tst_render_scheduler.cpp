@@ -1,0 +1,274 @@
+#include "document_view/model/image_budget.h"
+#include "document_view/model/model_test_support.h"
+#include "document_view/model/page_image_policy.h"
+#include "document_view/render_scheduler.h"
+#include "support/fake_document_engine.h"
+
+#include <QTest>
+#include <memory>
+
+// The scheduler against an engine that answers when the test says so, with time held still.
+class TestRenderScheduler : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void firstPreviewsGoOneAtATimeInPageOrder();
+    void previewDrawnForAStandInSizeIsDrawnAgain();
+    void newPreviewWaitsForTheLastPassThatAskedForIt();
+    void pagesLeavingTheCacheAreaLoseTheirPendingRenders();
+    void sharpImageOnlyWhenThePreviewIsTooCoarseAndTheViewSettled_data();
+    void sharpImageOnlyWhenThePreviewIsTooCoarseAndTheViewSettled();
+    void newerSharpRequestCancelsTheOlder();
+    void failedRenderLetsTheNextGoAndIsNotRepeated();
+    void imagesStayWithinTheBudgetFarthestFirst();
+    void resultsForAnEarlierDocumentAreDropped();
+
+private:
+    void open(const DocumentLayout& layout);
+    void setLayout(const DocumentLayout& layout);
+    void finishAll();
+    QList<int> pendingPages(bool previews) const;
+    QSize previewSize(int pageIndex) const;
+
+    std::unique_ptr<FakeDocumentEngine> engine;
+    std::unique_ptr<DocumentNavigator> navigator;
+    std::unique_ptr<RenderScheduler> scheduler;
+    RenderConditions conditions;
+    qint64 now = 0;
+};
+
+void TestRenderScheduler::init()
+{
+    engine = std::make_unique<FakeDocumentEngine>();
+    navigator = std::make_unique<DocumentNavigator>();
+    conditions = RenderConditions();
+    now = 1000;
+    scheduler = std::make_unique<RenderScheduler>(*engine, *navigator, [this] { return conditions; },
+                                                  [this] { return now; });
+}
+
+void TestRenderScheduler::open(const DocumentLayout& layout)
+{
+    navigator->setViewSize(kExampleView);
+    navigator->setLayout(layout);
+    QVERIFY(navigator->showFirstDisplayIfReady(now));
+    scheduler->setDocument(FakeDocumentEngine::document(layout.pageCount()));
+}
+
+void TestRenderScheduler::setLayout(const DocumentLayout& layout)
+{
+    const DocumentLayout before = navigator->layout();
+    navigator->setLayout(layout);
+    scheduler->layoutChanged(before);
+}
+
+void TestRenderScheduler::finishAll()
+{
+    for (int round = 0; round < 100 && !engine->pendingRenders().isEmpty(); ++round) {
+        for (int index : engine->pendingRenders())
+            engine->finishRender(index);
+        QCoreApplication::processEvents();
+    }
+}
+
+QList<int> TestRenderScheduler::pendingPages(bool previews) const
+{
+    QList<int> pages;
+    for (int index : engine->pendingRenders()) {
+        if (engine->renders[index].isPreview() == previews && !engine->renders[index].isCancelled())
+            pages.append(engine->renders[index].page);
+    }
+    return pages;
+}
+
+QSize TestRenderScheduler::previewSize(int pageIndex) const
+{
+    const PageImages* images = scheduler->images().find(pageIndex);
+    return images && !images->preview.isNull() ? images->preview.size() : QSize();
+}
+
+void TestRenderScheduler::firstPreviewsGoOneAtATimeInPageOrder()
+{
+    // At the opening zoom pages 1 and 2 meet the cache area.
+    open(tenPortraitPages());
+    scheduler->runPass();
+    QCOMPARE(pendingPages(true), QList<int>{0});
+    QCOMPARE(engine->renders.first().pageImageSize, QSize(1653, 2339));
+    scheduler->runPass();
+    QCOMPARE(engine->renders.size(), 1);  // asked again, still one at a time
+    engine->finishRender(0);
+    QCoreApplication::processEvents();
+    QCOMPARE(previewSize(0), QSize(1653, 2339));
+    QCOMPARE(pendingPages(true), QList<int>{1});
+    finishAll();
+    QCOMPARE(engine->renders.size(), 2);  // nothing beyond the cache area
+}
+
+// A preview drawn while its page still had the first page's size is drawn again for its own.
+void TestRenderScheduler::previewDrawnForAStandInSizeIsDrawnAgain()
+{
+    const DocumentLayout guessed({{kPortraitA4, true}, {kPortraitA4, false}});
+    const DocumentLayout known({{kPortraitA4, true}, {kLandscapeA4, true}});
+    open(guessed);
+    scheduler->runPass();
+    engine->finishRender(0);
+    QCoreApplication::processEvents();
+    QCOMPARE(pendingPages(true), QList<int>{1});  // page 2 at the stand-in size is under way
+    setLayout(known);
+    engine->finishRender(1);
+    QCoreApplication::processEvents();
+    QCOMPARE(previewSize(1), QSize(1653, 2339));
+
+    scheduler->runPass();
+    QVERIFY(pendingPages(true).isEmpty());  // the wait starts
+    now += RenderScheduler::kPreviewWaitMs;
+    scheduler->runWaitPass();
+    QCOMPARE(pendingPages(true), QList<int>{1});
+    QCOMPARE(engine->renders.last().pageImageSize, QSize(2339, 1653));
+    finishAll();
+    QCOMPARE(previewSize(1), QSize(2339, 1653));
+}
+
+void TestRenderScheduler::newPreviewWaitsForTheLastPassThatAskedForIt()
+{
+    const DocumentLayout guessed({{kPortraitA4, true}, {kPortraitA4, false}});
+    open(guessed);
+    scheduler->runPass();
+    finishAll();
+    setLayout(DocumentLayout({{kPortraitA4, true}, {kLandscapeA4, true}}));
+    scheduler->runPass();  // asks: due in 20 ms
+    now += 15;
+    scheduler->runPass();  // asks again: due 20 ms from now
+    now += 10;
+    scheduler->runWaitPass();
+    QVERIFY(pendingPages(true).isEmpty());
+    now += 10;
+    scheduler->runWaitPass();
+    QCOMPARE(pendingPages(true), QList<int>{1});
+}
+
+void TestRenderScheduler::pagesLeavingTheCacheAreaLoseTheirPendingRenders()
+{
+    open(tenPortraitPages());
+    scheduler->runPass();
+    const PdfCancelFlag first = engine->renders.first().cancel;
+    navigator->showPage(8, 0, now);
+    scheduler->runPass();
+    QVERIFY(first->load());
+    QVERIFY(!scheduler->images().find(0) || !scheduler->images().find(0)->previewRequest);
+    // The page 1 render is still with the engine; once it is answered, the pages now near the view follow.
+    engine->finishRender(0);
+    QCoreApplication::processEvents();
+    QCOMPARE(previewSize(0), QSize());
+    QCOMPARE(pendingPages(true), QList<int>{6});
+    finishAll();
+    for (int page : {6, 7, 8})
+        QVERIFY2(!previewSize(page).isEmpty(), qPrintable(QString::number(page)));
+}
+
+void TestRenderScheduler::sharpImageOnlyWhenThePreviewIsTooCoarseAndTheViewSettled_data()
+{
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<double>("devicePixelRatio");
+    QTest::addColumn<bool>("settled");
+    QTest::addColumn<bool>("sharp");
+    QTest::newRow("below the preview's scale") << 2.0 << 1.0 << true << false;
+    QTest::newRow("exactly the preview's scale") << kPreviewPixelsPerPoint << 1.0 << true << false;
+    QTest::newRow("above it") << 3.0 << 1.0 << true << true;
+    QTest::newRow("above it through the pixel ratio") << 1.5 << 2.0 << true << true;
+    QTest::newRow("above it while moving") << 3.0 << 1.0 << false << false;
+}
+
+void TestRenderScheduler::sharpImageOnlyWhenThePreviewIsTooCoarseAndTheViewSettled()
+{
+    QFETCH(double, zoom);
+    QFETCH(double, devicePixelRatio);
+    QFETCH(bool, settled);
+    QFETCH(bool, sharp);
+    open(tenPortraitPages());
+    navigator->applyZoom(QPointF(0, 0), zoom, 0, now);
+    conditions = {devicePixelRatio, settled};
+    scheduler->runPass();
+    const QList<int> partials = pendingPages(false);
+    QCOMPARE(!partials.isEmpty(), sharp);
+    if (!sharp)
+        return;
+    QCOMPARE(partials.first(), 0);
+    // Only the visible part, at zoom × pixel ratio: the view's pixels.
+    const FakeDocumentEngine::Render& partial = engine->renders[engine->pendingRenders().at(1)];
+    const double scale = zoom * devicePixelRatio;
+    QCOMPARE(partial.pageImageSize, QSize(qRound(595 * scale), qRound(842 * scale)));
+    const QRectF visiblePart = navigator->layout().pageRect(0).intersected(navigator->visibleArea());
+    QVERIFY(qAbs(partial.clip.width() - visiblePart.width() * scale) <= 2);
+    QVERIFY(qAbs(partial.clip.height() - visiblePart.height() * scale) <= 2);
+    QVERIFY(partial.clip.height() < partial.pageImageSize.height());
+    finishAll();
+    const PageImages* images = scheduler->images().find(0);
+    QCOMPARE(images->partialScale, scale);
+    QVERIFY(images->partialRect.intersects(navigator->visibleArea()));
+}
+
+void TestRenderScheduler::newerSharpRequestCancelsTheOlder()
+{
+    open(tenPortraitPages());
+    navigator->applyZoom(QPointF(0, 0), 4.0, 0, now);
+    scheduler->runPass();
+    QCOMPARE(pendingPages(false), QList<int>{0});
+    const PdfCancelFlag older = engine->renders.last().cancel;
+    navigator->scrollBy(QPointF(0, 100));
+    scheduler->runPass();
+    QVERIFY(older->load());
+    QCOMPARE(pendingPages(false), QList<int>{0});
+    finishAll();
+    QVERIFY(scheduler->images().find(0)->partialRect.contains(navigator->visibleArea().intersected(
+        navigator->layout().pageRect(0))));
+}
+
+void TestRenderScheduler::failedRenderLetsTheNextGoAndIsNotRepeated()
+{
+    open(tenPortraitPages());
+    scheduler->runPass();
+    engine->failRender(0);
+    QCoreApplication::processEvents();
+    QCOMPARE(pendingPages(true), QList<int>{1});
+    finishAll();
+    scheduler->runPass();
+    QVERIFY(engine->pendingRenders().isEmpty());  // page 1 keeps its white fill
+    QCOMPARE(previewSize(0), QSize());
+    QCOMPARE(previewSize(1), QSize(1653, 2339));
+}
+
+void TestRenderScheduler::imagesStayWithinTheBudgetFarthestFirst()
+{
+    // Previews of pages over 2000 points have their larger side at 2000 pixels: 16 MB each.
+    open(uniformLayout(20, QSizeF(2400, 2400)));
+    for (int page = 1; page <= 20; ++page) {
+        navigator->showPage(page, 0, now);
+        scheduler->runPass();
+        finishAll();
+        QVERIFY(scheduler->images().totalBytes() <= kPageImageByteLimit);
+    }
+    QVERIFY(scheduler->peakBytes() <= kPageImageByteLimit);
+    QVERIFY(scheduler->peakBytes() > 4 * 16'000'000);
+    QVERIFY(!previewSize(19).isEmpty());  // the current page keeps its preview
+    QCOMPARE(previewSize(0), QSize());    // the farthest went first
+}
+
+void TestRenderScheduler::resultsForAnEarlierDocumentAreDropped()
+{
+    open(tenPortraitPages());
+    scheduler->runPass();
+    scheduler->setDocument(FakeDocumentEngine::document(10));
+    scheduler->runPass();
+    QCOMPARE(engine->renders.size(), 2);  // the new document's first preview does not wait
+    engine->finishRender(0);
+    QCoreApplication::processEvents();
+    QCOMPARE(previewSize(0), QSize());
+    engine->finishRender(1);
+    QCoreApplication::processEvents();
+    QCOMPARE(previewSize(0), QSize(1653, 2339));
+}
+
+QTEST_MAIN(TestRenderScheduler)
+#include "tst_render_scheduler.moc"

@@ -1,0 +1,77 @@
+#include "support/fake_document_engine.h"
+
+#include <QColor>
+#include <stdexcept>
+
+PdfDocumentRef FakeDocumentEngine::document(int pageCount, QSizeF firstPageSize)
+{
+    return std::make_shared<PdfEngineDocument>(1, QStringLiteral("fake.pdf"), pageCount,
+                                               PdfPageInfo{firstPageSize, 0, true}, nullptr);
+}
+
+// A request the fake never answers.
+template <typename T>
+QFuture<T> FakeDocumentEngine::never()
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    promise->start();
+    return promise->future();
+}
+
+QFuture<PdfOpenResult> FakeDocumentEngine::open(const QString&)
+{
+    return never<PdfOpenResult>();
+}
+
+QFuture<QList<PdfPageInfo>> FakeDocumentEngine::readPageInfos(const PdfDocumentRef&, int, int)
+{
+    return never<QList<PdfPageInfo>>();
+}
+
+QFuture<QImage> FakeDocumentEngine::render(const PdfDocumentRef&, int page, QSize pageImageSize, QRect clip,
+                                           PdfCancelFlag cancel)
+{
+    auto promise = std::make_shared<QPromise<QImage>>();
+    promise->start();
+    renders.append(Render{page, pageImageSize, clip, std::move(cancel), promise, false});
+    return promise->future();
+}
+
+QFuture<PdfPageText> FakeDocumentEngine::readText(const PdfDocumentRef&, int)
+{
+    return never<PdfPageText>();
+}
+
+QFuture<std::optional<quint32>> FakeDocumentEngine::permissions(const PdfDocumentRef&)
+{
+    return never<std::optional<quint32>>();
+}
+
+QList<int> FakeDocumentEngine::pendingRenders() const
+{
+    QList<int> pending;
+    for (int i = 0; i < renders.size(); ++i) {
+        if (!renders[i].answered)
+            pending.append(i);
+    }
+    return pending;
+}
+
+void FakeDocumentEngine::finishRender(int index)
+{
+    Render& render = renders[index];
+    const QSize size = render.isPreview() ? render.pageImageSize : render.clip.size();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    render.promise->addResult(render.isCancelled() ? QImage() : image);
+    render.promise->finish();
+    render.answered = true;
+}
+
+void FakeDocumentEngine::failRender(int index)
+{
+    Render& render = renders[index];
+    render.promise->setException(std::make_exception_ptr(std::runtime_error("render failed")));
+    render.promise->finish();
+    render.answered = true;
+}

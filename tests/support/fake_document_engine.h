@@ -1,0 +1,45 @@
+#pragma once
+
+#include "document_view/engine/document_engine.h"
+
+#include <QList>
+#include <QPromise>
+#include <memory>
+
+// An engine whose requests wait until the test answers them: nothing runs on its own and no
+// thread is involved. Each request is kept, in the order made, with its promise.
+class FakeDocumentEngine : public DocumentEngine {
+public:
+    struct Render {
+        int page = 0;
+        QSize pageImageSize;
+        QRect clip;  // empty: the whole page
+        PdfCancelFlag cancel;
+        std::shared_ptr<QPromise<QImage>> promise;
+        bool answered = false;
+
+        bool isPreview() const { return clip.isEmpty(); }
+        bool isCancelled() const { return cancel && cancel->load(); }
+    };
+
+    // A document handle of `pageCount` pages of `firstPageSize`, as an open would give.
+    static PdfDocumentRef document(int pageCount, QSizeF firstPageSize = QSizeF(595, 842));
+
+    QFuture<PdfOpenResult> open(const QString& path) override;
+    QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs) override;
+    QFuture<QImage> render(const PdfDocumentRef& document, int page, QSize pageImageSize, QRect clip,
+                           PdfCancelFlag cancel) override;
+    QFuture<PdfPageText> readText(const PdfDocumentRef& document, int page) override;
+    QFuture<std::optional<quint32>> permissions(const PdfDocumentRef& document) override;
+
+    QList<Render> renders;
+    // Renders asked for and not answered yet.
+    QList<int> pendingRenders() const;
+    // Answers render `index` with a white image of the size asked for, or fails it.
+    void finishRender(int index);
+    void failRender(int index);
+
+private:
+    template <typename T>
+    static QFuture<T> never();
+};
