@@ -13,6 +13,7 @@
 #include "theme/divider_line.h"
 #include "theme/theme_controller.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -53,12 +54,16 @@ PdfViewerPage::PdfViewerPage(PdfViewerStateController& controller, ThemeControll
     bindShortcuts();
     connect(&_controller, &PdfViewerStateController::changed, this, &PdfViewerPage::_onStateChanged);
     connect(&_theme, &ThemeController::themeChanged, this, &PdfViewerPage::_onStateChanged);
+    connect(qApp, &QApplication::focusChanged, this, &PdfViewerPage::onFocusChanged);
     rebuild();
 }
 
 PdfViewerPage::~PdfViewerPage()
 {
     disconnect(&_controller, nullptr, this, nullptr);
+    // Deleting the children below clears their focus, and that signal must not reach a
+    // page that is already half gone.
+    disconnect(qApp, nullptr, this, nullptr);
 }
 
 void PdfViewerPage::bindShortcuts()
@@ -211,6 +216,26 @@ void PdfViewerPage::showEvent(QShowEvent* event)
         _focusTakenOnce = true;
         setFocus(Qt::OtherFocusReason);
     }
+}
+
+// The shortcuts answer only while the focus is in the page. A focused child that is deleted
+// (a closed or replaced document) leaves the window with no focus at all, and one that is
+// hidden passes it to whatever comes next in the tab chain; either way the page takes the
+// focus back, once the change that removed the child has run to its end.
+void PdfViewerPage::onFocusChanged(QWidget* old, QWidget* now)
+{
+    if (!old || old == this || !isAncestorOf(old))
+        return;
+    if (now && old->isVisible())
+        return;  // moved on by the user, or to a menu or dialog
+    QMetaObject::invokeMethod(this, &PdfViewerPage::takeBackFocus, Qt::QueuedConnection);
+}
+
+void PdfViewerPage::takeBackFocus()
+{
+    const QWidget* focused = QApplication::focusWidget();
+    if (isVisible() && isActiveWindow() && (!focused || isAncestorOf(focused)))
+        setFocus(Qt::OtherFocusReason);
 }
 
 void PdfViewerPage::dragEnterEvent(QDragEnterEvent* event)
