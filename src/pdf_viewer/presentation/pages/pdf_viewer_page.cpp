@@ -113,7 +113,6 @@ void PdfViewerPage::rebuild()
     toolbarInputs.zoomLevel = _controller.zoomLevel();
     toolbarInputs.currentPage = _controller.currentPage();
     toolbarInputs.pageCount = _controller.pageCount();
-    toolbarInputs.isDark = dark;
 
     PdfToolbarCallbacks callbacks;
     callbacks.onToggleSidebar = [this] { _controller.toggleSidebar(); };
@@ -168,7 +167,7 @@ void PdfViewerPage::rebuildBody(bool dark)
         delete _sidebar;
     }
     if (_sidebar) {
-        PdfSidebarInputs sidebarInputs{_controller.pageCount(), _controller.currentPage(), dark};
+        PdfSidebarInputs sidebarInputs{_controller.pageCount(), _controller.currentPage()};
         _sidebar->rebuild(sidebarInputs, [this](qint64 page) { _controller.goToPage(page); }, theme);
     }
 
