@@ -29,6 +29,8 @@ FailureDisplay::FailureDisplay(QWidget* parent) : QWidget(parent), _text(new QTe
     _text->viewport()->setAutoFillBackground(false);
     _text->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; color: white; }"));
     _text->document()->setDocumentMargin(16);
+    // A file dragged over the message is the page's to open; the text takes no drops.
+    _text->setAcceptDrops(false);
     connect(_text, &QTextBrowser::anchorClicked, this,
             [](const QUrl& url) { PlatformRegistry::urlOpener().open(url); });
 }

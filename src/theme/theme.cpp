@@ -15,7 +15,7 @@ Theme Theme::light()
 Theme Theme::dark()
 {
     return Theme{true, ColorScheme::fromSeed(kDarkSeed, true), QColor::fromRgba(0xFF1E1E1E),
-                 TypeScale::material3(), kFontFamily};
+                 TypeScale::material3(), kFontFamily, 1.0};
 }
 
 Theme Theme::interpolate(const Theme& from, const Theme& to, double t)
@@ -23,7 +23,13 @@ Theme Theme::interpolate(const Theme& from, const Theme& to, double t)
     Theme result = to;
     result.colors = ColorScheme::interpolate(from.colors, to.colors, t);
     result.pageBackground = blendColors(from.pageBackground, to.pageBackground, t);
+    result.darkness = from.darkness + (to.darkness - from.darkness) * t;
     return result;
+}
+
+QColor Theme::darkOrLight(QRgb darkColor, QRgb lightColor) const
+{
+    return blendColors(QColor::fromRgba(lightColor), QColor::fromRgba(darkColor), darkness);
 }
 
 QColor Theme::selectionColor() const

@@ -13,6 +13,8 @@ struct Theme {
     QColor pageBackground;
     TypeScale text;
     QString fontFamily;
+    // 0 in the light theme and 1 in the dark one; in between while a switch blends them.
+    double darkness = 0;
 
     static constexpr QRgb kLightSeed = 0xFF0066FF;
     static constexpr QRgb kDarkSeed = 0xFF0A84FF;
@@ -32,6 +34,9 @@ struct Theme {
     QColor menuSurfaceColor() const { return colors.surfaceContainer(); }
     QColor selectionColor() const;
     QColor disabledContentColor() const;
+    // A colour that the look fixes for each theme, the dark one first. During a switch it
+    // blends at the pace of the scheme colours instead of jumping at the start.
+    QColor darkOrLight(QRgb darkColor, QRgb lightColor) const;
     // The primary container, as the parts that ask for it use it.
     QColor primaryContainerOrPrimary() const { return colors.primaryContainer(); }
 };

@@ -6,6 +6,8 @@
 
 namespace {
 
+enum class DropSpot { PageField, OpenButton, MenuButton, Sidebar, Document };
+
 const QPoint kSourceCorner(1380, 200);  // right of the viewer's 1200-pixel-wide window
 
 QColor toolbarBackground(SystemLook look)
@@ -21,7 +23,32 @@ QColor veiled(const QColor& below, SystemLook look)
     return viewer::over(veil, below);
 }
 
+// Where `spot` lies on the screen, read from the accessibility tree.
+QPoint spotOnScreen(DropSpot spot, const AccessibilitySnapshot& tree, const QRect& window)
+{
+    const AccessibleNode* node = nullptr;
+    switch (spot) {
+    case DropSpot::PageField:
+        node = tree.named(viewer::kPageField);
+        break;
+    case DropSpot::OpenButton:
+        node = tree.named(QStringLiteral("Abrir PDF"), QStringLiteral("push button"));
+        break;
+    case DropSpot::MenuButton:
+        node = tree.named(viewer::kMenuButton);
+        break;
+    case DropSpot::Sidebar:
+        node = viewer::sidebarRow(tree, 2);
+        break;
+    case DropSpot::Document:
+        return viewer::documentRect(tree, window).center();
+    }
+    return node ? node->extents.center() : QPoint();
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(DropSpot)
 
 class DragAndDropTest : public EndToEndTest {
     Q_OBJECT
@@ -102,6 +129,45 @@ private slots:
         QColor seen;
         E2E_WAIT((seen = app().grab().pixelColor(8, 3), viewer::near(seen, toolbarBackground(look))),
                  QStringLiteral("toolbar after the drop %1").arg(viewer::describe(seen)));
+    }
+
+    // Every part of the window is the page's drop target: no child takes the drag for itself.
+    void dropOnAnyPartOfTheWindowOpens_data()
+    {
+        QTest::addColumn<DropSpot>("spot");
+        QTest::newRow("page field") << DropSpot::PageField;
+        QTest::newRow("toolbar's open button") << DropSpot::OpenButton;
+        QTest::newRow("options button") << DropSpot::MenuButton;
+        QTest::newRow("sidebar") << DropSpot::Sidebar;
+        QTest::newRow("document") << DropSpot::Document;
+    }
+
+    void dropOnAnyPartOfTheWindowOpens()
+    {
+        QFETCH(DropSpot, spot);
+        QVERIFY2(launch(SystemLook::Light, {_twelvePages}), qPrintable(failure()));
+        E2E_WAIT_TREE(viewer::pageCountText(tree) == QLatin1String("/ 12") && viewer::sidebarRows(tree).size() > 2);
+        const QPoint target = spotOnScreen(spot, app().tree(), app().windowRect());
+        QVERIFY(!target.isNull());
+        DragSource source;
+        QVERIFY2(source.start({_fivePages}, kSourceCorner), qPrintable(source.failure()));
+
+        hoverAndSeeTheOverlay(source, SystemLook::Light);
+        source.moveTo(target);
+        // Give a child that took the drag the time to make the page drop its overlay.
+        QTest::qWait(400);
+        QVERIFY(viewer::isShown(app().tree(), viewer::kDropOverlay));
+        const QColor veil = veiled(toolbarBackground(SystemLook::Light), SystemLook::Light);
+        const QColor seen = app().grab().pixelColor(8, 3);
+        QVERIFY2(viewer::near(seen, veil), qPrintable(viewer::describe(seen)));
+        source.release();
+
+        E2E_WAIT_TREE(viewer::pageCountText(tree) == QLatin1String("/ 5"));
+        const AccessibilitySnapshot tree = app().tree();
+        QCOMPARE(viewer::title(tree), QStringLiteral("five.pdf"));
+        QVERIFY(!viewer::isShown(tree, viewer::kDropOverlay));
+        QCOMPARE(app().pageFieldText(), QStringLiteral("1"));
+        QCOMPARE(source.outcome(), QStringLiteral("copy"));
     }
 
     void dropThatOpensNothing_data()

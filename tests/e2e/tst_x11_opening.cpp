@@ -37,6 +37,43 @@ private:
         return dialog;
     }
 
+    // Types `path` into the open-file dialog's name field and confirms it.
+    void typeIntoDialog(qulonglong dialog, const QString& path)
+    {
+        xinput::focusWindow(dialog);
+        E2E_WAIT_TREE(tree.find([](const AccessibleNode& node) {
+            return node.role == QLatin1String("text") && node.name.startsWith(QLatin1String("File name"));
+        }));
+        const AccessibilitySnapshot tree = app().tree();
+        const AccessibleNode* nameField = tree.find([](const AccessibleNode& node) {
+            return node.role == QLatin1String("text") && node.name.startsWith(QLatin1String("File name"));
+        });
+        xinput::click(nameField->extents.center());
+        xinput::key(QStringLiteral("ctrl+a"));
+        xinput::typeText(path);
+        xinput::key(QStringLiteral("Return"));
+    }
+
+    // Closes the open document the way `route` says.
+    void closeDocument(CloseRoute route)
+    {
+        switch (route) {
+        case CloseRoute::Shortcut:
+            xinput::key(QStringLiteral("ctrl+w"));
+            break;
+        case CloseRoute::OptionsMenu:
+            QVERIFY(app().clickNode(viewer::kMenuButton));
+            QVERIFY(app().clickNode(QStringLiteral("Fechar Documento"), QStringLiteral("menu item")));
+            break;
+        case CloseRoute::ContextMenu: {
+            const QRect document = viewer::documentRect(app().tree(), app().windowRect());
+            xinput::click(QPoint(document.left() + 4, document.center().y()), xinput::Button::Right);
+            QVERIFY(app().clickNode(QStringLiteral("Fechar Documento (Cmd + W)"), QStringLiteral("menu item")));
+            break;
+        }
+        }
+    }
+
 private slots:
     void initTestCase()
     {
@@ -118,18 +155,7 @@ private slots:
         }
         const qulonglong dialog = waitForDialogWindow();
         QVERIFY2(dialog != 0, "the open-file dialog did not show");
-        xinput::focusWindow(dialog);
-        E2E_WAIT_TREE(tree.find([](const AccessibleNode& node) {
-            return node.role == QLatin1String("text") && node.name.startsWith(QLatin1String("File name"));
-        }));
-        const AccessibilitySnapshot tree = app().tree();
-        const AccessibleNode* nameField = tree.find([](const AccessibleNode& node) {
-            return node.role == QLatin1String("text") && node.name.startsWith(QLatin1String("File name"));
-        });
-        xinput::click(nameField->extents.center());
-        xinput::key(QStringLiteral("ctrl+a"));
-        xinput::typeText(_twelvePages);
-        xinput::key(QStringLiteral("Return"));
+        typeIntoDialog(dialog, _twelvePages);
 
         E2E_WAIT_TREE(viewer::pageCountText(tree) == QLatin1String("/ 12"));
         QCOMPARE(viewer::title(app().tree()), QStringLiteral("twelve.pdf"));
@@ -219,21 +245,9 @@ private slots:
         QVERIFY2(launch(SystemLook::Light, {_twelvePages}), qPrintable(failure()));
         E2E_WAIT_TREE(viewer::pageCountText(tree) == QLatin1String("/ 12"));
 
-        switch (route) {
-        case CloseRoute::Shortcut:
-            xinput::key(QStringLiteral("ctrl+w"));
-            break;
-        case CloseRoute::OptionsMenu:
-            QVERIFY(app().clickNode(viewer::kMenuButton));
-            QVERIFY(app().clickNode(QStringLiteral("Fechar Documento"), QStringLiteral("menu item")));
-            break;
-        case CloseRoute::ContextMenu: {
-            const QRect document = viewer::documentRect(app().tree(), app().windowRect());
-            xinput::click(QPoint(document.left() + 4, document.center().y()), xinput::Button::Right);
-            QVERIFY(app().clickNode(QStringLiteral("Fechar Documento (Cmd + W)"), QStringLiteral("menu item")));
-            break;
-        }
-        }
+        closeDocument(route);
+        if (QTest::currentTestFailed())
+            return;
 
         E2E_WAIT_TREE(viewer::isShown(tree, viewer::kEmptyState));
         const AccessibilitySnapshot tree = app().tree();
@@ -247,6 +261,41 @@ private slots:
         const QImage shot = app().grab();
         const QColor body = shot.pixelColor(20, shot.height() - 20);
         QVERIFY2(viewer::near(body, QColor(0xF5, 0xF5, 0xF7)), qPrintable(viewer::describe(body)));
+    }
+
+    // The pages held the focus when the document went away; the shortcuts answer again
+    // without a click: Cmd+B and H change their modes, and Cmd+O shows the dialog.
+    void shortcutsAfterClosingFromThePages_data()
+    {
+        closingShowsTheEmptyStateAgain_data();
+    }
+
+    void shortcutsAfterClosingFromThePages()
+    {
+        QFETCH(CloseRoute, route);
+        QVERIFY2(launch(SystemLook::Light, {_twelvePages}), qPrintable(failure()));
+        E2E_WAIT_TREE(viewer::pageCountText(tree) == QLatin1String("/ 12") && viewer::sidebarRows(tree).size() > 2
+                      && viewer::isShown(tree, viewer::kHandOnButton));
+        const QRect document = viewer::documentRect(app().tree(), app().windowRect());
+        xinput::click(document.center());
+        closeDocument(route);
+        if (QTest::currentTestFailed())
+            return;
+        E2E_WAIT_TREE(viewer::isShown(tree, viewer::kEmptyState));
+
+        xinput::key(QStringLiteral("ctrl+b"));
+        xinput::key(QStringLiteral("h"));
+        xinput::key(QStringLiteral("ctrl+o"));
+        const qulonglong dialog = waitForDialogWindow();
+        QVERIFY2(dialog != 0, "Cmd+O did not show the open-file dialog");
+        typeIntoDialog(dialog, _twelvePages);
+
+        // The document opens with the sidebar hidden and hand mode off.
+        E2E_WAIT_TREE(viewer::pageCountText(tree) == QLatin1String("/ 12"));
+        E2E_WAIT_TREE(viewer::isShown(tree, viewer::kHandOffButton));
+        const AccessibilitySnapshot tree = app().tree();
+        QVERIFY(viewer::sidebarRows(tree).isEmpty());
+        QVERIFY(!viewer::isShown(tree, viewer::kSidebar));
     }
 };
 

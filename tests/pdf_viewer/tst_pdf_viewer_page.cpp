@@ -1,12 +1,17 @@
 #include "app/orvalis_viewer_app.h"
+#include "document_view/pdf_document_view.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 #include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
+#include "pdf_viewer/presentation/widgets/page_number_field.h"
 #include "platform/appearance.h"
 #include "platform/platform_registry.h"
 #include "support/fakes.h"
 #include "theme/theme_controller.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QMimeData>
+#include <QTextBrowser>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtTest/qtestkeyboard.h>
@@ -35,10 +40,14 @@ private slots:
     void shortcuts_data();
     void shortcuts();
     void heldShortcutRepeats();
+    void focusReturnsWhenTheFocusedChildGoes_data();
+    void focusReturnsWhenTheFocusedChildGoes();
     void notificationsAreCoalescedIntoOneRebuild();
     void drops_data();
     void drops();
     void dragEnterAndLeaveToggleTheOverlay();
+    void noChildTakesADrag_data();
+    void noChildTakesADrag();
     void appearanceSwitchKeepsEveryStateField();
     void websiteAndExit();
     void destroyedPageStopsListening();
@@ -191,6 +200,58 @@ void TestPdfViewerPage::heldShortcutRepeats()
     QCOMPARE(view.stepsIn, 4);
 }
 
+void TestPdfViewerPage::focusReturnsWhenTheFocusedChildGoes_data()
+{
+    QTest::addColumn<QString>("focused");  // "view", "pageField" or "failureText"
+    QTest::addColumn<QString>("change");   // "close" or "open"
+
+    QTest::newRow("view, document closed") << "view" << "close";
+    QTest::newRow("page field, document closed") << "pageField" << "close";
+    QTest::newRow("failure text, document closed") << "failureText" << "close";
+    QTest::newRow("failure text, another document opened") << "failureText" << "open";
+}
+
+void TestPdfViewerPage::focusReturnsWhenTheFocusedChildGoes()
+{
+    QFETCH(QString, focused);
+    QFETCH(QString, change);
+
+    PdfViewerPage* page = app->page();
+    QWidget* child = nullptr;
+    if (focused == "failureText") {
+        controller->loadPdf(QDir::temp().filePath("orvalis-no-such-file.pdf"));
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(page->documentRegion()->view()->failureWidget());
+        child = page->documentRegion()->view()->failureWidget()->findChild<QTextBrowser*>();
+    } else {
+        openReadyDocument();
+        child = focused == "view" ? static_cast<QWidget*>(page->documentRegion()->view())
+                                  : static_cast<QWidget*>(page->toolbar()->pageField());
+    }
+    QVERIFY(child);
+    child->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(QApplication::focusWidget(), child);
+
+    if (change == "close")
+        controller->closePdf();
+    else
+        controller->loadPdf("/docs/other.pdf");
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(QApplication::focusWidget(), page);
+
+    // Without a click, the shortcuts answer again.
+    const Snapshot before = snapshot();
+    QTest::keyClick(app->window(), Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(app->window(), Qt::Key_H);
+    QTest::keyClick(app->window(), Qt::Key_O, Qt::ControlModifier);
+    const Snapshot after = snapshot();
+    QVERIFY(after.sidebar != before.sidebar);
+    QVERIFY(after.hand != before.hand);
+    QCOMPARE(after.dialogRequests, before.dialogRequests + 1);
+    repository->answer(std::nullopt);
+}
+
 void TestPdfViewerPage::notificationsAreCoalescedIntoOneRebuild()
 {
     QCoreApplication::processEvents();
@@ -276,6 +337,36 @@ void TestPdfViewerPage::dragEnterAndLeaveToggleTheOverlay()
     QCoreApplication::processEvents();
     QVERIFY(!page->dropOverlay()->isVisible());
     QVERIFY(!controller->filePath());
+}
+
+void TestPdfViewerPage::noChildTakesADrag_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::newRow("empty state") << "empty";
+    QTest::newRow("document with the sidebar") << "document";
+    QTest::newRow("file that fails") << "fail";
+}
+
+void TestPdfViewerPage::noChildTakesADrag()
+{
+    QFETCH(QString, body);
+    PdfViewerPage* page = app->page();
+    if (body == "document")
+        openReadyDocument();
+    if (body == "fail") {
+        controller->loadPdf(QDir::temp().filePath("orvalis-no-such-file.pdf"));
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(page->documentRegion()->view()->failureWidget());
+    }
+    controller->setDragging(true);
+    QCoreApplication::processEvents();
+    QVERIFY(page->acceptDrops());
+    // A child that accepted drags would take them from the page: the overlay would go
+    // while the file is over that child, and a drop there would not open the file.
+    const QList<QWidget*> children = page->findChildren<QWidget*>();
+    QVERIFY(children.size() > 10);
+    for (QWidget* child : children)
+        QVERIFY2(!child->acceptDrops(), child->metaObject()->className());
 }
 
 void TestPdfViewerPage::appearanceSwitchKeepsEveryStateField()

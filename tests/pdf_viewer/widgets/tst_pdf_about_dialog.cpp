@@ -67,6 +67,8 @@ private slots:
     void textsAndTheirColours_data();
     void textsAndTheirColours();
     void whiteBadgeOnAFaintCircle();
+    void closeButtonPressLayerHasRadius12_data();
+    void closeButtonPressLayerHasRadius12();
     void closeIconAndFecharClose_data();
     void closeIconAndFecharClose();
     void escapeAndScrimClose();
@@ -288,6 +290,48 @@ void TestPdfAboutDialog::whiteBadgeOnAFaintCircle()
                            .translated(badge.topLeft());
     QVERIFY(pixels::near(pixels::strongestInk(image, tag.toRect().adjusted(3, 3, -3, -3), Qt::white),
                          rgba(0xFF0066FF), 16));
+}
+
+void TestPdfAboutDialog::closeButtonPressLayerHasRadius12_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("dark") << true;
+    QTest::newRow("light") << false;
+}
+
+void TestPdfAboutDialog::closeButtonPressLayerHasRadius12()
+{
+    QFETCH(bool, dark);
+    DialogScene scene(dark);
+    IconButton* close = scene.card()->closeButton();
+    const QColor fill = scene.card()->fill();
+    QTest::mousePress(close, Qt::LeftButton, {}, close->rect().center());
+
+    // The same press layer painted as a rounded rectangle of radius 12 over the card.
+    QImage expected(close->size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(fill);
+    {
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withOpacity(QColor::fromRgba(dark ? 0xFF9E9E9E : 0xFF757575), 0.10));
+        painter.drawRoundedRect(QRectF(expected.rect()), 12, 12);
+    }
+    const QImage shot = scene.grab().copy(scene.inWindow(close));
+    // The corners show the layer's shape; the icon stays clear of them.
+    const int side = close->width();
+    for (QPoint corner : {QPoint(0, 0), QPoint(side - 7, 0), QPoint(0, side - 7), QPoint(side - 7, side - 7)}) {
+        for (int y = corner.y(); y < corner.y() + 7; ++y) {
+            for (int x = corner.x(); x < corner.x() + 7; ++x) {
+                QVERIFY2(pixels::near(shot.pixelColor(x, y), expected.pixelColor(x, y), 2),
+                         qPrintable(QStringLiteral("(%1, %2): %3 instead of %4")
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(shot.pixelColor(x, y).name(), expected.pixelColor(x, y).name())));
+            }
+        }
+    }
+    QTest::mouseRelease(close, Qt::LeftButton, {}, QPoint(-40, -40));  // away from it: no click
 }
 
 void TestPdfAboutDialog::closeIconAndFecharClose_data()

@@ -26,7 +26,7 @@ struct SidebarScene {
         window.resize(400, height);
         sidebar = new PdfSidebar(&window);
         sidebar->setGeometry(0, 0, PdfSidebar::kWidth, height);
-        inputs = {pageCount, currentPage, dark};
+        inputs = {pageCount, currentPage};
         rebuild();
         window.show();
     }
@@ -149,7 +149,7 @@ void TestPdfSidebar::headerAndRowsFollowTheInputs()
     QCOMPARE(scene.sidebar->list()->model()->rowCount(), 0);
     QVERIFY(scene.builtRows().isEmpty());
 
-    scene.inputs = {3, 2, false};
+    scene.inputs = {3, 2};
     scene.rebuild();
     QCOMPARE(scene.sidebar->header()->text(), QStringLiteral("Páginas (3)"));
     QAbstractItemModel* model = scene.sidebar->list()->model();
@@ -258,7 +258,6 @@ void TestPdfSidebar::scrollPositionSurvivesRebuilds()
         QCOMPARE(scene.scrollBar()->value(), position);
     }
     scene.theme = Theme::dark();
-    scene.inputs.isDark = true;
     scene.rebuild();
     QCOMPARE(scene.scrollBar()->value(), position);
     // A count reported later grows the list in place.

@@ -33,7 +33,6 @@ struct ToolbarScene {
         window.resize(width, 500);
         toolbar = new PdfToolbar(&window);
         toolbar->setGeometry(0, 0, width, PdfToolbar::kHeight);
-        inputs.isDark = dark;
         rebuild();
         window.show();
     }
@@ -86,6 +85,9 @@ private slots:
     void elementsInOrderWithTheirGaps();
     void withoutADocumentOnlyTheFixedElements();
     void titleIsCentredAndElidedWhileTheBadgeStaysWhole();
+    void narrowBarKeepsTheOptionsButton_data();
+    void narrowBarKeepsTheOptionsButton();
+    void optionsButtonTapAreaIs38();
     void buttonsCarryTooltipsAndNames();
     void handAndSidebarButtonsFollowTheirModes();
     void buttonsRunTheirCallbacks_data();
@@ -226,6 +228,101 @@ void TestPdfToolbar::withoutADocumentOnlyTheFixedElements()
     QVERIFY(t->pageField()->isVisible() && t->zoomBox()->isVisible() && t->handButton()->isVisible());
     QCOMPARE(t->pageField()->text(), QStringLiteral("1"));
     QCOMPARE(t->pageCountText()->text(), QStringLiteral("/ 0"));
+}
+
+void TestPdfToolbar::narrowBarKeepsTheOptionsButton_data()
+{
+    QTest::addColumn<int>("width");
+    for (int width : {480, 560, 616, 1200})
+        QTest::newRow(qPrintable(QString::number(width))) << width;
+}
+
+void TestPdfToolbar::narrowBarKeepsTheOptionsButton()
+{
+    QFETCH(int, width);
+    const QString name = QStringLiteral("relatorio anual de atividades 2024.pdf");
+    ToolbarScene scene(false, width);
+    scene.openDocument(name, 3, 120);
+    PdfToolbar* t = scene.toolbar;
+    const QList<DividerLine*> d = t->dividers();
+    // The document elements in the groups that give way together, nearest the title
+    // first, each with the gaps around its divider.
+    struct Group {
+        QList<QWidget*> widgets;
+        int gaps;
+    };
+    const QList<Group> groups = {
+        {{t->centreButton(), t->handButton(), d[0]}, 4 + 4},
+        {{t->zoomOutButton(), t->zoomBox(), t->zoomInButton(), d[1]}, 8 + 8},
+        {{t->pageField(), t->pageCountText(), d[2]}, 8 + 8},
+    };
+    auto shownGroups = [&] {
+        QList<bool> shown;
+        for (const Group& group : groups) {
+            shown << group.widgets.first()->isVisible();
+            for (QWidget* widget : group.widgets)
+                [&] { QCOMPARE(widget->isVisible(), shown.last()); }();
+        }
+        return shown;
+    };
+    const QList<bool> shown = shownGroups();
+    // Only the groups nearest the title give way, and each only when the title, down to
+    // its badge, leaves no room for it.
+    for (qsizetype i = 1; i < shown.size(); ++i)
+        QVERIFY(!shown[i - 1] || shown[i]);
+    const int spare = t->titleArea()->width() - t->titleArea()->minimumSizeHint().width();
+    const qsizetype lastHidden = shown.lastIndexOf(false);
+    if (lastHidden >= 0) {
+        int groupWidth = groups[lastHidden].gaps;
+        for (QWidget* widget : groups[lastHidden].widgets)
+            groupWidth += widget->width();
+        QVERIFY2(spare < groupWidth, qPrintable(QStringLiteral("%1 spare for a group of %2").arg(spare).arg(groupWidth)));
+    }
+    if (width == 1200)
+        QVERIFY(!shown.contains(false));
+    else
+        QVERIFY(t->titleArea()->shownText() != name);  // the title gave way first
+    QVERIFY(t->titleArea()->width() >= t->titleArea()->minimumSizeHint().width());
+
+    // What shows lies in order inside the padding, and the options button ends the row.
+    const QList<QWidget*> order = {t->sidebarButton(), t->openButton(),    t->titleArea(), t->centreButton(),
+                                   t->handButton(),    d[0],               t->zoomOutButton(), t->zoomBox(),
+                                   t->zoomInButton(),  d[1],               t->pageField(), t->pageCountText(),
+                                   d[2],               t->menuButton()};
+    int right = PdfToolbar::kSidePadding;
+    for (QWidget* widget : order) {
+        if (!widget->isVisible())
+            continue;
+        QVERIFY2(widget->x() >= right, widget->metaObject()->className());
+        right = widget->geometry().right() + 1;
+    }
+    QVERIFY(t->menuButton()->isVisible());
+    QCOMPARE(t->menuButton()->geometry().right() + 1, width - PdfToolbar::kSidePadding);
+    const QImage image = scene.grab();
+    QVERIFY(pixels::near(pixels::strongestInk(image, scene.inWindow(t->menuButton()), rgba(0xFFEBECEF)),
+                         rgba(0xFF424242), 10));
+    scene.click(t->menuButton());
+    QVERIFY(scene.menu());
+
+    // Widened again, every group comes back.
+    scene.window.resize(1200, 500);
+    t->resize(1200, PdfToolbar::kHeight);
+    QVERIFY(!shownGroups().contains(false));
+    QCOMPARE(t->menuButton()->geometry().right() + 1, 1200 - PdfToolbar::kSidePadding);
+}
+
+void TestPdfToolbar::optionsButtonTapAreaIs38()
+{
+    ToolbarScene scene(false);
+    IconButton* menu = scene.toolbar->menuButton();
+    QCOMPARE(menu->size(), QSize(38, 38));  // the 22 icon with 8 on every side
+    QEnterEvent enter(QPointF(19, 19), QPointF(menu->mapTo(&scene.window, QPoint(19, 19))),
+                      QPointF(menu->mapToGlobal(QPoint(19, 19))));
+    QCoreApplication::sendEvent(menu, &enter);
+    // The hover layer fills the whole round target and nothing beyond it.
+    const QRect around = scene.inWindow(menu).adjusted(-6, -6, 6, 6);
+    const QRect layer = pixels::inkBounds(scene.grab(), around, rgba(0xFFEBECEF), 3);
+    QCOMPARE(layer, scene.inWindow(menu));
 }
 
 void TestPdfToolbar::titleIsCentredAndElidedWhileTheBadgeStaysWhole()

@@ -52,7 +52,7 @@ void DropOverlay::rebuild(const Theme& theme)
 
 QColor DropOverlay::veilColor() const
 {
-    return withOpacity(_theme.isDark ? QColor(Qt::black) : QColor(Qt::white), kVeilOpacity);
+    return withOpacity(_theme.darkOrLight(0xFF000000, 0xFFFFFFFF), kVeilOpacity);
 }
 
 QRect DropOverlay::discGeometry() const

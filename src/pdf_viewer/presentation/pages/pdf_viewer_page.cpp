@@ -13,6 +13,7 @@
 #include "theme/divider_line.h"
 #include "theme/theme_controller.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -53,12 +54,16 @@ PdfViewerPage::PdfViewerPage(PdfViewerStateController& controller, ThemeControll
     bindShortcuts();
     connect(&_controller, &PdfViewerStateController::changed, this, &PdfViewerPage::_onStateChanged);
     connect(&_theme, &ThemeController::themeChanged, this, &PdfViewerPage::_onStateChanged);
+    connect(qApp, &QApplication::focusChanged, this, &PdfViewerPage::onFocusChanged);
     rebuild();
 }
 
 PdfViewerPage::~PdfViewerPage()
 {
     disconnect(&_controller, nullptr, this, nullptr);
+    // Deleting the children below clears their focus, and that signal must not reach a
+    // page that is already half gone.
+    disconnect(qApp, nullptr, this, nullptr);
 }
 
 void PdfViewerPage::bindShortcuts()
@@ -108,7 +113,6 @@ void PdfViewerPage::rebuild()
     toolbarInputs.zoomLevel = _controller.zoomLevel();
     toolbarInputs.currentPage = _controller.currentPage();
     toolbarInputs.pageCount = _controller.pageCount();
-    toolbarInputs.isDark = dark;
 
     PdfToolbarCallbacks callbacks;
     callbacks.onToggleSidebar = [this] { _controller.toggleSidebar(); };
@@ -163,7 +167,7 @@ void PdfViewerPage::rebuildBody(bool dark)
         delete _sidebar;
     }
     if (_sidebar) {
-        PdfSidebarInputs sidebarInputs{_controller.pageCount(), _controller.currentPage(), dark};
+        PdfSidebarInputs sidebarInputs{_controller.pageCount(), _controller.currentPage()};
         _sidebar->rebuild(sidebarInputs, [this](qint64 page) { _controller.goToPage(page); }, theme);
     }
 
@@ -211,6 +215,26 @@ void PdfViewerPage::showEvent(QShowEvent* event)
         _focusTakenOnce = true;
         setFocus(Qt::OtherFocusReason);
     }
+}
+
+// The shortcuts answer only while the focus is in the page. A focused child that is deleted
+// (a closed or replaced document) leaves the window with no focus at all, and one that is
+// hidden passes it to whatever comes next in the tab chain; either way the page takes the
+// focus back, once the change that removed the child has run to its end.
+void PdfViewerPage::onFocusChanged(QWidget* old, QWidget* now)
+{
+    if (!old || old == this || !isAncestorOf(old))
+        return;
+    if (now && old->isVisible())
+        return;  // moved on by the user, or to a menu or dialog
+    QMetaObject::invokeMethod(this, &PdfViewerPage::takeBackFocus, Qt::QueuedConnection);
+}
+
+void PdfViewerPage::takeBackFocus()
+{
+    const QWidget* focused = QApplication::focusWidget();
+    if (isVisible() && isActiveWindow() && (!focused || isAncestorOf(focused)))
+        setFocus(Qt::OtherFocusReason);
 }
 
 void PdfViewerPage::dragEnterEvent(QDragEnterEvent* event)

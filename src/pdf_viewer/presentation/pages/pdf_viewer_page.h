@@ -54,6 +54,8 @@ private:
     void rebuild();
     void bindShortcuts();
     void rebuildBody(bool dark);
+    void onFocusChanged(QWidget* old, QWidget* now);
+    void takeBackFocus();
 
     PdfViewerStateController& _controller;
     ThemeController& _theme;

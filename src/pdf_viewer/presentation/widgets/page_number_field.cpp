@@ -11,6 +11,9 @@ PageNumberField::PageNumberField(QWidget* parent) : QLineEdit(parent)
     setAlignment(Qt::AlignCenter);
     setInputMethodHints(Qt::ImhDigitsOnly);
     setAttribute(Qt::WA_TranslucentBackground);
+    // A file dragged over the field belongs to the page, which opens it; a line edit
+    // would take the drag for itself and type the file's path.
+    setAcceptDrops(false);
     setAccessibleName(QStringLiteral("Página"));
 }
 

@@ -5,7 +5,7 @@
 
 // The toolbar's page field: a borderless one-line field on a rounded fill, with the
 // text centred and no inner padding. It asks the input method for digits, but any text
-// can be typed.
+// can be typed. It takes no drops: a file dragged over it is the page's.
 class PageNumberField : public QLineEdit {
     Q_OBJECT
 public:

@@ -20,14 +20,10 @@ namespace {
 
 constexpr qreal kCloseIconSize = 18;
 constexpr int kCloseTarget = 18 + 2 * 4;
+constexpr qreal kCloseSplashRadius = 12;
 constexpr qreal kMemberIconSize = 16;
 constexpr int kDividerBand = 24;
 constexpr qreal kLooseLineHeight = 1.4;
-
-QColor pick(bool dark, QRgb darkColor, QRgb lightColor)
-{
-    return QColor::fromRgba(dark ? darkColor : lightColor);
-}
 
 // One Material icon shown at a fixed size, without any interaction.
 class IconView : public QWidget {
@@ -129,6 +125,7 @@ PdfAboutDialog::PdfAboutDialog(QWidget* parent)
     _closeButton->setIconName(QStringLiteral("close"));
     _closeButton->setIconSize(kCloseIconSize);
     _closeButton->setTargetSize(QSize(kCloseTarget, kCloseTarget));
+    _closeButton->setStateLayerRadius(kCloseSplashRadius);
     _closeButton->setAccessibleName(QStringLiteral("Fechar"));
     connect(_closeButton, &IconButton::clicked, this, &PdfAboutDialog::closeRequested);
     connect(_dismissButton, &MaterialButton::clicked, this, &PdfAboutDialog::closeRequested);
@@ -194,29 +191,29 @@ void PdfAboutDialog::buildColumn()
 
 void PdfAboutDialog::rebuild(const Theme& theme)
 {
-    const bool dark = theme.isDark;
     const QString& family = theme.fontFamily;
-    setFill(pick(dark, 0xFF282828, 0xFFFFFFFF));
-    _borderColor = pick(dark, 0xFF3C3C3C, 0xFFE5E5EA);
+    setFill(theme.darkOrLight(0xFF282828, 0xFFFFFFFF));
+    _borderColor = theme.darkOrLight(0xFF3C3C3C, 0xFFE5E5EA);
     setBorder(_borderColor, kBorderWidth);
-    setShadows({BoxShadow{QColor(0, 0, 0, qRound((dark ? 0.5 : 0.15) * 255)), QPointF(0, 10), 30, 0}});
+    const double shadowOpacity = 0.15 + (0.5 - 0.15) * theme.darkness;
+    setShadows({BoxShadow{QColor(0, 0, 0, qRound(shadowOpacity * 255)), QPointF(0, 10), 30, 0}});
 
     _closeButton->setTheme(theme);
-    _closeButton->setIconColor(pick(dark, 0xFF9E9E9E, 0xFF757575));
+    _closeButton->setIconColor(theme.darkOrLight(0xFF9E9E9E, 0xFF757575));
 
     _badgeCircle->setFill(withOpacity(theme.primaryContainerOrPrimary(), 0.1));
 
     _title->setTextStyle(theme.text.titleLarge.withWeight(800).withSize(22).withLetterSpacing(0.5), family);
     _title->setColor(theme.defaultTextColor());
 
-    _versionChip->setFill(pick(dark, 0xFF383838, 0xFFE5E5EA));
+    _versionChip->setFill(theme.darkOrLight(0xFF383838, 0xFFE5E5EA));
     _version->setTextStyle(bodyTextOfSize(theme, 11, 600), family);
-    _version->setColor(pick(dark, 0xFFE0E0E0, 0xFF616161));
+    _version->setColor(theme.darkOrLight(0xFFE0E0E0, 0xFF616161));
 
     TextStyle description = theme.text.bodyMedium;
     description.lineHeight = description.size * kLooseLineHeight;
     _description->setTextStyle(description, family);
-    _description->setColor(pick(dark, 0xFFBDBDBD, 0xFF757575));
+    _description->setColor(theme.darkOrLight(0xFFBDBDBD, 0xFF757575));
 
     static_cast<DividerBand*>(_divider)->setColor(theme.dividerColor());
 
@@ -235,7 +232,7 @@ void PdfAboutDialog::rebuild(const Theme& theme)
     mono.setPixelSize(10);
     _registration->setFont(mono);
     _registration->setLineHeight(bodyTextOfSize(theme, 10).lineHeight);
-    _registration->setColor(pick(dark, 0xFF757575, 0xFFBDBDBD));
+    _registration->setColor(theme.darkOrLight(0xFF757575, 0xFFBDBDBD));
 
     TextStyle buttonLabel = theme.text.labelLarge.withSize(13);
     buttonLabel.lineHeight = 13 * theme.text.labelLarge.lineHeight / theme.text.labelLarge.size;
@@ -243,9 +240,9 @@ void PdfAboutDialog::rebuild(const Theme& theme)
     ButtonLook dismiss;
     dismiss.padding = QMarginsF(0, 12, 0, 12);
     dismiss.cornerRadius = 8;
-    dismiss.outline = pick(dark, 0xFF484848, 0xFFD0D0D0);
+    dismiss.outline = theme.darkOrLight(0xFF484848, 0xFFD0D0D0);
     dismiss.outlineWidth = 1;
-    dismiss.content = pick(dark, 0xFFFFFFFF, 0xDD000000);
+    dismiss.content = theme.darkOrLight(0xFFFFFFFF, 0xDD000000);
     dismiss.label = buttonLabel;
     _dismissButton->setTheme(theme);
     _dismissButton->setLook(dismiss);

@@ -14,11 +14,6 @@ namespace {
 // Room around the column for the disc's shadow, which reaches about 41 below it.
 constexpr int kColumnRoom = 48;
 
-QColor pick(bool dark, QRgb darkColor, QRgb lightColor)
-{
-    return QColor::fromRgba(dark ? darkColor : lightColor);
-}
-
 } // namespace
 
 PdfEmptyState::PdfEmptyState(QWidget* parent)
@@ -74,25 +69,24 @@ PdfEmptyState::PdfEmptyState(QWidget* parent)
 void PdfEmptyState::rebuild(std::function<void()> onOpen, const Theme& theme)
 {
     _onOpen = std::move(onOpen);
-    const bool dark = theme.isDark;
 
-    _disc->setFill(pick(dark, 0xFF282828, 0xFFFFFFFF));
+    _disc->setFill(theme.darkOrLight(0xFF282828, 0xFFFFFFFF));
     _badge->setInputs(kBadgeSize, theme.colors.primary(), QStringLiteral("PDF"));
 
     _heading->setTextStyle(theme.text.headlineSmall.withWeight(700), theme.fontFamily);
     _heading->setColor(theme.defaultTextColor());
     _invitation->setTextStyle(theme.text.bodyMedium, theme.fontFamily);
-    _invitation->setColor(pick(dark, 0xFFBDBDBD, 0xFF757575));
+    _invitation->setColor(theme.darkOrLight(0xFFBDBDBD, 0xFF757575));
 
     _openButton->setTheme(theme);
 
-    _shortcutBox->setFill(pick(dark, 0xFF2C2C2E, 0xFFE5E5EA));
+    _shortcutBox->setFill(theme.darkOrLight(0xFF2C2C2E, 0xFFE5E5EA));
     // Size and weight are given; the rest follows the body text around it.
     const TextStyle body = theme.text.bodyMedium;
     TextStyle shortcutStyle = body.withSize(12).withWeight(500);
     shortcutStyle.lineHeight = 12 * body.lineHeight / body.size;
     _shortcuts->setTextStyle(shortcutStyle, theme.fontFamily);
-    _shortcuts->setColor(pick(dark, 0xFFBDBDBD, 0xFF616161));
+    _shortcuts->setColor(theme.darkOrLight(0xFFBDBDBD, 0xFF616161));
 
     _column->placeIn(rect());
 }

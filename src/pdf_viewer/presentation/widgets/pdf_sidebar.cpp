@@ -12,19 +12,14 @@ namespace {
 
 constexpr int kEdgeWidth = 1;
 
-QColor pick(bool dark, QRgb darkColor, QRgb lightColor)
-{
-    return QColor::fromRgba(dark ? darkColor : lightColor);
-}
-
-PdfPageRowLook rowLook(bool dark, const Theme& theme)
+PdfPageRowLook rowLook(const Theme& theme)
 {
     PdfPageRowLook look;
     look.selectedSurface = theme.primaryContainerOrPrimary();
     look.selectedBadge = theme.colors.primary();
-    look.badge = pick(dark, 0xFF424242, 0xFFE0E0E0);
+    look.badge = theme.darkOrLight(0xFF424242, 0xFFE0E0E0);
     look.selectedBadgeText = QColor::fromRgba(0xFFFFFFFF);
-    look.badgeText = pick(dark, 0xFFFFFFFF, 0xDD000000);
+    look.badgeText = theme.darkOrLight(0xFFFFFFFF, 0xDD000000);
     look.title = theme.defaultTextColor();
     // A selected row's title takes the list's selected colour.
     look.selectedTitle = theme.colors.primary();
@@ -69,16 +64,15 @@ void PdfSidebar::rebuild(const PdfSidebarInputs& inputs, std::function<void(qint
                          const Theme& theme)
 {
     _onPageSelected = std::move(onPageSelected);
-    const bool dark = inputs.isDark;
-    _background = pick(dark, 0xFF252525, 0xFFF0F0F2);
-    _edge = pick(dark, 0xFF383838, 0xFFE0E0E0);
+    _background = theme.darkOrLight(0xFF252525, 0xFFF0F0F2);
+    _edge = theme.darkOrLight(0xFF383838, 0xFFE0E0E0);
 
     _header->setText(QStringLiteral("Páginas (") + QString::number(inputs.pageCount) + QLatin1Char(')'));
     _header->setTextStyle(bodyTextOfSize(theme, 12, 700).withLetterSpacing(0.5), theme.fontFamily);
     _header->setColor(theme.defaultTextColor());
     _divider->setColor(theme.dividerColor());
 
-    _delegate->setLook(rowLook(dark, theme));
+    _delegate->setLook(rowLook(theme));
     _list->setScrollBarColors(withOpacity(theme.defaultTextColor(), 0.25), withOpacity(theme.defaultTextColor(), 0.45));
     _model->setPages(inputs.pageCount, inputs.currentPage);
     _list->viewport()->update();

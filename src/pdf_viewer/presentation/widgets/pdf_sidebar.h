@@ -14,7 +14,6 @@ class TextLabel;
 struct PdfSidebarInputs {
     qint64 pageCount = 0;
     qint64 currentPage = 1;
-    bool isDark = false;
 };
 
 // The page list at the left of the document region: a 220-wide column with the header

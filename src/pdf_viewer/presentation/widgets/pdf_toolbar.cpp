@@ -14,18 +14,15 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 
 constexpr qreal kToolIconSize = 20;
 constexpr qreal kMenuIconSize = 22;
+constexpr int kMenuTarget = 22 + 2 * 8;
 constexpr int kDividerHeight = 20;
 constexpr int kPageCountPadding = 6;
-
-QColor pick(bool dark, QRgb darkColor, QRgb lightColor)
-{
-    return QColor::fromRgba(dark ? darkColor : lightColor);
-}
 
 QSize settledSize(QWidget* widget)
 {
@@ -98,6 +95,7 @@ void PdfToolbar::buildChildren()
     _pageCount->setAlignment(Qt::AlignCenter);
 
     _menuButton = new IconButton(QStringLiteral("menu"), kMenuIconSize, QStringLiteral("Menu de Opções"), this);
+    _menuButton->setTargetSize(QSize(kMenuTarget, kMenuTarget));
     connect(_menuButton, &IconButton::clicked, this, [this] { openOptionsMenu(); });
 
     for (int i = 0; i < 3; ++i)
@@ -109,7 +107,6 @@ void PdfToolbar::rebuild(const PdfToolbarInputs& inputs, const PdfToolbarCallbac
     _inputs = inputs;
     _callbacks = callbacks;
     _theme = theme;
-    const bool documentOpen = inputs.fileName.has_value();
 
     _sidebarButton->setIconName(inputs.isSidebarVisible ? QStringLiteral("view_sidebar_outlined")
                                                         : QStringLiteral("menu_open"));
@@ -132,34 +129,32 @@ void PdfToolbar::rebuild(const PdfToolbarInputs& inputs, const PdfToolbarCallbac
     _pageField->setText(QString::number(inputs.currentPage));
     _pageCount->setText(QStringLiteral("/ ") + QString::number(inputs.pageCount));
 
-    applyTheme(inputs, theme);
-    showDocumentElements(documentOpen);
+    applyTheme(theme);
     layOutRow();
     update();
 }
 
-void PdfToolbar::applyTheme(const PdfToolbarInputs& inputs, const Theme& theme)
+void PdfToolbar::applyTheme(const Theme& theme)
 {
-    const bool dark = inputs.isDark;
-    _background = pick(dark, 0xFF282828, 0xFFEBECEF);
+    _background = theme.darkOrLight(0xFF282828, 0xFFEBECEF);
 
     for (IconButton* button : {_sidebarButton, _centreButton, _handButton, _zoomOutButton, _zoomInButton, _menuButton})
         button->setTheme(theme);
-    _menuButton->setIconColor(pick(dark, 0xFFE0E0E0, 0xFF424242));
+    _menuButton->setIconColor(theme.darkOrLight(0xFFE0E0E0, 0xFF424242));
 
     ButtonLook look;
     look.padding = QMarginsF(14, 10, 14, 10);
     look.cornerRadius = 6;
-    look.outline = pick(dark, 0xFF484848, 0xFFD0D0D0);
+    look.outline = theme.darkOrLight(0xFF484848, 0xFFD0D0D0);
     look.outlineWidth = 1;
-    look.fill = pick(dark, 0xFF383838, 0xFFFFFFFF);
-    look.content = pick(dark, 0xFFFFFFFF, 0xDD000000);
+    look.fill = theme.darkOrLight(0xFF383838, 0xFFFFFFFF);
+    look.content = theme.darkOrLight(0xFFFFFFFF, 0xDD000000);
     look.iconSize = 16;
     look.withElevation(0);
     _openButton->setTheme(theme);
     _openButton->setLook(look);
 
-    const QColor fieldFill = pick(dark, 0xFF383838, 0xFFFFFFFF);
+    const QColor fieldFill = theme.darkOrLight(0xFF383838, 0xFFFFFFFF);
     _zoomBox->setFill(fieldFill);
     _zoomText->setTextStyle(bodyTextOfSize(theme, 12, 500), theme.fontFamily);
     _zoomText->setColor(theme.defaultTextColor());
@@ -168,32 +163,63 @@ void PdfToolbar::applyTheme(const PdfToolbarInputs& inputs, const Theme& theme)
     _pageField->setColors(fieldFill, theme.defaultTextColor(), theme.selectionColor());
 
     _pageCount->setTextStyle(bodyTextOfSize(theme, 12), theme.fontFamily);
-    _pageCount->setColor(pick(dark, 0xFFBDBDBD, 0xFF616161));
+    _pageCount->setColor(theme.darkOrLight(0xFFBDBDBD, 0xFF616161));
 
     for (DividerLine* divider : _dividers)
         divider->setColor(theme.dividerColor());
 }
 
-void PdfToolbar::showDocumentElements(bool shown)
+QList<QList<PdfToolbar::Slot>> PdfToolbar::documentGroups() const
 {
-    for (QWidget* widget : std::initializer_list<QWidget*>{_centreButton, _handButton, _zoomOutButton, _zoomBox,
-                                                           _zoomInButton, _pageField, _pageCount})
-        widget->setVisible(shown);
-    for (DividerLine* divider : _dividers)
-        divider->setVisible(shown);
+    return {
+        {{_centreButton, 0}, {_handButton, 0}, {nullptr, 4}, {_dividers[0], 0}, {nullptr, 4}},
+        {{_zoomOutButton, 0}, {_zoomBox, 0}, {_zoomInButton, 0}, {nullptr, 8}, {_dividers[1], 0}, {nullptr, 8}},
+        {{_pageField, 0}, {_pageCount, 0}, {nullptr, 8}, {_dividers[2], 0}, {nullptr, 8}},
+    };
+}
+
+int PdfToolbar::widthOf(const QList<Slot>& part)
+{
+    int width = 0;
+    for (const Slot& slot : part)
+        width += slot.widget ? settledSize(slot.widget).width() : slot.gap;
+    return width;
 }
 
 QList<PdfToolbar::Slot> PdfToolbar::rowSlots() const
 {
-    QList<Slot> row = {{_sidebarButton, 0}, {nullptr, 8}, {_openButton, 0}, {nullptr, 16}, {_title, 0}, {nullptr, 16}};
-    if (_inputs.fileName) {
-        row << Slot{_centreButton, 0} << Slot{_handButton, 0} << Slot{nullptr, 4} << Slot{_dividers[0], 0}
-              << Slot{nullptr, 4} << Slot{_zoomOutButton, 0} << Slot{_zoomBox, 0} << Slot{_zoomInButton, 0}
-              << Slot{nullptr, 8} << Slot{_dividers[1], 0} << Slot{nullptr, 8} << Slot{_pageField, 0}
-              << Slot{_pageCount, 0} << Slot{nullptr, 8} << Slot{_dividers[2], 0} << Slot{nullptr, 8};
+    // The title gives up its width first, down to its badge. When even that is not
+    // enough, the document groups nearest the title give way one by one, so that the
+    // options button at the right end always stays on screen.
+    const QList<QList<Slot>> groups = _inputs.fileName ? documentGroups() : QList<QList<Slot>>();
+    const QList<Slot> start = {{_sidebarButton, 0}, {nullptr, 8}, {_openButton, 0}, {nullptr, 16}};
+    const QList<Slot> end = {{_menuButton, 0}};
+    int needed = widthOf(start) + _title->minimumSizeHint().width() + 16 + widthOf(end);
+    for (const QList<Slot>& group : groups)
+        needed += widthOf(group);
+    qsizetype firstShown = 0;
+    while (firstShown < groups.size() && needed > width() - 2 * kSidePadding)
+        needed -= widthOf(groups[firstShown++]);
+
+    QList<Slot> row = start;
+    row << Slot{_title, 0} << Slot{nullptr, 16};
+    for (qsizetype i = firstShown; i < groups.size(); ++i)
+        row += groups[i];
+    return row + end;
+}
+
+void PdfToolbar::showOnly(const QList<Slot>& row)
+{
+    QList<QWidget*> documentElements = {_centreButton, _handButton, _zoomOutButton, _zoomBox,
+                                        _zoomInButton, _pageField,  _pageCount};
+    for (DividerLine* divider : _dividers)
+        documentElements << divider;
+    for (QWidget* element : documentElements) {
+        const bool inRow = std::any_of(row.cbegin(), row.cend(), [element](const Slot& slot) {
+            return slot.widget == element;
+        });
+        element->setVisible(inRow);
     }
-    row << Slot{_menuButton, 0};
-    return row;
 }
 
 void PdfToolbar::layOutRow()
@@ -203,13 +229,13 @@ void PdfToolbar::layOutRow()
     _pageCount->setFixedSize(countText.width() + 2 * kPageCountPadding, countText.height());
 
     // Everything but the title keeps its own width; the title takes what is left, but
-    // never less than its badge. When even that does not fit, the row runs past the
-    // right edge and is cut there.
+    // never less than its badge.
     const QList<Slot> row = rowSlots();
+    showOnly(row);
     int fixed = 0;
     for (const Slot& slot : row) {
         if (slot.widget != _title)
-            fixed += slot.widget ? settledSize(slot.widget).width() : slot.gap;
+            fixed += widthOf({slot});
     }
     const int titleWidth = qMax(_title->minimumSizeHint().width(), width() - 2 * kSidePadding - fixed);
 
@@ -234,8 +260,8 @@ PopupMenu* PdfToolbar::openOptionsMenu()
     QPointer<PdfToolbar> toolbar(this);
     // The entries and the callbacks are those of the build the menu opened from.
     const PdfToolbarCallbacks callbacks = _callbacks;
-    _menu = PopupMenu::open(this, anchor, toolbarMenuEntries(_inputs.fileName.has_value(), _inputs.isDark, _theme),
-                            toolbarMenuLook(_inputs.isDark), _theme, [toolbar, callbacks](const QString& value) {
+    _menu = PopupMenu::open(this, anchor, toolbarMenuEntries(_inputs.fileName.has_value(), _theme),
+                            toolbarMenuLook(_theme), _theme, [toolbar, callbacks](const QString& value) {
                                 if (toolbar)
                                     runToolbarMenuChoice(value, callbacks);
                             });

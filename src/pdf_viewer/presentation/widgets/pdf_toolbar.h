@@ -19,7 +19,9 @@ class TextLabel;
 // The bar across the top of the window, left to right: sidebar button, "Abrir PDF", the
 // title area (badge and file name) filling the width left over, then, while a document is
 // open, centre and hand buttons, zoom out, the zoom percentage, zoom in, the page field
-// and the page count, and last the options menu button. Keeps nothing of its own: every
+// and the page count, and last the options menu button. In a bar too narrow for all of
+// them the title elides first, then those document elements give way from the title
+// outwards, so the options button stays on screen. Keeps nothing of its own: every
 // rebuild hands it the current values and the callbacks to run, and the page field starts
 // again from the current page.
 class PdfToolbar : public QWidget {
@@ -61,9 +63,11 @@ private:
     };
 
     void buildChildren();
-    void applyTheme(const PdfToolbarInputs& inputs, const Theme& theme);
-    void showDocumentElements(bool shown);
+    void applyTheme(const Theme& theme);
+    static int widthOf(const QList<Slot>& part);
+    QList<QList<Slot>> documentGroups() const;
     QList<Slot> rowSlots() const;
+    void showOnly(const QList<Slot>& row);
     void layOutRow();
     void submitPageField();
 

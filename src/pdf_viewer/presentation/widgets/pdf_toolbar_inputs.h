@@ -5,7 +5,7 @@
 #include <optional>
 
 // What the toolbar shows, fixed for one build. A document is open exactly when
-// fileName holds a value.
+// fileName holds a value. Dark or light comes with the theme the build is handed.
 struct PdfToolbarInputs {
     std::optional<QString> fileName;
     bool isSidebarVisible = true;
@@ -13,7 +13,6 @@ struct PdfToolbarInputs {
     double zoomLevel = 1.0;
     qint64 currentPage = 1;
     qint64 pageCount = 0;
-    bool isDark = false;
 };
 
 // What the toolbar runs; each is called with no argument except onPageSubmitted.

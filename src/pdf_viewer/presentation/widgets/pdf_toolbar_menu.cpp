@@ -8,16 +8,11 @@ constexpr qreal kHintSize = 10;
 constexpr QRgb kRedAccent = 0xFFFF5252;
 constexpr QRgb kDisabledCloseIcon = 0xFF9E9E9E;
 
-QColor pick(bool dark, QRgb darkColor, QRgb lightColor)
-{
-    return QColor::fromRgba(dark ? darkColor : lightColor);
-}
-
 } // namespace
 
-QList<PopupMenuEntry> toolbarMenuEntries(bool documentOpen, bool dark, const Theme& theme)
+QList<PopupMenuEntry> toolbarMenuEntries(bool documentOpen, const Theme& theme)
 {
-    const QColor hint = pick(dark, 0xFF9E9E9E, 0xFF757575);
+    const QColor hint = theme.darkOrLight(0xFF9E9E9E, 0xFF757575);
     const QColor red = QColor::fromRgba(kRedAccent);
     return {
         PopupMenuEntry::item(QStringLiteral("open"), QStringLiteral("Abrir PDF..."))
@@ -41,11 +36,11 @@ QList<PopupMenuEntry> toolbarMenuEntries(bool documentOpen, bool dark, const The
     };
 }
 
-PopupMenuLook toolbarMenuLook(bool dark)
+PopupMenuLook toolbarMenuLook(const Theme& theme)
 {
     PopupMenuLook look;
     look.cornerRadius = 10;
-    look.outline = pick(dark, 0xFF484848, 0xFFE0E0E0);
+    look.outline = theme.darkOrLight(0xFF484848, 0xFFE0E0E0);
     look.outlineWidth = 1;
     return look;
 }

@@ -12,8 +12,8 @@
 // How far below the menu button's own position the menu is placed.
 inline constexpr qreal kToolbarMenuDrop = 40;
 
-QList<PopupMenuEntry> toolbarMenuEntries(bool documentOpen, bool dark, const Theme& theme);
+QList<PopupMenuEntry> toolbarMenuEntries(bool documentOpen, const Theme& theme);
 // Corner radius 10 with a 1-pixel outline; surface and elevation are the theme's.
-PopupMenuLook toolbarMenuLook(bool dark);
+PopupMenuLook toolbarMenuLook(const Theme& theme);
 // Runs the callback that belongs to `value`; any other value runs nothing.
 void runToolbarMenuChoice(const QString& value, const PdfToolbarCallbacks& callbacks);
