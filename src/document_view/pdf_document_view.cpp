@@ -18,7 +18,8 @@ constexpr int kFrameMs = 16;
 
 PdfDocumentView::PdfDocumentView(DocumentViewHandle& handle, QWidget* parent)
     : QWidget(parent), _handle(handle),
-      _renderer(PdfEngine::instance(), _navigator, [this] { return renderConditions(); }, [this] { return nowMs(); })
+      _renderer(PdfEngine::instance(), _navigator, [this] { return renderConditions(); }, [this] { return nowMs(); }),
+      _texts(PdfEngine::instance())
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_AcceptTouchEvents);
@@ -35,7 +36,8 @@ PdfDocumentView::PdfDocumentView(DocumentViewHandle& handle, QWidget* parent)
     _glideTimer.setTimerType(Qt::PreciseTimer);
     connect(&_glideTimer, &QTimer::timeout, this, &PdfDocumentView::onGlideFrame);
     connect(&_renderer, &RenderScheduler::imagesChanged, this, qOverload<>(&QWidget::update));
-    connect(&_renderer, &RenderScheduler::previewArrived, this, [this] { requestPermissions(); });
+    connect(&_renderer, &RenderScheduler::previewArrived, &_texts, &PageTextStore::requestPermissions);
+    connect(&_texts, &PageTextStore::textArrived, this, &PdfDocumentView::onPageTextArrived);
     connect(&_renderer, &RenderScheduler::passFinished, this, &PdfDocumentView::readTextOfPagesInView);
 }
 
@@ -100,13 +102,9 @@ void PdfDocumentView::forgetDocument()
     _pageChangeDue = false;
     _drag = Drag::None;
     _dragLast.reset();
-    _pageTexts.clear();
-    _pageTextsRequested.clear();
-    _permissionWord.reset();
-    _permissionRequested = false;
+    _texts.setDocument(nullptr);
     _selection = TextSelection();
     _selectionBeforeClick = TextSelection();
-    _pendingCopy.reset();
     unsetCursor();
     update();
 }
@@ -120,6 +118,7 @@ void PdfDocumentView::onOpened(const PdfOpenResult& result)
     qCInfo(lcDocumentView) << "opened" << _path << "with" << result.pageCount << "pages";
     _document = result.document;
     _renderer.setDocument(_document);
+    _texts.setDocument(_document);
     _state = State::Open;
     const PageSizeEntry first{result.firstPage.size, result.firstPage.known};
     _pageSizes = QList<PageSizeEntry>(result.pageCount, PageSizeEntry{first.size, false});
@@ -369,6 +368,6 @@ void PdfDocumentView::readTextOfPagesInView()
     for (int i = 0; i < layout.pageCount(); ++i) {
         const PageImages* images = _renderer.images().find(i);
         if (images && !images->preview.isNull() && layout.pageRect(i).intersects(visible))
-            requestPageText(i);
+            _texts.request(i);
     }
 }

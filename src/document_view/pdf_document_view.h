@@ -3,6 +3,8 @@
 #include "document_view/engine/pdf_engine.h"
 #include "document_view/failure_display.h"
 #include "document_view/model/document_navigator.h"
+#include "document_view/model/drag_glide.h"
+#include "document_view/page_text_store.h"
 #include "document_view/render_scheduler.h"
 #include "document_view/text_selection.h"
 #include "document_view/view_key_action.h"
@@ -141,10 +143,7 @@ private:
     void endPan();
 
     // Text and selection.
-    void requestPageText(int pageIndex);
-    void onPageText(int pageIndex, const PdfPageText& text);
-    void requestPermissions();
-    void finishPendingCopy();
+    void onPageTextArrived();
     // The page under a view position (within the slop), or the nearest one along the column.
     std::optional<int> pageAt(QPointF viewPosition, bool nearest) const;
     std::optional<TextCaret> caretAt(QPointF viewPosition);
@@ -179,6 +178,7 @@ private:
     QElapsedTimer _clock;
     std::function<qint64()> _clockForTesting;
     RenderScheduler _renderer;
+    PageTextStore _texts;
     QTimer _frameTimer;
     bool _readyReportDue = false;
     bool _reportQueued = false;
@@ -204,21 +204,15 @@ private:
     qreal _touchSpread = 0;
     int _touchPoints = 0;
 
-    // Page texts read so far, the pages asked for, and what copying waits for.
-    QHash<int, PdfPageText> _pageTexts;
-    QSet<int> _pageTextsRequested;
-    std::optional<std::optional<quint32>> _permissionWord;  // outer: known yet
-    bool _permissionRequested = false;
+    // The text selection, and the one a primary click just cleared.
     TextSelection _selection;
-    TextSelection _selectionBeforeClick;  // what the last primary click cleared
-    std::optional<TextSelection> _pendingCopy;
+    TextSelection _selectionBeforeClick;
     QColor _selectionColor = QColor::fromRgba(kFallbackSelectionColor);
     Theme _theme = Theme::light();
 
     // Drag panning with its glide after release.
     std::optional<QPointF> _dragLast;
-    QList<QPair<qint64, QPointF>> _dragSamples;
-    QPointF _glideVelocity;
-    qint64 _glideLastMs = 0;
+    DragVelocity _dragVelocity;
+    std::optional<DragGlide> _glide;
     QTimer _glideTimer;
 };

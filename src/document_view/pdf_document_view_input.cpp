@@ -14,15 +14,6 @@
 #include <utility>
 
 namespace {
-// A released drag glides on, its speed shrinking by this factor every second.
-constexpr double kGlideFriction = 1.35e-5;
-// Below this speed (logical pixels per second) a glide stops.
-constexpr double kGlideStopSpeed = 20.0;
-// Only the pointer's last moments before release count for the glide's speed.
-constexpr qint64 kGlideSampleMs = 100;
-// A release this long after the last movement is a stop, not a flick.
-constexpr qint64 kGlideReleaseMs = 50;
-
 bool isTrackpadScroll(const QWheelEvent& event)
 {
     if (event.pixelDelta().isNull())
@@ -324,7 +315,7 @@ void PdfDocumentView::mouseDoubleClickEvent(QMouseEvent* event)
 void PdfDocumentView::beginPan(QPointF position)
 {
     _dragLast = position;
-    _dragSamples = {{nowMs(), position}};
+    _dragVelocity.start(nowMs(), position);
 }
 
 void PdfDocumentView::panTo(QPointF position)
@@ -333,10 +324,7 @@ void PdfDocumentView::panTo(QPointF position)
         return;
     const QPointF delta = position - *_dragLast;
     _dragLast = position;
-    const qint64 now = nowMs();
-    _dragSamples.append({now, position});
-    while (_dragSamples.size() > 2 && now - _dragSamples.first().first > kGlideSampleMs)
-        _dragSamples.removeFirst();
+    _dragVelocity.moveTo(nowMs(), position);
     _navigator.panByPixels(delta);
     afterTransformChange();
 }
@@ -346,46 +334,35 @@ void PdfDocumentView::endPan()
     if (!_dragLast)
         return;
     _dragLast.reset();
-    if (_dragSamples.size() >= 2) {
-        const auto& first = _dragSamples.first();
-        const auto& last = _dragSamples.last();
-        const qint64 spanMs = last.first - first.first;
-        if (spanMs > 0 && nowMs() - last.first < kGlideReleaseMs)
-            startGlide((last.second - first.second) * (1000.0 / spanMs));
-    }
-    _dragSamples.clear();
+    if (const std::optional<QPointF> velocity = _dragVelocity.releaseVelocity(nowMs()))
+        startGlide(*velocity);
 }
 
-// A glide follows x(t) = x0 + v0 (c^t − 1) / ln c with the friction c per second, so its
-// speed v0 · c^t fades smoothly.
 void PdfDocumentView::startGlide(QPointF velocity)
 {
-    if (std::hypot(velocity.x(), velocity.y()) < kGlideStopSpeed)
+    if (!DragGlide::isWorthStarting(velocity))
         return;
-    _glideVelocity = velocity;
-    _glideLastMs = nowMs();
+    _glide.emplace(velocity, nowMs());
     _glideTimer.start();
 }
 
 void PdfDocumentView::onGlideFrame()
 {
-    const qint64 now = nowMs();
-    const double dt = (now - _glideLastMs) / 1000.0;
-    _glideLastMs = now;
-    const double decay = std::pow(kGlideFriction, dt);
-    const QPointF travelled = _glideVelocity * ((decay - 1) / std::log(kGlideFriction));
-    _glideVelocity *= decay;
+    if (!_glide)
+        return;
+    const QPointF travelled = _glide->step(nowMs());
     const ViewTransform before = _navigator.transform();
     _navigator.panByPixels(travelled);
     // Against the document's edge the glide has nowhere left to go.
     const bool stuck = _navigator.transform() == before && std::hypot(travelled.x(), travelled.y()) > 0.01;
-    if (stuck || std::hypot(_glideVelocity.x(), _glideVelocity.y()) < kGlideStopSpeed)
+    if (stuck || _glide->isOver())
         stopGlide();
     afterTransformChange();
 }
 
 void PdfDocumentView::stopGlide()
 {
+    _glide.reset();
     if (!_glideTimer.isActive())
         return;
     _glideTimer.stop();

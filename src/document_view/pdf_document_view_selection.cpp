@@ -2,12 +2,8 @@
 // the selection, the selection menu and copying to the clipboard.
 #include "document_view/pdf_document_view.h"
 
-#include "document_view/copy_permission.h"
 #include "document_view/page_text_geometry.h"
 #include "document_view/selection_menu.h"
-#include "platform/clipboard.h"
-#include "platform/platform_registry.h"
-#include "platform/when_finished.h"
 #include "theme/popup_menu.h"
 
 #include <QAccessible>
@@ -26,62 +22,23 @@ void PdfDocumentView::setTheme(const Theme& theme)
 
 const PdfPageText* PdfDocumentView::pageText(int pageIndex) const
 {
-    const auto found = _pageTexts.constFind(pageIndex);
-    return found == _pageTexts.constEnd() ? nullptr : &*found;
+    return _texts.text(pageIndex);
 }
 
-void PdfDocumentView::requestPageText(int pageIndex)
+void PdfDocumentView::onPageTextArrived()
 {
-    if (!_document || pageIndex < 0 || pageIndex >= pageCount() || _pageTextsRequested.contains(pageIndex))
-        return;
-    _pageTextsRequested.insert(pageIndex);
-    const quint64 token = _loadToken;
-    whenFinished(
-        PdfEngine::instance().readText(_document, pageIndex), this,
-        [this, token, pageIndex](const PdfPageText& text) {
-            if (isCurrentLoad(token))
-                onPageText(pageIndex, text);
-        },
-        [this, token, pageIndex] {
-            if (isCurrentLoad(token))  // taken as a page without text, so a copy does not wait for it
-                onPageText(pageIndex, PdfPageText());
-        });
-}
-
-void PdfDocumentView::onPageText(int pageIndex, const PdfPageText& text)
-{
-    _pageTexts.insert(pageIndex, text);
     if (_drag == Drag::Select && _pressMoved)
         extendSelectionTo(_lastPointer);
     else if (underMouse() && _drag == Drag::None)
         updateTextCursor(_lastPointer);
-    finishPendingCopy();
     update();
     QAccessibleEvent changed(this, QAccessible::VisibleDataChanged);
     QAccessible::updateAccessibility(&changed);
 }
 
-// The permission word is read once per document, after the first preview (reading it parses
-// the file's structure, which must not hold up the first page) or by the first copy.
-void PdfDocumentView::requestPermissions()
-{
-    if (_permissionRequested || !_document)
-        return;
-    _permissionRequested = true;
-    const quint64 token = _loadToken;
-    const auto known = [this, token](std::optional<quint32> word) {
-        if (!isCurrentLoad(token))
-            return;
-        _permissionWord = word;
-        finishPendingCopy();
-    };
-    // A word that could not be read restricts nothing.
-    whenFinished(PdfEngine::instance().permissions(_document), this, known, [known] { known(std::nullopt); });
-}
-
 bool PdfDocumentView::isCopyAllowed() const
 {
-    return !_permissionWord || ::isCopyAllowed(*_permissionWord);
+    return _texts.isCopyAllowed();
 }
 
 QList<QPair<int, int>> PdfDocumentView::visibleTextPages() const
@@ -162,7 +119,7 @@ std::optional<TextCaret> PdfDocumentView::caretAt(QPointF viewPosition)
         return std::nullopt;
     const PdfPageText* text = pageText(*page);
     if (!text) {
-        requestPageText(*page);
+        _texts.request(*page);
         return std::nullopt;
     }
     const QPointF point = _navigator.transform().toDocument(viewPosition) - _navigator.layout().pageRect(*page).topLeft();
@@ -176,7 +133,7 @@ void PdfDocumentView::updateTextCursor(QPointF viewPosition)
         return;
     }
     if (const std::optional<int> page = pageAt(viewPosition, false))
-        requestPageText(*page);
+        _texts.request(*page);
     if (_drag == Drag::Select || hitsText(viewPosition))
         setCursor(Qt::IBeamCursor);
     else
@@ -258,30 +215,6 @@ void PdfDocumentView::showSelectionMenu(QPointF viewPosition)
 
 void PdfDocumentView::copySelection()
 {
-    if (!isLaidOut())
-        return;
-    _pendingCopy = _selection;
-    requestPermissions();
-    const auto [first, last] = _selection.pageSpan(pageCount());
-    for (int page = first; page <= last; ++page)
-        requestPageText(page);
-    finishPendingCopy();
-}
-
-void PdfDocumentView::finishPendingCopy()
-{
-    if (!_pendingCopy || !_permissionWord)
-        return;
-    if (!isCopyAllowed()) {
-        _pendingCopy.reset();
-        return;
-    }
-    const auto [first, last] = _pendingCopy->pageSpan(pageCount());
-    for (int page = first; page <= last; ++page)
-        if (!pageText(page))
-            return;  // still being read
-    const QString text =
-        selectedText(*_pendingCopy, pageCount(), [this](int page) { return pageText(page); });
-    _pendingCopy.reset();
-    PlatformRegistry::clipboard().setText(text);
+    if (isLaidOut())
+        _texts.copy(_selection);
 }

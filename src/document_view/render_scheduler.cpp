@@ -2,6 +2,7 @@
 
 #include "document_view/model/image_budget.h"
 #include "document_view/model/page_image_policy.h"
+#include "platform/ui_thread.h"
 #include "platform/when_finished.h"
 
 #include <algorithm>
@@ -45,6 +46,7 @@ void RenderScheduler::setDocument(PdfDocumentRef document)
 
 void RenderScheduler::schedulePass()
 {
+    Q_ASSERT(isOnUiThread());
     if (!_passTimer.isActive())
         _passTimer.start();
 }
@@ -63,6 +65,7 @@ void RenderScheduler::layoutChanged(const DocumentLayout& before)
 
 void RenderScheduler::runPass(bool waitOver)
 {
+    Q_ASSERT(isOnUiThread());
     if (!_document || !_navigator.isDisplayed())
         return;
     const DocumentLayout& layout = _navigator.layout();

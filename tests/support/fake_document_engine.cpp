@@ -37,14 +37,42 @@ QFuture<QImage> FakeDocumentEngine::render(const PdfDocumentRef&, int page, QSiz
     return promise->future();
 }
 
-QFuture<PdfPageText> FakeDocumentEngine::readText(const PdfDocumentRef&, int)
+QFuture<PdfPageText> FakeDocumentEngine::readText(const PdfDocumentRef&, int page)
 {
-    return never<PdfPageText>();
+    auto promise = std::make_shared<QPromise<PdfPageText>>();
+    promise->start();
+    textReads.append({page, promise});
+    return promise->future();
 }
 
 QFuture<std::optional<quint32>> FakeDocumentEngine::permissions(const PdfDocumentRef&)
 {
-    return never<std::optional<quint32>>();
+    auto promise = std::make_shared<QPromise<std::optional<quint32>>>();
+    promise->start();
+    permissionReads.append(promise);
+    return promise->future();
+}
+
+void FakeDocumentEngine::finishTextRead(int index, const QString& text)
+{
+    PdfPageText pageText;
+    pageText.text = text;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        pageText.chars.append(PdfTextChar{text.at(i), QRectF(10 + 6 * i, 10, 6, 12)});
+    textReads[index].promise->addResult(pageText);
+    textReads[index].promise->finish();
+}
+
+void FakeDocumentEngine::failTextRead(int index)
+{
+    textReads[index].promise->setException(std::make_exception_ptr(std::runtime_error("text failed")));
+    textReads[index].promise->finish();
+}
+
+void FakeDocumentEngine::finishPermissionRead(int index, std::optional<quint32> word)
+{
+    permissionReads[index]->addResult(word);
+    permissionReads[index]->finish();
 }
 
 QList<int> FakeDocumentEngine::pendingRenders() const
@@ -74,4 +102,10 @@ void FakeDocumentEngine::failRender(int index)
     render.promise->setException(std::make_exception_ptr(std::runtime_error("render failed")));
     render.promise->finish();
     render.answered = true;
+}
+
+void FakeDocumentEngine::failPermissionRead(int index)
+{
+    permissionReads[index]->setException(std::make_exception_ptr(std::runtime_error("permissions failed")));
+    permissionReads[index]->finish();
 }

@@ -32,12 +32,25 @@ public:
     QFuture<PdfPageText> readText(const PdfDocumentRef& document, int page) override;
     QFuture<std::optional<quint32>> permissions(const PdfDocumentRef& document) override;
 
+    struct TextRead {
+        int page = 0;
+        std::shared_ptr<QPromise<PdfPageText>> promise;
+    };
+
     QList<Render> renders;
+    QList<TextRead> textReads;
+    QList<std::shared_ptr<QPromise<std::optional<quint32>>>> permissionReads;
     // Renders asked for and not answered yet.
     QList<int> pendingRenders() const;
     // Answers render `index` with a white image of the size asked for, or fails it.
     void finishRender(int index);
     void failRender(int index);
+    // Answers text read `index` with one line of `text` (a box per character), or fails it.
+    void finishTextRead(int index, const QString& text);
+    void failTextRead(int index);
+    // Answers permission read `index`, or fails it.
+    void finishPermissionRead(int index, std::optional<quint32> word);
+    void failPermissionRead(int index);
 
 private:
     template <typename T>

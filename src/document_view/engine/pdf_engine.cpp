@@ -3,6 +3,7 @@
 #include "document_view/engine/pdf_open_document.h"
 #include "document_view/engine/pdf_page_renderer.h"
 #include "document_view/engine/pdf_task_thread.h"
+#include "platform/ui_thread.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -46,6 +47,8 @@ public:
     void stop();
     int openDocumentCount() const { return _openCount.load(); }
 
+    bool isOnWorker() const { return QThread::currentThread() == &_thread; }
+
     // On the worker:
     PdfOpenResult open(const QString& path);
     PdfOpenDocument* find(const PdfDocumentRef& document);
@@ -76,6 +79,7 @@ void PdfEngineCore::stop()
 
 PdfOpenResult PdfEngineCore::open(const QString& path)
 {
+    Q_ASSERT(isOnWorker());
     const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     if (const auto found = _idByPath.constFind(key); found != _idByPath.constEnd())
         return resultFor(*found, _entries.at(*found));
@@ -125,12 +129,14 @@ PdfOpenResult PdfEngineCore::resultFor(quint64 id, Entry& entry)
 
 PdfOpenDocument* PdfEngineCore::find(const PdfDocumentRef& document)
 {
+    Q_ASSERT(isOnWorker());
     const auto found = _entries.find(document->id());
     return found == _entries.end() ? nullptr : found->second.document.get();
 }
 
 void PdfEngineCore::release(quint64 id)
 {
+    Q_ASSERT(isOnWorker());
     const auto found = _entries.find(id);
     if (found == _entries.end() || --found->second.handles > 0)
         return;
@@ -237,12 +243,14 @@ int PdfEngine::openDocumentCount() const
 
 QFuture<PdfOpenResult> PdfEngine::open(const QString& path)
 {
+    Q_ASSERT(isOnUiThread());
     PdfEngineCore* worker = &core();
     return request<PdfOpenResult>(*worker, [worker, path] { return worker->open(path); });
 }
 
 QFuture<QList<PdfPageInfo>> PdfEngine::readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs)
 {
+    Q_ASSERT(isOnUiThread());
     return requestOn(core(), document, QList<PdfPageInfo>(), [firstPage, budgetMs](PdfOpenDocument& open) {
         return readPageInfoBatch(open, firstPage, budgetMs);
     });
@@ -251,6 +259,7 @@ QFuture<QList<PdfPageInfo>> PdfEngine::readPageInfos(const PdfDocumentRef& docum
 QFuture<QImage> PdfEngine::render(const PdfDocumentRef& document, int page, QSize pageImageSize, QRect clip,
                                   PdfCancelFlag cancel)
 {
+    Q_ASSERT(isOnUiThread());
     return requestOn(core(), document, QImage(), [page, pageImageSize, clip, cancel](PdfOpenDocument& open) {
         if (cancel && cancel->load())
             return QImage();
@@ -260,6 +269,7 @@ QFuture<QImage> PdfEngine::render(const PdfDocumentRef& document, int page, QSiz
 
 QFuture<PdfPageText> PdfEngine::readText(const PdfDocumentRef& document, int page)
 {
+    Q_ASSERT(isOnUiThread());
     return requestOn(core(), document, PdfPageText(), [page](PdfOpenDocument& open) {
         return open.pageText(page, QDeadlineTimer(textBoxBudgetMs));
     });
@@ -267,6 +277,7 @@ QFuture<PdfPageText> PdfEngine::readText(const PdfDocumentRef& document, int pag
 
 QFuture<std::optional<quint32>> PdfEngine::permissions(const PdfDocumentRef& document)
 {
+    Q_ASSERT(isOnUiThread());
     return requestOn(core(), document, std::optional<quint32>(),
                      [](PdfOpenDocument& open) { return open.permissions(); });
 }

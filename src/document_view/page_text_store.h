@@ -1,0 +1,55 @@
+#pragma once
+
+#include "document_view/engine/document_engine.h"
+#include "document_view/text_selection.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <optional>
+
+// The text side of an open document: each page's text with its character boxes, read once per
+// page when first wanted; the permission word, read once per document; and a copy waiting for
+// either. Runs on the UI thread; answers for an earlier document are dropped.
+class PageTextStore : public QObject {
+    Q_OBJECT
+public:
+    explicit PageTextStore(DocumentEngine& engine, QObject* parent = nullptr);
+
+    // Texts for `document` from now on (null: none); what was read or waited for is forgotten.
+    void setDocument(PdfDocumentRef document);
+
+    // Page `pageIndex`'s text (0-based), or nullptr while it has not been read.
+    const PdfPageText* text(int pageIndex) const;
+    // Reads the page's text unless it was asked for already.
+    void request(int pageIndex);
+
+    // Reads the permission word unless it was asked for already. Reading it parses the file's
+    // structure, so it is asked for after the first page is on screen, or by the first copy.
+    void requestPermissions();
+    // False once the document's permission word is known to forbid copying.
+    bool isCopyAllowed() const;
+
+    // Puts the text of `selection` on the clipboard once the text of every page it covers and the
+    // permission word are known, unless the word forbids copying. A newer copy replaces one still
+    // waiting; nothing selected copies empty text.
+    void copy(const TextSelection& selection);
+
+signals:
+    void textArrived(int pageIndex);
+
+private:
+    void onText(int pageIndex, const PdfPageText& text);
+    void onPermissions(std::optional<quint32> word);
+    void finishPendingCopy();
+    int pageCount() const;
+
+    DocumentEngine& _engine;
+    PdfDocumentRef _document;
+    quint64 _generation = 0;
+    QHash<int, PdfPageText> _texts;
+    QSet<int> _requested;
+    std::optional<std::optional<quint32>> _permissionWord;  // outer: known yet
+    bool _permissionsRequested = false;
+    std::optional<TextSelection> _pendingCopy;
+};
