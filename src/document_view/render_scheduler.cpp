@@ -81,15 +81,36 @@ void RenderScheduler::runPass(bool waitOver)
             cancelPending(i);
             continue;
         }
-        askForPreview(i, pageRect.size(), waitOver, now, nextDue);
         const QRectF part = pageRect.intersected(visible);
-        if (conditions.settled && !part.isEmpty() && sharpScale > previewScale(pageRect.size()))
+        const bool coarse = sharpScale > previewScale(pageRect.size());
+        // A page in view without its preview first gets an image of what shows, at the screen's
+        // own resolution: on a heavy page that comes well before the larger preview.
+        if (conditions.settled && !part.isEmpty() && (coarse || !hasPreview(i)))
             requestPartial(i, part, sharpScale);
+        else if (!coarse)
+            dropPartialOncePreviewed(i);
+        askForPreview(i, pageRect.size(), waitOver, now, nextDue);
     }
     if (nextDue)
         _previewWaitTimer.start(static_cast<int>(qMax<qint64>(1, *nextDue - now)));
     keepWithinBudget();
     emit passFinished();
+}
+
+bool RenderScheduler::hasPreview(int pageIndex) const
+{
+    const PageImages* images = _images.find(pageIndex);
+    return images && !images->preview.isNull();
+}
+
+// Once the preview is fine for the zoom, an image of the visible part is not needed any more.
+void RenderScheduler::dropPartialOncePreviewed(int pageIndex)
+{
+    const PageImages* images = _images.find(pageIndex);
+    if (images && !images->preview.isNull() && !images->partial.isNull()) {
+        _images.releasePartial(pageIndex);
+        emit imagesChanged();
+    }
 }
 
 void RenderScheduler::cancelPending(int pageIndex)
@@ -142,17 +163,20 @@ void RenderScheduler::startNextPreview()
     if (_previewInFlight || !_document)
         return;
     while (!_previewQueue.isEmpty()) {
-        const int pageIndex = _previewQueue.takeFirst();
+        const int pageIndex = _previewQueue.takeAt(nextPreviewPosition());
         const PdfCancelFlag flag = _images.at(pageIndex).previewRequest;
         if (!flag || flag->load())
             continue;
         // Drawn for the page's size now; if that changes before it arrives, it no longer fits.
-        const QSizeF pageSize = _navigator.layout().pageRect(pageIndex).size();
+        const QRectF pageRect = _navigator.layout().pageRect(pageIndex);
+        const QSizeF pageSize = pageRect.size();
         const double scale = previewScale(pageSize);
+        const PdfRequestPriority priority = pageRect.intersects(_navigator.visibleArea()) ? PdfRequestPriority::Visible
+                                                                                         : PdfRequestPriority::Nearby;
         const quint64 generation = _generation;
         _previewInFlight = true;
         whenFinished(
-            _engine.render(_document, pageIndex, scaledPixels(pageSize, scale), QRect(), flag), this,
+            _engine.render(_document, pageIndex, scaledPixels(pageSize, scale), QRect(), flag, priority), this,
             [this, generation, pageIndex, flag, scale, pageSize](const QImage& image) {
                 if (generation == _generation)
                     onPreview(pageIndex, flag, scale, pageSize, image);
@@ -163,6 +187,17 @@ void RenderScheduler::startNextPreview()
             });
         return;
     }
+}
+
+// Pages in view go first, in the order asked for; then the others.
+qsizetype RenderScheduler::nextPreviewPosition() const
+{
+    const QRectF visible = _navigator.visibleArea();
+    for (qsizetype i = 0; i < _previewQueue.size(); ++i) {
+        if (_navigator.layout().pageRect(_previewQueue[i]).intersects(visible))
+            return i;
+    }
+    return 0;
 }
 
 void RenderScheduler::onPreview(int pageIndex, const PdfCancelFlag& flag, double scale, QSizeF pageSize,
@@ -215,7 +250,7 @@ void RenderScheduler::requestPartial(int pageIndex, const QRectF& visiblePart, d
     images.partialRequest = flag;
     const quint64 generation = _generation;
     whenFinished(
-        _engine.render(_document, pageIndex, pageImageSize, clip, flag), this,
+        _engine.render(_document, pageIndex, pageImageSize, clip, flag, PdfRequestPriority::Visible), this,
         [this, generation, pageIndex, flag, shownRect, scale](const QImage& image) {
             if (generation == _generation)
                 onPartial(pageIndex, flag, shownRect, scale, image);

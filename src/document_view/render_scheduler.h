@@ -22,7 +22,8 @@ struct RenderConditions {
 // navigator, renders from the engine.
 //
 // Every page meeting the cache area gets a preview, the whole page at a fixed resolution, one
-// render at a time. A page whose preview no longer fits (its size or scale changed) gets a new one
+// render at a time, pages in view first; until its preview is there, a page in view shows an image
+// of its visible part at the screen's resolution, which takes the engine less time. A page whose preview no longer fits (its size or scale changed) gets a new one
 // once 20 ms have passed without a pass asking for it. When the preview is too coarse for zoom ×
 // device pixel ratio and the view is settled, the visible part of the page is rendered sharp as
 // well; a newer request for a page cancels its pending one. Pages leaving the cache area lose their
@@ -72,10 +73,13 @@ private:
     // `waitOver` is true when the preview wait's own timer runs the pass: only then do pages whose
     // wait has passed get their new preview; any other pass restarts their wait.
     void runPass(bool waitOver);
+    bool hasPreview(int pageIndex) const;
+    void dropPartialOncePreviewed(int pageIndex);
     void cancelPending(int pageIndex);
     void askForPreview(int pageIndex, QSizeF pageSize, bool waitOver, qint64 now, std::optional<qint64>& nextDue);
     void queuePreview(int pageIndex);
     void startNextPreview();
+    qsizetype nextPreviewPosition() const;
     void onPreview(int pageIndex, const PdfCancelFlag& flag, double scale, QSizeF pageSize, const QImage& image);
     void onPreviewFailed(int pageIndex, const PdfCancelFlag& flag);
     void requestPartial(int pageIndex, const QRectF& visiblePart, double scale);

@@ -13,7 +13,8 @@ class TestRenderScheduler : public QObject {
 
 private slots:
     void init();
-    void firstPreviewsGoOneAtATimeInPageOrder();
+    void pageInViewShowsTheScreenFirstThenItsPreview();
+    void previewsGoOneAtATimePagesInViewFirst();
     void previewDrawnForAStandInSizeIsDrawnAgain();
     void newPreviewWaitsForTheLastPassThatAskedForIt();
     void pagesLeavingTheCacheAreaLoseTheirPendingRenders();
@@ -28,6 +29,8 @@ private:
     void open(const DocumentLayout& layout);
     void setLayout(const DocumentLayout& layout);
     void finishAll();
+    // Answers the pending preview render of page `pageIndex`, or fails it.
+    void finishPreviewOf(int pageIndex, bool fail = false);
     QList<int> pendingPages(bool previews) const;
     QSize previewSize(int pageIndex) const;
 
@@ -72,6 +75,19 @@ void TestRenderScheduler::finishAll()
     }
 }
 
+void TestRenderScheduler::finishPreviewOf(int pageIndex, bool fail)
+{
+    for (int index : engine->pendingRenders()) {
+        const FakeDocumentEngine::Render& render = engine->renders[index];
+        if (render.isPreview() && render.page == pageIndex) {
+            fail ? engine->failRender(index) : engine->finishRender(index);
+            QCoreApplication::processEvents();
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no preview of page %1 pending").arg(pageIndex)));
+}
+
 QList<int> TestRenderScheduler::pendingPages(bool previews) const
 {
     QList<int> pages;
@@ -88,21 +104,56 @@ QSize TestRenderScheduler::previewSize(int pageIndex) const
     return images && !images->preview.isNull() ? images->preview.size() : QSize();
 }
 
-void TestRenderScheduler::firstPreviewsGoOneAtATimeInPageOrder()
+void TestRenderScheduler::pageInViewShowsTheScreenFirstThenItsPreview()
 {
-    // At the opening zoom pages 1 and 2 meet the cache area.
+    // At the opening zoom page 1 is in view and page 2 meets the cache area.
+    open(tenPortraitPages());
+    scheduler->runPass();
+    QCOMPARE(engine->renders.size(), 2);
+    const FakeDocumentEngine::Render& screen = engine->renders[0];
+    QVERIFY(!screen.isPreview());
+    QCOMPARE(screen.page, 0);
+    QCOMPARE(screen.priority, PdfRequestPriority::Visible);
+    // The visible part at zoom × pixel ratio: the view's 1000 × 800 pixels of page 1.
+    QVERIFY(qAbs(screen.clip.width() - 974) <= 1);
+    QVERIFY(qAbs(screen.clip.height() - 800) <= 14);
+    const FakeDocumentEngine::Render& preview = engine->renders[1];
+    QVERIFY(preview.isPreview());
+    QCOMPARE(preview.page, 0);
+    QCOMPARE(preview.pageImageSize, QSize(1653, 2339));
+    QCOMPARE(preview.priority, PdfRequestPriority::Visible);
+
+    engine->finishRender(0);
+    QCoreApplication::processEvents();
+    QVERIFY(!scheduler->images().find(0)->partial.isNull());
+    finishPreviewOf(0);
+    QCOMPARE(previewSize(0), QSize(1653, 2339));
+    scheduler->runPass();
+    // With the preview there and fine for this zoom, the screen image goes.
+    QVERIFY(scheduler->images().find(0)->partial.isNull());
+    QCOMPARE(pendingPages(true), QList<int>{1});
+    QCOMPARE(engine->renders.last().priority, PdfRequestPriority::Nearby);
+    finishAll();
+    QCOMPARE(engine->renders.size(), 3);  // nothing beyond the cache area
+}
+
+void TestRenderScheduler::previewsGoOneAtATimePagesInViewFirst()
+{
     open(tenPortraitPages());
     scheduler->runPass();
     QCOMPARE(pendingPages(true), QList<int>{0});
-    QCOMPARE(engine->renders.first().pageImageSize, QSize(1653, 2339));
     scheduler->runPass();
-    QCOMPARE(engine->renders.size(), 1);  // asked again, still one at a time
-    engine->finishRender(0);
-    QCoreApplication::processEvents();
-    QCOMPARE(previewSize(0), QSize(1653, 2339));
-    QCOMPARE(pendingPages(true), QList<int>{1});
-    finishAll();
-    QCOMPARE(engine->renders.size(), 2);  // nothing beyond the cache area
+    QCOMPARE(pendingPages(true), QList<int>{0});  // asked again, still one at a time
+    // While page 1's preview is drawn the view moves on: page 4 (around the view) was asked for
+    // before page 5 (in view), yet page 5 goes first.
+    navigator->showPage(5, 0, now);
+    scheduler->runPass();
+    finishPreviewOf(0);
+    QCOMPARE(pendingPages(true), QList<int>{4});
+    QCOMPARE(engine->renders.last().priority, PdfRequestPriority::Visible);
+    finishPreviewOf(4);
+    QCOMPARE(pendingPages(true), QList<int>{3});
+    QCOMPARE(engine->renders.last().priority, PdfRequestPriority::Nearby);
 }
 
 // A preview drawn while its page still had the first page's size is drawn again for its own.
@@ -112,12 +163,10 @@ void TestRenderScheduler::previewDrawnForAStandInSizeIsDrawnAgain()
     const DocumentLayout known({{kPortraitA4, true}, {kLandscapeA4, true}});
     open(guessed);
     scheduler->runPass();
-    engine->finishRender(0);
-    QCoreApplication::processEvents();
+    finishPreviewOf(0);
     QCOMPARE(pendingPages(true), QList<int>{1});  // page 2 at the stand-in size is under way
     setLayout(known);
-    engine->finishRender(1);
-    QCoreApplication::processEvents();
+    finishPreviewOf(1);
     QCOMPARE(previewSize(1), QSize(1653, 2339));
 
     scheduler->runPass();
@@ -152,16 +201,17 @@ void TestRenderScheduler::pagesLeavingTheCacheAreaLoseTheirPendingRenders()
 {
     open(tenPortraitPages());
     scheduler->runPass();
-    const PdfCancelFlag first = engine->renders.first().cancel;
+    const PdfCancelFlag screen = engine->renders[0].cancel;
+    const PdfCancelFlag preview = engine->renders[1].cancel;
     navigator->showPage(8, 0, now);
     scheduler->runPass();
-    QVERIFY(first->load());
+    QVERIFY(screen->load());
+    QVERIFY(preview->load());
     QVERIFY(!scheduler->images().find(0) || !scheduler->images().find(0)->previewRequest);
-    // The page 1 render is still with the engine; once it is answered, the pages now near the view follow.
-    engine->finishRender(0);
-    QCoreApplication::processEvents();
+    // Page 1's preview is still with the engine; once it is answered, the page now in view follows.
+    finishPreviewOf(0);
     QCOMPARE(previewSize(0), QSize());
-    QCOMPARE(pendingPages(true), QList<int>{6});
+    QCOMPARE(pendingPages(true), QList<int>{7});
     finishAll();
     for (int page : {6, 7, 8})
         QVERIFY2(!previewSize(page).isEmpty(), qPrintable(QString::number(page)));
@@ -187,6 +237,8 @@ void TestRenderScheduler::sharpImageOnlyWhenThePreviewIsTooCoarseAndTheViewSettl
     QFETCH(bool, settled);
     QFETCH(bool, sharp);
     open(tenPortraitPages());
+    scheduler->runPass();
+    finishAll();
     navigator->applyZoom(QPointF(0, 0), zoom, 0, now);
     conditions = {devicePixelRatio, settled};
     scheduler->runPass();
@@ -196,7 +248,7 @@ void TestRenderScheduler::sharpImageOnlyWhenThePreviewIsTooCoarseAndTheViewSettl
         return;
     QCOMPARE(partials.first(), 0);
     // Only the visible part, at zoom × pixel ratio: the view's pixels.
-    const FakeDocumentEngine::Render& partial = engine->renders[engine->pendingRenders().at(1)];
+    const FakeDocumentEngine::Render& partial = engine->renders[engine->pendingRenders().first()];
     const double scale = zoom * devicePixelRatio;
     QCOMPARE(partial.pageImageSize, QSize(qRound(595 * scale), qRound(842 * scale)));
     const QRectF visiblePart = navigator->layout().pageRect(0).intersected(navigator->visibleArea());
@@ -212,6 +264,8 @@ void TestRenderScheduler::sharpImageOnlyWhenThePreviewIsTooCoarseAndTheViewSettl
 void TestRenderScheduler::newerSharpRequestCancelsTheOlder()
 {
     open(tenPortraitPages());
+    scheduler->runPass();
+    finishAll();
     navigator->applyZoom(QPointF(0, 0), 4.0, 0, now);
     scheduler->runPass();
     QCOMPARE(pendingPages(false), QList<int>{0});
@@ -229,12 +283,11 @@ void TestRenderScheduler::failedRenderLetsTheNextGoAndIsNotRepeated()
 {
     open(tenPortraitPages());
     scheduler->runPass();
-    engine->failRender(0);
-    QCoreApplication::processEvents();
+    finishPreviewOf(0, true);
     QCOMPARE(pendingPages(true), QList<int>{1});
     finishAll();
     scheduler->runPass();
-    QVERIFY(engine->pendingRenders().isEmpty());  // page 1 keeps its white fill
+    QVERIFY(pendingPages(true).isEmpty());  // page 1 is not drawn again and again
     QCOMPARE(previewSize(0), QSize());
     QCOMPARE(previewSize(1), QSize(1653, 2339));
 }
@@ -261,12 +314,13 @@ void TestRenderScheduler::resultsForAnEarlierDocumentAreDropped()
     scheduler->runPass();
     scheduler->setDocument(FakeDocumentEngine::document(10));
     scheduler->runPass();
-    QCOMPARE(engine->renders.size(), 2);  // the new document's first preview does not wait
+    QCOMPARE(engine->renders.size(), 4);  // the new document's images do not wait for the old ones
     engine->finishRender(0);
-    QCoreApplication::processEvents();
-    QCOMPARE(previewSize(0), QSize());
     engine->finishRender(1);
     QCoreApplication::processEvents();
+    QCOMPARE(previewSize(0), QSize());
+    QVERIFY(!scheduler->images().find(0) || scheduler->images().find(0)->partial.isNull());
+    finishAll();
     QCOMPARE(previewSize(0), QSize(1653, 2339));
 }
 

@@ -29,11 +29,11 @@ QFuture<QList<PdfPageInfo>> FakeDocumentEngine::readPageInfos(const PdfDocumentR
 }
 
 QFuture<QImage> FakeDocumentEngine::render(const PdfDocumentRef&, int page, QSize pageImageSize, QRect clip,
-                                           PdfCancelFlag cancel)
+                                           PdfCancelFlag cancel, PdfRequestPriority priority)
 {
     auto promise = std::make_shared<QPromise<QImage>>();
     promise->start();
-    renders.append(Render{page, pageImageSize, clip, std::move(cancel), promise, false});
+    renders.append(Render{page, pageImageSize, clip, std::move(cancel), priority, promise, false});
     return promise->future();
 }
 

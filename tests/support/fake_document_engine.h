@@ -15,6 +15,7 @@ public:
         QSize pageImageSize;
         QRect clip;  // empty: the whole page
         PdfCancelFlag cancel;
+        PdfRequestPriority priority = PdfRequestPriority::Visible;
         std::shared_ptr<QPromise<QImage>> promise;
         bool answered = false;
 
@@ -28,7 +29,7 @@ public:
     QFuture<PdfOpenResult> open(const QString& path) override;
     QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs) override;
     QFuture<QImage> render(const PdfDocumentRef& document, int page, QSize pageImageSize, QRect clip,
-                           PdfCancelFlag cancel) override;
+                           PdfCancelFlag cancel, PdfRequestPriority priority) override;
     QFuture<PdfPageText> readText(const PdfDocumentRef& document, int page) override;
     QFuture<std::optional<quint32>> permissions(const PdfDocumentRef& document) override;
 

@@ -2,6 +2,7 @@
 
 #include "document_view/engine/pdf_engine_document.h"
 #include "document_view/engine/pdf_page_info.h"
+#include "document_view/engine/pdf_request_priority.h"
 #include "document_view/engine/pdf_text_reader.h"
 
 #include <QFuture>
@@ -37,7 +38,8 @@ struct PdfOpenResult {
 };
 
 // What the document view asks of a PDF engine. Requests are made on the UI thread; every call
-// returns at once and the result arrives through the future.
+// returns at once and the result arrives through the future. Requests are served by urgency: opening
+// and renders of the pages in view first, then page sizes, renders around the view, and text.
 class DocumentEngine {
 public:
     virtual ~DocumentEngine() = default;
@@ -54,9 +56,11 @@ public:
 
     // Page `page` (0-based) scaled to `pageImageSize` pixels, of which only the pixel rectangle
     // `clip` is returned (an empty clip: the whole page), opaque on white. A request whose flag is
-    // set before it starts yields a null image; so does a page that cannot be drawn.
+    // set before it starts yields a null image; so does a page that cannot be drawn. `priority` is
+    // Visible for a page in view, Nearby for one around it.
     virtual QFuture<QImage> render(const PdfDocumentRef& document, int page, QSize pageImageSize, QRect clip,
-                                   PdfCancelFlag cancel) = 0;
+                                   PdfCancelFlag cancel,
+                                   PdfRequestPriority priority = PdfRequestPriority::Visible) = 0;
 
     // The page's text with a box for every character, in page points as shown.
     virtual QFuture<PdfPageText> readText(const PdfDocumentRef& document, int page) = 0;

@@ -43,7 +43,10 @@ QFuture<T> readyFuture(T value)
 class PdfEngineCore : public std::enable_shared_from_this<PdfEngineCore> {
 public:
     ~PdfEngineCore() { stop(); }
-    bool post(PdfTaskThread::Task task) { return _thread.post(std::move(task)); }
+    bool post(PdfTaskThread::Task task, PdfRequestPriority priority = PdfRequestPriority::Visible)
+    {
+        return _thread.post(std::move(task), priority);
+    }
     void stop();
     int openDocumentCount() const { return _openCount.load(); }
 
@@ -157,26 +160,29 @@ namespace {
 // Runs `work` on the worker and delivers its result through the returned future. A
 // request the worker no longer takes ends cancelled.
 template <typename T, typename Work>
-QFuture<T> request(PdfEngineCore& core, Work work)
+QFuture<T> request(PdfEngineCore& core, PdfRequestPriority priority, Work work)
 {
     auto promise = std::make_shared<QPromise<T>>();
     QFuture<T> future = promise->future();
     promise->start();
-    core.post([promise, work = std::move(work)]() mutable {
-        promise->addResult(work());
-        promise->finish();
-    });
+    core.post(
+        [promise, work = std::move(work)]() mutable {
+            promise->addResult(work());
+            promise->finish();
+        },
+        priority);
     return future;
 }
 
 // Runs `work` with the worker's side of `document`; `fallback` when there is none.
 template <typename T, typename Work>
-QFuture<T> requestOn(PdfEngineCore& core, const PdfDocumentRef& document, T fallback, Work work)
+QFuture<T> requestOn(PdfEngineCore& core, const PdfDocumentRef& document, PdfRequestPriority priority, T fallback,
+                     Work work)
 {
     if (!document)
         return readyFuture<T>(std::move(fallback));
     PdfEngineCore* worker = &core;
-    return request<T>(core, [worker, document, fallback = std::move(fallback), work = std::move(work)]() {
+    return request<T>(core, priority, [worker, document, fallback = std::move(fallback), work = std::move(work)]() {
         PdfOpenDocument* open = worker->find(document);
         return open ? work(*open) : fallback;
     });
@@ -245,22 +251,23 @@ QFuture<PdfOpenResult> PdfEngine::open(const QString& path)
 {
     Q_ASSERT(isOnUiThread());
     PdfEngineCore* worker = &core();
-    return request<PdfOpenResult>(*worker, [worker, path] { return worker->open(path); });
+    return request<PdfOpenResult>(*worker, PdfRequestPriority::Visible,
+                                  [worker, path] { return worker->open(path); });
 }
 
 QFuture<QList<PdfPageInfo>> PdfEngine::readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs)
 {
     Q_ASSERT(isOnUiThread());
-    return requestOn(core(), document, QList<PdfPageInfo>(), [firstPage, budgetMs](PdfOpenDocument& open) {
-        return readPageInfoBatch(open, firstPage, budgetMs);
-    });
+    return requestOn(core(), document, PdfRequestPriority::PageSizes, QList<PdfPageInfo>(),
+                     [firstPage, budgetMs](PdfOpenDocument& open) { return readPageInfoBatch(open, firstPage, budgetMs); });
 }
 
 QFuture<QImage> PdfEngine::render(const PdfDocumentRef& document, int page, QSize pageImageSize, QRect clip,
-                                  PdfCancelFlag cancel)
+                                  PdfCancelFlag cancel, PdfRequestPriority priority)
 {
     Q_ASSERT(isOnUiThread());
-    return requestOn(core(), document, QImage(), [page, pageImageSize, clip, cancel](PdfOpenDocument& open) {
+    return requestOn(core(), document, priority, QImage(),
+                     [page, pageImageSize, clip, cancel](PdfOpenDocument& open) {
         if (cancel && cancel->load())
             return QImage();
         return renderPdfPage(open.pdf(), page, pageImageSize, clip);
@@ -270,7 +277,7 @@ QFuture<QImage> PdfEngine::render(const PdfDocumentRef& document, int page, QSiz
 QFuture<PdfPageText> PdfEngine::readText(const PdfDocumentRef& document, int page)
 {
     Q_ASSERT(isOnUiThread());
-    return requestOn(core(), document, PdfPageText(), [page](PdfOpenDocument& open) {
+    return requestOn(core(), document, PdfRequestPriority::Text, PdfPageText(), [page](PdfOpenDocument& open) {
         return open.pageText(page, QDeadlineTimer(textBoxBudgetMs));
     });
 }
@@ -278,6 +285,6 @@ QFuture<PdfPageText> PdfEngine::readText(const PdfDocumentRef& document, int pag
 QFuture<std::optional<quint32>> PdfEngine::permissions(const PdfDocumentRef& document)
 {
     Q_ASSERT(isOnUiThread());
-    return requestOn(core(), document, std::optional<quint32>(),
+    return requestOn(core(), document, PdfRequestPriority::Text, std::optional<quint32>(),
                      [](PdfOpenDocument& open) { return open.permissions(); });
 }

@@ -7,7 +7,7 @@
 class PdfEngineCore;
 
 // All PDF engine work runs on one background worker thread, one request at a time,
-// in the order requested. Every call returns at once; results arrive through the
+// the most urgent first (PdfRequestPriority), in the order requested among equals. Every call returns at once; results arrive through the
 // futures (continue them with a context object to get them on the UI thread).
 // Requests are made from the UI thread.
 class PdfEngine : public DocumentEngine {
@@ -35,7 +35,7 @@ public:
     // (4 bytes per pixel). A request whose flag is set before it starts is skipped and
     // yields a null image; so does a page or size that cannot be drawn.
     QFuture<QImage> render(const PdfDocumentRef& document, int page, QSize pageImageSize, QRect clip,
-                           PdfCancelFlag cancel) override;
+                           PdfCancelFlag cancel, PdfRequestPriority priority = PdfRequestPriority::Visible) override;
 
     // The page's text with a box for every character, in page points as shown. Characters
     // the engine adds (spaces between words, line breaks) have empty boxes.

@@ -1,6 +1,7 @@
 #include "document_view/engine/pdf_task_thread.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 PdfTaskThread::PdfTaskThread()
 {
@@ -12,13 +13,13 @@ PdfTaskThread::~PdfTaskThread()
     stop({});
 }
 
-bool PdfTaskThread::post(Task task)
+bool PdfTaskThread::post(Task task, PdfRequestPriority priority)
 {
     {
         std::lock_guard lock(_mutex);
         if (_stopping)
             return false;
-        _tasks.push_back(std::move(task));
+        _tasks[static_cast<size_t>(priority)].push_back(std::move(task));
         if (!isRunning())
             start();
     }
@@ -43,22 +44,39 @@ void PdfTaskThread::run()
 {
     for (;;) {
         std::unique_lock lock(_mutex);
-        _wake.wait(lock, [this] { return _stopping || !_tasks.empty(); });
+        _wake.wait(lock, [this] { return _stopping || hasTasks(); });
         if (_stopping) {
-            std::deque<Task> dropped;
+            std::array<std::deque<Task>, kPdfRequestPriorityCount> dropped;
             dropped.swap(_tasks);
             Task last = std::move(_last);
             lock.unlock();
-            dropped.clear();
+            for (std::deque<Task>& tasks : dropped)
+                tasks.clear();
             if (last)
                 last();
             return;
         }
-        Task task = std::move(_tasks.front());
-        _tasks.pop_front();
+        Task task = takeNext();
         lock.unlock();
         task();
         task = nullptr;  // what the task holds is released here, on this thread
         QCoreApplication::sendPostedEvents();
     }
+}
+
+bool PdfTaskThread::hasTasks() const
+{
+    return std::any_of(_tasks.cbegin(), _tasks.cend(), [](const std::deque<Task>& tasks) { return !tasks.empty(); });
+}
+
+PdfTaskThread::Task PdfTaskThread::takeNext()
+{
+    for (std::deque<Task>& tasks : _tasks) {
+        if (!tasks.empty()) {
+            Task task = std::move(tasks.front());
+            tasks.pop_front();
+            return task;
+        }
+    }
+    return {};
 }

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "document_view/engine/pdf_request_priority.h"
+
 #include <QThread>
+#include <array>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
 
-// A thread that runs tasks one at a time, in the order they were posted. It starts
-// with the first task.
+// A thread that runs tasks one at a time: of the tasks waiting, the first posted of the most
+// urgent kind. It starts with the first task.
 class PdfTaskThread : public QThread {
 public:
     using Task = std::function<void()>;
@@ -16,7 +19,7 @@ public:
     ~PdfTaskThread() override;
 
     // Queues `task`; false (and the task is dropped) once the thread is stopping.
-    bool post(Task task);
+    bool post(Task task, PdfRequestPriority priority = PdfRequestPriority::Visible);
 
     // Drops the tasks that have not started, runs `last` on the thread and waits for the
     // thread to end. Later posts are refused.
@@ -28,7 +31,10 @@ protected:
 private:
     std::mutex _mutex;
     std::condition_variable _wake;
-    std::deque<Task> _tasks;
+    bool hasTasks() const;
+    Task takeNext();
+
+    std::array<std::deque<Task>, kPdfRequestPriorityCount> _tasks;
     Task _last;
     bool _stopping = false;
 };

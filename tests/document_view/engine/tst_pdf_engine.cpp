@@ -103,7 +103,7 @@ private slots:
     void pageInfosArriveInBatchesCoveringAllPages();
     void pageInfosTellRotationsThatOpeningLeavesUnread_data();
     void pageInfosTellRotationsThatOpeningLeavesUnread();
-    void requestsFinishInRequestOrderOffTheCallersThread();
+    void requestsFinishByUrgencyThenInRequestOrder();
 
     void rendersTheWholePageOnWhite();
     void rendersTheTurnedPageAsShown_data();
@@ -386,7 +386,7 @@ void TestPdfEngine::pageInfosTellRotationsThatOpeningLeavesUnread()
     QCOMPARE(tail.result().first().rotation, all.result()[1].rotation);
 }
 
-void TestPdfEngine::requestsFinishInRequestOrderOffTheCallersThread()
+void TestPdfEngine::requestsFinishByUrgencyThenInRequestOrder()
 {
     const PdfOpenResult opened = openOrFail(_denseText);
     QVERIFY(opened.document);
@@ -396,7 +396,8 @@ void TestPdfEngine::requestsFinishInRequestOrderOffTheCallersThread()
         finished << step;
         continuationThreads << QThread::currentThread();
     };
-    // A slow render first, then quick requests: none may overtake another.
+    // A slow render first, then quick requests: renders and opens go before page sizes, page sizes
+    // before texts, and among equals none overtakes another.
     engine().render(opened.document, 0, QSize(2380, 3368), {}, makeCancelFlag()).then(this, [&](QImage) {
         record(0);
     });
@@ -408,7 +409,7 @@ void TestPdfEngine::requestsFinishInRequestOrderOffTheCallersThread()
     engine().open(_a4).then(this, [&](PdfOpenResult) { record(4); });
     engine().permissions(opened.document).then(this, [&](std::optional<quint32>) { record(5); });
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 6, 60000);
-    QCOMPARE(finished, (QList<int>{0, 1, 2, 3, 4, 5}));
+    QCOMPARE(finished, (QList<int>{0, 3, 4, 1, 2, 5}));
     for (QThread* thread : continuationThreads)
         QCOMPARE(thread, QThread::currentThread());
 }
