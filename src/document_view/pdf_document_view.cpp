@@ -17,7 +17,7 @@ namespace {
 constexpr int kFrameMs = 16;
 }  // namespace
 
-PdfDocumentView::PdfDocumentView(DocumentViewHandle& handle, QWidget* parent) : QWidget(parent), _handle(handle)
+PdfDocumentView::PdfDocumentView(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_AcceptTouchEvents);
@@ -42,7 +42,7 @@ PdfDocumentView::PdfDocumentView(DocumentViewHandle& handle, QWidget* parent) : 
 
 PdfDocumentView::~PdfDocumentView()
 {
-    _handle.detach(this);
+    emit documentReleased();
     _images.clear();
 }
 
@@ -79,7 +79,7 @@ void PdfDocumentView::setDocument(const QString& path, quint64 openGeneration)
 
 void PdfDocumentView::forgetDocument()
 {
-    _handle.detach(this);
+    emit documentReleased();
     ++_loadToken;
     _state = State::Empty;
     _document.reset();
@@ -124,7 +124,7 @@ void PdfDocumentView::onOpened(const PdfOpenResult& result)
     if (!_pageSizes.isEmpty())
         _pageSizes[0] = first;
     _nextUnknownPage = result.pageCount > 0 ? 1 : 0;
-    _handle.attach(this);
+    emit documentOpened();
     applyLayout();
     tryFirstDisplay();
     if (_nextUnknownPage < result.pageCount) {
@@ -215,7 +215,7 @@ void PdfDocumentView::tryFirstDisplay()
     afterTransformChange();
 }
 
-// ---- Handle ----------------------------------------------------------------------------
+// ---- Moves from outside ------------------------------------------------------------------
 
 bool PdfDocumentView::isLaidOut() const
 {
