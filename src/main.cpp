@@ -1,6 +1,6 @@
-#include "app/build_config.h"
 #include "app/command_line.h"
 #include "app/orvalis_viewer_app.h"
+#include "build_settings/build_config.h"
 #include "pdf_viewer/data/datasources/pdf_local_data_source.h"
 #include "pdf_viewer/data/repositories/pdf_repository_impl.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"

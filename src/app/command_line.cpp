@@ -1,6 +1,6 @@
 #include "app/command_line.h"
 
-#include "app/build_config.h"
+#include "build_settings/build_config.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,15 +1,13 @@
 #include "document_view/document_region.h"
 
 #include "document_view/pdf_document_view.h"
-#include "pdf_viewer/presentation/controllers/document_view_handle.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
-DocumentRegion::DocumentRegion(DocumentViewHandle& handle, QWidget* parent)
-    : QWidget(parent), _view(new PdfDocumentView(handle, this))
+DocumentRegion::DocumentRegion(QWidget* parent) : QWidget(parent), _view(new PdfDocumentView(this))
 {
     _view->installEventFilter(this);
     _view->setGeometry(rect());

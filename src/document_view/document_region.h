@@ -8,7 +8,6 @@
 #include <functional>
 #include <optional>
 
-class DocumentViewHandle;
 class PdfDocumentView;
 
 struct DocumentRegionInputs {
@@ -37,7 +36,7 @@ struct DocumentRegionCallbacks {
 class DocumentRegion : public QWidget {
     Q_OBJECT
 public:
-    DocumentRegion(DocumentViewHandle& handle, QWidget* parent = nullptr);
+    explicit DocumentRegion(QWidget* parent = nullptr);
     ~DocumentRegion() override;
 
     void rebuild(const DocumentRegionInputs& inputs, const DocumentRegionCallbacks& callbacks, const Theme& theme);

@@ -1,6 +1,6 @@
 #include "document_view/failure_display.h"
 
-#include "app/build_config.h"
+#include "build_settings/build_config.h"
 #include "platform/platform_registry.h"
 #include "platform/url_opener.h"
 #include "theme/material_icon.h"

@@ -16,8 +16,8 @@ namespace {
 constexpr int kFrameMs = 16;
 }  // namespace
 
-PdfDocumentView::PdfDocumentView(DocumentViewHandle& handle, QWidget* parent)
-    : QWidget(parent), _handle(handle),
+PdfDocumentView::PdfDocumentView(QWidget* parent)
+    : QWidget(parent),
       _renderer(PdfEngine::instance(), _navigator, [this] { return renderConditions(); }, [this] { return nowMs(); }),
       _texts(PdfEngine::instance())
 {
@@ -43,7 +43,7 @@ PdfDocumentView::PdfDocumentView(DocumentViewHandle& handle, QWidget* parent)
 
 PdfDocumentView::~PdfDocumentView()
 {
-    _handle.detach(this);
+    emit documentReleased();
 }
 
 void PdfDocumentView::setReportCallbacks(std::function<void(qint64, double)> onReady,
@@ -85,7 +85,7 @@ void PdfDocumentView::setDocument(const QString& path, quint64 openGeneration)
 
 void PdfDocumentView::forgetDocument()
 {
-    _handle.detach(this);
+    emit documentReleased();
     ++_loadToken;
     _state = State::Empty;
     _document.reset();
@@ -125,7 +125,7 @@ void PdfDocumentView::onOpened(const PdfOpenResult& result)
     if (!_pageSizes.isEmpty())
         _pageSizes[0] = first;
     _nextUnknownPage = result.pageCount > 0 ? 1 : 0;
-    _handle.attach(this);
+    emit documentOpened();
     applyLayout();
     tryFirstDisplay();
     if (_nextUnknownPage < result.pageCount) {
@@ -208,7 +208,7 @@ void PdfDocumentView::tryFirstDisplay()
     afterTransformChange();
 }
 
-// ---- Handle ----------------------------------------------------------------------------
+// ---- Moves from outside ------------------------------------------------------------------
 
 bool PdfDocumentView::isLaidOut() const
 {

@@ -8,7 +8,6 @@
 #include "document_view/render_scheduler.h"
 #include "document_view/text_selection.h"
 #include "document_view/view_key_action.h"
-#include "pdf_viewer/presentation/controllers/document_view_handle.h"
 #include "theme/theme.h"
 
 #include <QColor>
@@ -34,7 +33,10 @@ class QTouchEvent;
 // The view takes the keyboard focus when it is clicked, dragged, pinched or scrolled with a
 // trackpad; while it has it, its page, zoom, arrow, select-all and copy keys come before the
 // page's shortcuts. A drag that starts on text selects it; any other drag pans and glides on.
-class PdfDocumentView : public QWidget, public DocumentViewTarget {
+//
+// Whoever drives the view from outside (showPage, the zoom steps, applyZoom) does so between
+// documentOpened() and documentReleased().
+class PdfDocumentView : public QWidget {
     Q_OBJECT
 public:
     enum class State { Empty, Loading, Open, Failed };
@@ -48,7 +50,7 @@ public:
     // The selection's colour when no theme has given one.
     static constexpr QRgb kFallbackSelectionColor = 0x80808080;
 
-    explicit PdfDocumentView(DocumentViewHandle& handle, QWidget* parent = nullptr);
+    explicit PdfDocumentView(QWidget* parent = nullptr);
     ~PdfDocumentView() override;
 
     // Opens `path` unless it is already shown under the same generation.
@@ -94,12 +96,20 @@ public:
     qint64 peakImageBytes() const { return _renderer.peakBytes(); }
     bool allPageInfosKnown() const { return _nextUnknownPage >= pageCount(); }
 
-    // DocumentViewTarget
-    bool isLaidOut() const override;
-    void showPage(qint64 page) override;
-    double stepZoomIn() override;
-    double stepZoomOut() override;
-    void applyZoom(QPointF centre, double factor) override;
+    // True once the open document has been laid out at least once.
+    bool isLaidOut() const;
+    // Moves asked for from outside the view: each starts a move of kHandleMoveMs and returns
+    // at once; the zoom steps answer the zoom they move to.
+    void showPage(qint64 page);
+    double stepZoomIn();
+    double stepZoomOut();
+    void applyZoom(QPointF centre, double factor);
+
+signals:
+    // A document has opened: the moves above act on it from now on.
+    void documentOpened();
+    // The view lets go of its document: it starts loading another file, or it goes away.
+    void documentReleased();
 
 protected:
     bool event(QEvent* event) override;
@@ -162,7 +172,6 @@ private:
     qint64 nowMs() const { return _clockForTesting ? _clockForTesting() : _clock.elapsed(); }
     bool isCurrentLoad(quint64 token) const { return token == _loadToken && _state != State::Empty; }
 
-    DocumentViewHandle& _handle;
     State _state = State::Empty;
     QString _path;
     quint64 _generation = 0;

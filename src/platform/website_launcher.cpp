@@ -1,6 +1,6 @@
 #include "platform/website_launcher.h"
 
-#include "app/build_config.h"
+#include "build_settings/build_config.h"
 #include "platform/platform_registry.h"
 #include "platform/url_opener.h"
 

@@ -1,6 +1,5 @@
 #include "document_view/document_region.h"
 #include "document_view/pdf_document_view.h"
-#include "pdf_viewer/presentation/controllers/document_view_handle.h"
 
 #include <QTest>
 #include <QWheelEvent>
@@ -26,7 +25,6 @@ private slots:
 private:
     void rebuild(bool hand, bool panning, bool dark = false);
 
-    DocumentViewHandle handle;
     QWidget* window = nullptr;
     DocumentRegion* region = nullptr;
     QStringList calls;
@@ -41,7 +39,7 @@ void TestDocumentRegion::init()
     menuPositions.clear();
     window = new QWidget;
     window->resize(800, 600);
-    region = new DocumentRegion(handle, window);
+    region = new DocumentRegion(window);
     region->setGeometry(100, 60, 700, 540);
     rebuild(true, false);
     window->show();

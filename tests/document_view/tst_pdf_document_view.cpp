@@ -3,6 +3,7 @@
 #include "document_view/model/page_image_policy.h"
 #include "document_view/pdf_document_view.h"
 #include "pdf_viewer/presentation/controllers/document_view_handle.h"
+#include "support/document_view_wiring.h"
 #include "support/pdf_fixtures.h"
 
 #include <QProcess>
@@ -52,6 +53,7 @@ private:
     QString tenPages;
     DocumentViewHandle handle;
     std::unique_ptr<PdfDocumentView> view;
+    DocumentViewTarget* viewTarget = nullptr;  // what the handle holds for the view
     QList<ReadyReport> ready;
     QList<qint64> pageReports;
 };
@@ -79,7 +81,8 @@ void TestPdfDocumentView::cleanup()
 
 void TestPdfDocumentView::createView(QSize size)
 {
-    view = std::make_unique<PdfDocumentView>(handle);
+    view = std::make_unique<PdfDocumentView>();
+    viewTarget = wireHandle(handle, *view);
     view->resize(size);
     view->setReportCallbacks([this](qint64 count, double zoom) { ready.append({count, zoom}); },
                              [this](qint64 page) { pageReports.append(page); });
@@ -99,7 +102,7 @@ void TestPdfDocumentView::opensAtTheCoverZoomAndReportsReady()
     QCOMPARE(ready.first().pageCount, 10);
     QVERIFY(qAbs(ready.first().zoom - 1.6367) < 1e-3);
     QVERIFY(handle.viewReady());
-    QCOMPARE(handle.attachedView(), view.get());
+    QCOMPARE(handle.attachedView(), viewTarget);
     // Page 1 at the top: the document's top edge is at the top of the view.
     QCOMPARE(view->navigator().visibleArea().top(), 0.0);
     QCOMPARE(view->navigator().currentPage().value_or(-1), 1);

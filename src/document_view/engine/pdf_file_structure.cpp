@@ -15,6 +15,7 @@
 // Pages are found by walking the page tree only as far as the highest page asked for,
 // so that opening a file of thousands of pages reads just the way to its first page.
 struct PdfFileStructure::Parsed {
+    QByteArray contents;  // what the parser reads from; declared first, as it must outlive it
     QPDF pdf;
     std::vector<QPDFObjectHandle> pages;                    // found so far, in order
     std::vector<std::pair<QPDFObjectHandle, int>> pending;  // tree nodes with the next kid to visit
@@ -81,16 +82,16 @@ bool PdfFileStructure::Parsed::reach(int page)
 PdfFileStructure::PdfFileStructure() = default;
 PdfFileStructure::~PdfFileStructure() = default;
 
-std::unique_ptr<PdfFileStructure> PdfFileStructure::read(std::FILE* stream, const QString& description)
+std::unique_ptr<PdfFileStructure> PdfFileStructure::read(const QByteArray& contents, const QString& description)
 {
-    if (!stream)
-        return nullptr;
     std::unique_ptr<PdfFileStructure> structure(new PdfFileStructure);
     structure->_parsed = std::make_unique<Parsed>();
     try {
         Parsed& parsed = *structure->_parsed;
+        parsed.contents = contents;
         parsed.pdf.setSuppressWarnings(true);
-        parsed.pdf.processFile(description.toUtf8().constData(), stream, true);
+        parsed.pdf.processMemoryFile(description.toUtf8().constData(), parsed.contents.constData(),
+                                     static_cast<size_t>(parsed.contents.size()));
         parsed.start();
     } catch (const std::exception&) {
         return nullptr;
@@ -161,10 +162,8 @@ struct PdfFileStructure::Parsed {};
 PdfFileStructure::PdfFileStructure() = default;
 PdfFileStructure::~PdfFileStructure() = default;
 
-std::unique_ptr<PdfFileStructure> PdfFileStructure::read(std::FILE* stream, const QString&)
+std::unique_ptr<PdfFileStructure> PdfFileStructure::read(const QByteArray&, const QString&)
 {
-    if (stream)
-        std::fclose(stream);
     return nullptr;
 }
 

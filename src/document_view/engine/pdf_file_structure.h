@@ -2,9 +2,9 @@
 
 #include "document_view/engine/pdf_page_frame.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
-#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -15,8 +15,9 @@ class QPDF;
 // Without that parser at build time nothing is known.
 class PdfFileStructure {
 public:
-    // Reads from `stream` (taken over and closed). Null when the file cannot be parsed.
-    static std::unique_ptr<PdfFileStructure> read(std::FILE* stream, const QString& description);
+    // Parses a file's `contents`, which the structure keeps (a shared copy) for as long as it
+    // reads from them. Null when they cannot be parsed.
+    static std::unique_ptr<PdfFileStructure> read(const QByteArray& contents, const QString& description);
     ~PdfFileStructure();
 
     // Where page `page` (0-based, in page tree order) lies; nullopt when not known.

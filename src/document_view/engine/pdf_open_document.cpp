@@ -8,27 +8,23 @@
 #include <QFile>
 #include <QPdfDocument>
 
-void PdfOpenDocument::StreamCloser::operator()(std::FILE* stream) const
-{
-    std::fclose(stream);
-}
-
 PdfOpenDocument::PdfOpenDocument() = default;
 PdfOpenDocument::~PdfOpenDocument() = default;
 
 std::unique_ptr<PdfOpenDocument> PdfOpenDocument::open(const QString& path, std::optional<PdfOpenFailure>& failure)
 {
-    std::unique_ptr<PdfOpenDocument> document(new PdfOpenDocument);
-    document->_file = openRegularFileForReading(path);
-    if (!document->_file) {
+    const std::unique_ptr<QFile> file = openRegularFileForReading(path);
+    if (!file) {
         failure = pdfOpenFailure(PdfiumError::File);
         return nullptr;
     }
-    // The engine reads from a copy held in memory: a file that is rewritten, truncated or
-    // deleted while it is shown must not change what the engine reads under its feet (the
-    // module would wait for data that never comes).
+    // The engine and the structure read from one copy held in memory: a file that is
+    // rewritten, truncated or deleted while it is shown must not change what they read under
+    // their feet (the module would wait for data that never comes), and the structure read
+    // later must describe the file that was opened.
+    std::unique_ptr<PdfOpenDocument> document(new PdfOpenDocument);
     document->_contents = std::make_unique<QBuffer>();
-    document->_contents->setData(document->_file->readAll());
+    document->_contents->setData(file->readAll());
     document->_contents->open(QIODevice::ReadOnly);
     document->_pdf = std::make_unique<QPdfDocument>();
     document->_pdf->load(document->_contents.get());
@@ -41,7 +37,6 @@ std::unique_ptr<PdfOpenDocument> PdfOpenDocument::open(const QString& path, std:
         failure = pdfOpenFailure(pdfiumErrorNumber(document->_pdf->error()));
         return nullptr;
     }
-    document->_structureStream.reset(reopenAsStream(path, *document->_file));
     document->_path = path;
     return document;
 }
@@ -50,7 +45,7 @@ const PdfFileStructure* PdfOpenDocument::structure()
 {
     if (!_structureRead) {
         _structureRead = true;
-        _structure = PdfFileStructure::read(_structureStream.release(), _path);
+        _structure = PdfFileStructure::read(_contents->data(), _path);
     }
     return _structure.get();
 }

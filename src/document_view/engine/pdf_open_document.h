@@ -10,17 +10,16 @@
 #include <QSet>
 
 #include <QString>
-#include <cstdio>
 #include <memory>
 #include <optional>
 
 class PdfFileStructure;
-class QFile;
 class QBuffer;
 class QPdfDocument;
 
-// A document open on the engine's worker: its file, the engine's document over it and
-// the structure read beside it. Created, used and destroyed on the worker only.
+// A document open on the engine's worker: a copy of its file in memory, the engine's document
+// over that copy and the structure read from the same copy. Created, used and destroyed on
+// the worker only.
 //
 // Opening loads only the engine's document. The structure (rotations, visible boxes,
 // permissions) costs a parse of the whole cross-reference table, several times the
@@ -45,20 +44,12 @@ public:
     PdfPageText pageText(int page, QDeadlineTimer deadline);
 
 private:
-    struct StreamCloser {
-        void operator()(std::FILE* stream) const;
-    };
-
     PdfOpenDocument();
     const PdfFileStructure* structure();
     std::optional<PdfPageFrame> frameOfShownPage(int page, QSizeF shown);
 
-    std::unique_ptr<QFile> _file;
     std::unique_ptr<QBuffer> _contents;  // declared before the document, which reads from it
     std::unique_ptr<QPdfDocument> _pdf;
-    // A second reader of the same file, taken at open so that the structure read later
-    // comes from the file that was opened even if the path is replaced meanwhile.
-    std::unique_ptr<std::FILE, StreamCloser> _structureStream;
     std::unique_ptr<PdfFileStructure> _structure;
     bool _structureRead = false;
     // Pages whose text came back empty. The PDF module keeps some memory for every read of

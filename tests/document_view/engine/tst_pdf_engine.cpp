@@ -3,6 +3,7 @@
 #include "support/pdf_fixtures.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 #include <QThread>
@@ -120,6 +121,8 @@ private slots:
 
     void permissionWord_data();
     void permissionWord();
+    void structureDescribesTheFileAsOpened_data();
+    void structureDescribesTheFileAsOpened();
 
     void requestsWithoutADocumentFinishEmpty();
     void shutDownClosesDocumentsAndALaterRequestRestarts();
@@ -708,6 +711,53 @@ void TestPdfEngine::permissionWord()
         QCOMPARE((*word & 4u) != 0, printBit);
         QCOMPARE((*word & 16u) != 0, extractBit);
     }
+}
+
+void TestPdfEngine::structureDescribesTheFileAsOpened_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("deleted") << "delete";
+    QTest::newRow("rewritten in place") << "rewrite";
+    QTest::newRow("replaced under the same name") << "replace";
+}
+
+// The rotation and the permission word are read after opening, when the file on disk may
+// have changed: they still describe the file that was opened.
+void TestPdfEngine::structureDescribesTheFileAsOpened()
+{
+    QFETCH(QString, change);
+#ifndef ORVALIS_HAVE_QPDF
+    QSKIP("built without the qpdf library, which reads rotations and permissions");
+#endif
+    if (!PdfFixtures::hasQpdfTool())
+        QSKIP("the qpdf tool is missing");
+    const QString path = _fixtures.restricted(_turned[1], change + "-restricted.pdf", {"--extract=n"});
+    QVERIFY(!path.isEmpty());
+    const PdfOpenResult opened = openOrFail(path);
+    QVERIFY(opened.document);
+
+    // An upright file without restrictions now stands where the opened one was.
+    QFile other(_a4);
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    const QByteArray otherContents = other.readAll();
+    if (change == "delete") {
+        QVERIFY(QFile::remove(path));
+    } else if (change == "rewrite") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(otherContents), otherContents.size());
+    } else {
+        const QString replacement = _fixtures.path(change + "-replacement.pdf");
+        QVERIFY(QFile::copy(_a4, replacement));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::rename(replacement, path));
+    }
+
+    QFuture<std::optional<quint32>> reading = engine().permissions(opened.document);
+    AWAIT(reading);
+    QVERIFY(reading.result().has_value());
+    QCOMPARE(*reading.result() & 16u, 0u);
+    QCOMPARE(firstPageRotation(opened.document), 90);
 }
 
 void TestPdfEngine::requestsWithoutADocumentFinishEmpty()

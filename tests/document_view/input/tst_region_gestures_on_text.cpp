@@ -1,6 +1,7 @@
 #include "document_view/document_region.h"
 #include "document_view/pdf_document_view.h"
 #include "pdf_viewer/presentation/controllers/document_view_handle.h"
+#include "support/document_view_wiring.h"
 #include "support/pdf_fixtures.h"
 #include "theme/popup_menu.h"
 
@@ -50,7 +51,8 @@ void TestRegionGesturesOnText::init()
     contextMenus = 0;
     window = std::make_unique<QWidget>();
     window->resize(900, 700);
-    region = new DocumentRegion(handle, window.get());
+    region = new DocumentRegion(window.get());
+    wireHandle(handle, *region->view());
     region->setGeometry(window->rect());
     DocumentRegionInputs inputs;
     inputs.filePath = document;

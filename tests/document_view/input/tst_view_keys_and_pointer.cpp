@@ -1,5 +1,6 @@
 #include "document_view/pdf_document_view.h"
 #include "pdf_viewer/presentation/controllers/document_view_handle.h"
+#include "support/document_view_wiring.h"
 #include "support/pdf_fixtures.h"
 
 #include <QApplication>
@@ -114,7 +115,8 @@ void TestViewKeysAndPointer::init()
 {
     host = std::make_unique<PageStandIn>();
     host->resize(1000, 800);
-    view = new PdfDocumentView(handle, host.get());
+    view = new PdfDocumentView(host.get());
+    wireHandle(handle, *view);
     view->setGeometry(host->rect());
     host->show();
     host->activateWindow();

@@ -2,6 +2,7 @@
 #include "document_view/pdf_document_view.h"
 #include "pdf_viewer/presentation/controllers/document_view_handle.h"
 #include "platform/platform_registry.h"
+#include "support/document_view_wiring.h"
 #include "support/fakes.h"
 #include "support/pdf_fixtures.h"
 #include "theme/popup_menu.h"
@@ -104,7 +105,8 @@ void TestViewTextSelection::init()
     PlatformRegistry::installClipboard(&clipboard);
     window = std::make_unique<QWidget>();
     window->resize(1000, 800);
-    view = new PdfDocumentView(handle, window.get());
+    view = new PdfDocumentView(window.get());
+    wireHandle(handle, *view);
     view->setGeometry(window->rect());
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));

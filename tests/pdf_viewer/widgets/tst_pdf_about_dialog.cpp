@@ -1,5 +1,5 @@
-#include "app/build_config.h"
 #include "app/orvalis_viewer_app.h"
+#include "build_settings/build_config.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 #include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
 #include "pdf_viewer/presentation/widgets/pdf_about_dialog.h"

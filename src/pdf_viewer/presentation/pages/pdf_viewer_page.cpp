@@ -2,6 +2,7 @@
 
 #include "document_view/document_region.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
+#include "pdf_viewer/presentation/pages/document_view_binding.h"
 #include "pdf_viewer/presentation/pages/drop_overlay.h"
 #include "pdf_viewer/presentation/pages/pdf_context_menu.h"
 #include "pdf_viewer/presentation/widgets/pdf_about_dialog.h"
@@ -172,7 +173,9 @@ void PdfViewerPage::rebuildBody(bool dark)
     }
 
     if (!_documentRegion) {
-        _documentRegion = new DocumentRegion(_controller.viewHandle(), _documentRow);
+        _documentRegion = new DocumentRegion(_documentRow);
+        // The controller's handle drives the view; the binding belongs to the view.
+        new DocumentViewBinding(_controller.viewHandle(), _documentRegion->view());
         _documentRowLayout->addWidget(_documentRegion, 1);
         _documentRegion->show();
     }

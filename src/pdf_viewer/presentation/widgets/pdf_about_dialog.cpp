@@ -1,6 +1,6 @@
 #include "pdf_viewer/presentation/widgets/pdf_about_dialog.h"
 
-#include "app/build_config.h"
+#include "build_settings/build_config.h"
 #include "pdf_viewer/presentation/widgets/sized_text_style.h"
 #include "platform/website_launcher.h"
 #include "theme/icon_button.h"

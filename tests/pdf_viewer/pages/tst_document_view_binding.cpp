@@ -1,0 +1,176 @@
+#include "document_view/pdf_document_view.h"
+#include "pdf_viewer/presentation/controllers/document_view_handle.h"
+#include "pdf_viewer/presentation/pages/document_view_binding.h"
+#include "support/pdf_fixtures.h"
+
+#include <QTest>
+#include <memory>
+
+// The handle as the page wires it to real document views.
+class TestDocumentViewBinding : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void attachesOnceADocumentHasOpened();
+    void aViewThatAlreadyHoldsADocumentIsAttachedAtOnce();
+    void readyOnlyWhileTheAttachedViewIsLaidOut();
+    void detachesWhenTheViewGoesAway_data();
+    void detachesWhenTheViewGoesAway();
+    void anOldViewLettingGoKeepsItsSuccessor_data();
+    void anOldViewLettingGoKeepsItsSuccessor();
+    void operationsReachTheAttachedView();
+
+private:
+    // A shown view of `size`, wired to `handle`; `binding` receives what the handle holds.
+    std::unique_ptr<PdfDocumentView> boundView(DocumentViewHandle& handle, DocumentViewBinding** binding = nullptr,
+                                               QSize size = QSize(600, 500));
+
+    PdfFixtures fixtures;
+    QString fourPages;
+    QString twoPages;
+};
+
+void TestDocumentViewBinding::initTestCase()
+{
+    QVERIFY(fixtures.isValid());
+    fourPages = fixtures.uniform("four.pdf", 4);
+    twoPages = fixtures.uniform("two.pdf", 2, QSizeF(300, 400));
+    QVERIFY(!fourPages.isEmpty() && !twoPages.isEmpty());
+}
+
+std::unique_ptr<PdfDocumentView> TestDocumentViewBinding::boundView(DocumentViewHandle& handle,
+                                                                    DocumentViewBinding** binding, QSize size)
+{
+    auto view = std::make_unique<PdfDocumentView>();
+    view->resize(size);
+    view->show();
+    auto* made = new DocumentViewBinding(handle, view.get());
+    if (binding)
+        *binding = made;
+    return view;
+}
+
+void TestDocumentViewBinding::attachesOnceADocumentHasOpened()
+{
+    DocumentViewHandle handle;
+    DocumentViewBinding* binding = nullptr;
+    auto view = boundView(handle, &binding);
+    QCOMPARE(binding->parent(), view.get());  // the view owns it
+    view->setDocument(fourPages, 1);
+    QCOMPARE(handle.attachedView(), nullptr);  // still loading
+    QTRY_VERIFY(handle.viewReady());
+    QCOMPARE(handle.attachedView(), binding);
+
+    // Loading another file lets go at once; the new document attaches again.
+    view->setDocument(twoPages, 2);
+    QCOMPARE(handle.attachedView(), nullptr);
+    QVERIFY(!handle.viewReady());
+    QTRY_VERIFY(handle.viewReady());
+    QCOMPARE(handle.attachedView(), binding);
+    QCOMPARE(view->pageCount(), 2);
+}
+
+void TestDocumentViewBinding::aViewThatAlreadyHoldsADocumentIsAttachedAtOnce()
+{
+    DocumentViewHandle unused;
+    auto view = boundView(unused);
+    view->setDocument(fourPages, 1);
+    QTRY_VERIFY(unused.viewReady());
+
+    DocumentViewHandle handle;
+    auto* binding = new DocumentViewBinding(handle, view.get());
+    QCOMPARE(handle.attachedView(), binding);
+    QVERIFY(handle.viewReady());
+}
+
+void TestDocumentViewBinding::readyOnlyWhileTheAttachedViewIsLaidOut()
+{
+    DocumentViewHandle handle;
+    DocumentViewBinding* binding = nullptr;
+    auto view = boundView(handle, &binding, QSize(600, 0));  // no height: nothing to lay out in
+    view->setDocument(fourPages, 1);
+    QTRY_COMPARE(view->state(), PdfDocumentView::State::Open);
+    QCOMPARE(handle.attachedView(), binding);
+    QVERIFY(!handle.viewReady());
+    QCOMPARE(handle.stepZoomIn(), 1.0);  // not passed on until the view is laid out
+
+    view->resize(600, 500);
+    QTRY_VERIFY(handle.viewReady());
+}
+
+void TestDocumentViewBinding::detachesWhenTheViewGoesAway_data()
+{
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("with an open document") << true;
+    QTest::newRow("while loading") << false;
+}
+
+void TestDocumentViewBinding::detachesWhenTheViewGoesAway()
+{
+    QFETCH(bool, opened);
+    DocumentViewHandle handle;
+    auto view = boundView(handle);
+    view->setDocument(fourPages, 1);
+    if (opened)
+        QTRY_VERIFY(handle.viewReady());
+    view.reset();
+    QCOMPARE(handle.attachedView(), nullptr);
+    // Nothing is passed on to the view that is gone.
+    handle.showPage(2);
+    QCOMPARE(handle.stepZoomOut(), 1.0);
+    // An open that was under way finds no view to attach.
+    QTest::qWait(100);
+    QCOMPARE(handle.attachedView(), nullptr);
+}
+
+void TestDocumentViewBinding::anOldViewLettingGoKeepsItsSuccessor_data()
+{
+    QTest::addColumn<bool>("oldViewDestroyed");  // or else it loads another file
+    QTest::newRow("old view destroyed") << true;
+    QTest::newRow("old view loads another file") << false;
+}
+
+void TestDocumentViewBinding::anOldViewLettingGoKeepsItsSuccessor()
+{
+    QFETCH(bool, oldViewDestroyed);
+    DocumentViewHandle handle;
+    auto oldView = boundView(handle);
+    oldView->setDocument(fourPages, 1);
+    QTRY_VERIFY(handle.viewReady());
+
+    DocumentViewBinding* successor = nullptr;
+    auto newView = boundView(handle, &successor);
+    newView->setDocument(twoPages, 1);
+    QTRY_COMPARE(handle.attachedView(), successor);
+
+    if (oldViewDestroyed)
+        oldView.reset();
+    else
+        oldView->setDocument(twoPages, 2);
+    QCOMPARE(handle.attachedView(), successor);
+    QTRY_VERIFY(handle.viewReady());
+}
+
+void TestDocumentViewBinding::operationsReachTheAttachedView()
+{
+    DocumentViewHandle handle;
+    auto view = boundView(handle);
+    view->setDocument(fourPages, 1);
+    QTRY_VERIFY(handle.viewReady());
+    const double opened = view->navigator().zoom();
+
+    handle.showPage(3);
+    QTRY_COMPARE(view->navigator().currentPage().value_or(-1), 3);
+    const double zoomedIn = handle.stepZoomIn();
+    QVERIFY(zoomedIn > opened);
+    QTRY_COMPARE(view->navigator().zoom(), zoomedIn);
+    const double zoomedOut = handle.stepZoomOut();
+    QVERIFY(zoomedOut < zoomedIn);
+    QTRY_COMPARE(view->navigator().zoom(), zoomedOut);
+    handle.applyZoom(QPointF(0, 0), 1.0);
+    QTRY_COMPARE(view->navigator().zoom(), 1.0);
+}
+
+QTEST_MAIN(TestDocumentViewBinding)
+#include "tst_document_view_binding.moc"
