@@ -115,13 +115,16 @@ QList<SurveyEntry> LaunchBenchmark::survey(const QString& folder)
     QList<SurveyEntry> entries;
     const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
     for (const QFileInfo& file : files) {
-        if (entries.size() % 50 == 0)
-            _progress(QStringLiteral("surveying the corpus: %1 of %2 files").arg(entries.size()).arg(files.size()));
         SurveyEntry entry{file.fileName(), file.absoluteFilePath()};
         const QString marked = _marked.marked(entry.path, QStringLiteral("corpus-") + file.completeBaseName());
         if (!marked.isEmpty())
             entry.bareMs = _timer.run({bareStackProgram(), marked}, _settings.surveyLimitMs).shownMs;
         entries << entry;
+        _progress(QStringLiteral("survey %1/%2: %3 %4")
+                      .arg(entries.size())
+                      .arg(files.size())
+                      .arg(entry.name, entry.bareMs >= 0 ? QString::number(entry.bareMs, 'f', 0) + QStringLiteral(" ms")
+                                                         : QStringLiteral("not shown")));
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const SurveyEntry& a, const SurveyEntry& b) { return a.bareMs > b.bareMs; });

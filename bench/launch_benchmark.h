@@ -42,7 +42,7 @@ public:
     struct Settings {
         int runs = 5;
         int limitMs = 30000;
-        int surveyLimitMs = 10000;
+        int surveyLimitMs = 5000;
         int settleMs = 1000;  // after page 1 showed, before the memory is read
     };
     using Progress = std::function<void(const QString&)>;

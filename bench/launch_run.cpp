@@ -12,7 +12,8 @@ const QSize kScreen(1280, 1024);
 QList<CorpusDocument> chooseCorpus(const LaunchOptions& options, LaunchBenchmark& benchmark, LaunchResults& results)
 {
     QStringList names = options.corpusFiles;
-    if (names.isEmpty()) {
+    if (options.surveyCorpus) {
+        names.clear();
         results.survey = benchmark.survey(options.corpusFolder);
         for (const SurveyEntry& entry : results.survey)
             if (entry.bareMs >= 0 && names.size() < options.corpusPick)
@@ -20,7 +21,8 @@ QList<CorpusDocument> chooseCorpus(const LaunchOptions& options, LaunchBenchmark
         results.setting.corpusChoice =
             QStringLiteral("the %1 slowest for the bare stack in a survey of the folder").arg(names.size());
     } else {
-        results.setting.corpusChoice = QStringLiteral("given with --corpus-files");
+        results.setting.corpusChoice =
+            QStringLiteral("the slowest for the bare stack in a survey of the folder, named with --corpus-files");
     }
     QList<CorpusDocument> documents;
     for (const QString& name : names) {

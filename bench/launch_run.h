@@ -15,7 +15,8 @@ struct LaunchOptions {
     QString onePage;            // generated documents; empty when not written
     QString fiveThousandPages;
     QString corpusFolder;       // real documents, used when the folder exists
-    QStringList corpusFiles;    // file names in corpusFolder; empty: the slowest of a survey
+    QStringList corpusFiles;    // file names in corpusFolder
+    bool surveyCorpus = false;  // instead, launch the bare stack on every file and take the slowest
     int corpusPick = 4;
     QString only;               // measure only the documents whose name contains it
 };

@@ -37,6 +37,10 @@ void progress(const QString& line)
     std::fflush(stderr);
 }
 
+// The real documents that were slowest for the bare stack to show page 1 of, in a survey of the
+// whole corpus (--corpus-survey repeats it).
+const QString kSlowestCorpusFiles = QStringLiteral("issue13447.pdf,bug1721218_reduced.pdf,issue5549.pdf,issue6127.pdf");
+
 constexpr double kReadingPace = 1;  // one view height per second
 constexpr double kFlickPace = 5;
 
@@ -103,8 +107,11 @@ int main(int argc, char* argv[])
         QStringLiteral("folder"), QStringLiteral(ORVALIS_SOURCE_DIR "/../shared/corpus"));
     const QCommandLineOption corpusFilesOption(
         QStringLiteral("corpus-files"),
-        QStringLiteral("Comma-separated file names in the corpus folder to use instead of surveying it."),
-        QStringLiteral("names"));
+        QStringLiteral("Comma-separated file names in the corpus folder (default: the slowest of the last survey)."),
+        QStringLiteral("names"), kSlowestCorpusFiles);
+    const QCommandLineOption corpusSurveyOption(
+        QStringLiteral("corpus-survey"),
+        QStringLiteral("Launch the bare stack once on every corpus file and use the slowest instead (minutes)."));
     const QCommandLineOption corpusPickOption(
         QStringLiteral("corpus-pick"), QStringLiteral("How many of the slowest surveyed documents to use (default 4)."),
         QStringLiteral("count"), QStringLiteral("4"));
@@ -118,6 +125,7 @@ int main(int argc, char* argv[])
     parser.addOption(launchRunsOption);
     parser.addOption(corpusOption);
     parser.addOption(corpusFilesOption);
+    parser.addOption(corpusSurveyOption);
     parser.addOption(corpusPickOption);
     parser.addOption(readingSecondsOption);
     parser.process(application);
@@ -161,6 +169,7 @@ int main(int argc, char* argv[])
     launchOptions.fiveThousandPages = fiveThousand;
     launchOptions.corpusFolder = QDir::cleanPath(parser.value(corpusOption));
     launchOptions.corpusFiles = parser.value(corpusFilesOption).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    launchOptions.surveyCorpus = parser.isSet(corpusSurveyOption);
     launchOptions.corpusPick = qMax(1, parser.value(corpusPickOption).toInt());
     launchOptions.only = only;
     const LaunchResults launches = measureLaunches(launchOptions, progress);
