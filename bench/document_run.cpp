@@ -60,6 +60,7 @@ DocumentFigures DocumentRun::run(const BenchmarkCase& benchmarkCase)
     _figures = DocumentFigures();
     _figures.name = benchmarkCase.name;
     _actualSizeStartNs = -1;
+    _scrollStartNs = -1;
     closeDocument();
 
     open(benchmarkCase);
@@ -70,6 +71,27 @@ DocumentFigures DocumentRun::run(const BenchmarkCase& benchmarkCase)
         scrollThrough();
         measureRestingPaint();
     }
+
+    _phase = Phase::Idle;
+    _heartbeat.stop();
+    if (_view)
+        _figures.peakImageBytes = std::max(_figures.peakImageBytes, _view->peakImageBytes());
+    return _figures;
+}
+
+DocumentFigures DocumentRun::runPaced(const BenchmarkCase& benchmarkCase, double screensPerSecond, double seconds)
+{
+    _figures = DocumentFigures();
+    _figures.name = benchmarkCase.name;
+    _figures.paceScreensPerSecond = screensPerSecond;
+    _actualSizeStartNs = -1;
+    _scrollStartNs = -1;
+    closeDocument();
+
+    open(benchmarkCase);
+    _figures.openingStallMs = _heartbeat.longestStallMs();
+    if (_view && _view->isLaidOut())
+        scrollAtPace(screensPerSecond, seconds);
 
     _phase = Phase::Idle;
     _heartbeat.stop();
@@ -193,6 +215,7 @@ void DocumentRun::scrollThrough()
         ++posted;
     });
     const qint64 startNs = _application.nowNs();
+    _scrollStartNs = startNs;
     frames.start();
     const int limitMs = _settings.scrollFrames * _settings.frameMs * 4 + 20000;
     const bool arrived = waitUntil([&] { return reachedBottom() || stuck; }, limitMs);
@@ -209,6 +232,49 @@ void DocumentRun::scrollThrough()
         _figures.notes << QStringLiteral("trackpad scroll events did not move the view");
     else if (!arrived)
         _figures.notes << QStringLiteral("the scroll did not reach the end within %1 s").arg(limitMs / 1000);
+}
+
+// The scroll events follow the clock rather than count timer ticks, so that a late tick does not
+// slow the pace down: each one moves the view to where the pace has it by then.
+void DocumentRun::scrollAtPace(double screensPerSecond, double seconds)
+{
+    const double screenPx = _view->navigator().viewSize().height();
+    const double pxPerNs = screensPerSecond * screenPx / 1e9;
+    const double startTopPx = _view->navigator().visibleArea().top() * _view->navigator().zoom();
+    _phase = Phase::Scrolling;
+    _heartbeat.restart();
+
+    qint64 postedPx = 0;
+    QTimer frames;
+    frames.setTimerType(Qt::PreciseTimer);
+    frames.setInterval(_settings.frameMs);
+    const qint64 startNs = _application.nowNs();
+    const qint64 endNs = startNs + qint64(seconds * 1e9);
+    connect(&frames, &QTimer::timeout, this, [&] {
+        if (!_view || reachedBottom())
+            return;
+        const qint64 targetPx = std::llround(pxPerNs * double(_application.nowNs() - startNs));
+        if (targetPx > postedPx)
+            postScroll(int(targetPx - postedPx), Qt::ScrollUpdate);
+        postedPx = std::max(postedPx, targetPx);
+    });
+    _scrollStartNs = startNs;
+    postScroll(0, Qt::ScrollBegin);
+    frames.start();
+    waitUntil([&] { return !_view || reachedBottom() || _application.nowNs() >= endNs; }, int(seconds * 1000) + 5000);
+    frames.stop();
+    postScroll(0, Qt::ScrollEnd);
+    const double elapsedSeconds = double(_application.nowNs() - startNs) / 1e9;
+    _figures.scrollSeconds = elapsedSeconds;
+    _figures.scrollStepPx = int(std::lround(pxPerNs * _settings.frameMs * 1e6));
+    idle(100);  // the last frame
+    _figures.scrollStallMs = _heartbeat.longestStallMs();
+    _phase = Phase::Idle;
+    if (!_view)
+        return;
+    const double movedPx = _view->navigator().visibleArea().top() * _view->navigator().zoom() - startTopPx;
+    _figures.achievedScreensPerSecond = movedPx / screenPx / elapsedSeconds;
+    _figures.scrolledPages = _view->navigator().currentPage().value_or(1) - 1;
 }
 
 // Paints the view again and again where the scroll ended, once its renders are done, so that
@@ -270,8 +336,11 @@ void DocumentRun::afterViewPaint(qint64 endNs)
     if (_actualSizeStartNs >= 0 && _figures.actualSizeSharpMs < 0 && !_view->navigator().isMoveRunning()
         && nearlyEqual(_view->navigator().zoom(), kActualSize) && isPageSharp(0))
         _figures.actualSizeSharpMs = double(endNs - _actualSizeStartNs) / 1e6;
-    if (_phase == Phase::Scrolling && showsBlankPage())
+    if (_phase == Phase::Scrolling && showsBlankPage()) {
         ++_figures.framesWithBlankPage;
+        if (_scrollStartNs >= 0 && endNs - _scrollStartNs > qint64(1e9))
+            ++_figures.framesWithBlankPageAfterFirstSecond;
+    }
 }
 
 void DocumentRun::afterTask()

@@ -53,6 +53,9 @@ struct DocumentFigures {
     DurationStats viewPaints;     // the document view's paint, one per frame
     DurationStats framePaints;    // the whole window's repaint, one per frame
     qsizetype framesWithBlankPage = 0;  // frames that showed a page without its preview yet
+    qsizetype framesWithBlankPageAfterFirstSecond = 0;
+    double paceScreensPerSecond = 0;      // for a scroll at a set pace: view heights per second asked for
+    double achievedScreensPerSecond = 0;  // and how fast the view moved
     DurationStats scrollTasks;
     LongestTask scrollLongest;
     double scrollStallMs = 0;
@@ -80,6 +83,9 @@ public:
     ~DocumentRun() override;
 
     DocumentFigures run(const BenchmarkCase& benchmarkCase);
+    // Opens the document and, as soon as page 1 is sharp, scrolls from the top at
+    // `screensPerSecond` view heights per second for `seconds`, or to the end.
+    DocumentFigures runPaced(const BenchmarkCase& benchmarkCase, double screensPerSecond, double seconds);
 
     void delivered(const DeliveredEvent& event) override;
 
@@ -90,6 +96,7 @@ private:
     void open(const BenchmarkCase& benchmarkCase);
     void zoomToActualSize();
     void scrollThrough();
+    void scrollAtPace(double screensPerSecond, double seconds);
     void postScroll(int pixels, Qt::ScrollPhase phase);
     void measureRestingPaint();
     bool reachedBottom() const;
@@ -116,6 +123,7 @@ private:
     QPointer<PdfDocumentView> _view;
     qint64 _startNs = 0;
     qint64 _actualSizeStartNs = -1;
+    qint64 _scrollStartNs = -1;
     qint64 _viewPaintEndNs = -1;  // the end of the view's paint in the task being delivered
 
     QEventLoop* _waitLoop = nullptr;

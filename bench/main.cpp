@@ -1,12 +1,17 @@
 // Opens generated documents through the whole application and prints how fast the document
 // view opens, scrolls and paints them, and how much memory its page images take.
-// Usage: orvalis-bench [--documents DIR] [--scroll-frames N] [--only TEXT]
+// Also starts the real program from a fresh process in a private X server and times it until
+// page 1 is on screen, against a bare Qt window on the same stack.
+// Usage: orvalis-bench [--documents DIR] [--scroll-frames N] [--only TEXT] [--launch-runs N]
+//                      [--corpus DIR] [--corpus-files A,B] [--corpus-pick N] [--reading-seconds S]
 
 #include "app/orvalis_viewer_app.h"
 #include "bench_application.h"
 #include "benchmark_documents.h"
 #include "document_run.h"
 #include "figures_report.h"
+#include "launch_run.h"
+#include "paced_scroll_report.h"
 #include "ui_heartbeat.h"
 
 #include "document_view/document_region.h"
@@ -18,6 +23,7 @@
 #include "platform/platform_bridges.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QWindow>
@@ -29,6 +35,22 @@ void progress(const QString& line)
 {
     std::fprintf(stderr, "%s\n", qPrintable(line));
     std::fflush(stderr);
+}
+
+// The real documents that were slowest for the bare stack to show page 1 of, in a survey of the
+// whole corpus (--corpus-survey repeats it).
+const QString kSlowestCorpusFiles = QStringLiteral("issue13447.pdf,bug1721218_reduced.pdf,issue5549.pdf,issue6127.pdf");
+
+constexpr double kReadingPace = 1;  // one view height per second
+constexpr double kFlickPace = 5;
+
+const CorpusDocument* longestDocument(const QList<CorpusDocument>& documents)
+{
+    const CorpusDocument* longest = nullptr;
+    for (const CorpusDocument& document : documents)
+        if (document.pageCount > 1 && (!longest || document.pageCount > longest->pageCount))
+            longest = &document;
+    return longest;
 }
 
 void waitForExposure(QWidget* window)
@@ -75,9 +97,37 @@ int main(int argc, char* argv[])
     const QCommandLineOption onlyOption(
         QStringLiteral("only"), QStringLiteral("Measure only the documents whose name contains <text>."),
         QStringLiteral("text"));
+    const QCommandLineOption launchRunsOption(
+        QStringLiteral("launch-runs"),
+        QStringLiteral("Launches of each program per document for the launch figures (default 5; 0 skips them)."),
+        QStringLiteral("count"), QStringLiteral("5"));
+    const QCommandLineOption corpusOption(
+        QStringLiteral("corpus"), QStringLiteral("A folder of real PDF documents (default ../shared/corpus beside the "
+                                                 "project; skipped when absent)."),
+        QStringLiteral("folder"), QStringLiteral(ORVALIS_SOURCE_DIR "/../shared/corpus"));
+    const QCommandLineOption corpusFilesOption(
+        QStringLiteral("corpus-files"),
+        QStringLiteral("Comma-separated file names in the corpus folder (default: the slowest of the last survey)."),
+        QStringLiteral("names"), kSlowestCorpusFiles);
+    const QCommandLineOption corpusSurveyOption(
+        QStringLiteral("corpus-survey"),
+        QStringLiteral("Launch the bare stack once on every corpus file and use the slowest instead (minutes)."));
+    const QCommandLineOption corpusPickOption(
+        QStringLiteral("corpus-pick"), QStringLiteral("How many of the slowest surveyed documents to use (default 4)."),
+        QStringLiteral("count"), QStringLiteral("4"));
+    const QCommandLineOption readingSecondsOption(
+        QStringLiteral("reading-seconds"),
+        QStringLiteral("How long each scroll at reading pace and each flick lasts (default 15)."),
+        QStringLiteral("seconds"), QStringLiteral("15"));
     parser.addOption(documentsOption);
     parser.addOption(framesOption);
     parser.addOption(onlyOption);
+    parser.addOption(launchRunsOption);
+    parser.addOption(corpusOption);
+    parser.addOption(corpusFilesOption);
+    parser.addOption(corpusSurveyOption);
+    parser.addOption(corpusPickOption);
+    parser.addOption(readingSecondsOption);
     parser.process(application);
 
     registerPlatformBridges(defaultPlatformBridges(), progress);
@@ -107,10 +157,31 @@ int main(int argc, char* argv[])
     if (!large.isEmpty())
         cases << BenchmarkCase{QStringLiteral("1 page of 14 400 × 14 400"), large, true};
 
-    if (parser.isSet(onlyOption)) {
-        const QString only = parser.value(onlyOption);
+    const QString only = parser.value(onlyOption);
+    if (!only.isEmpty())
         cases.removeIf([&](const BenchmarkCase& benchmarkCase) { return !benchmarkCase.name.contains(only); });
-    }
+
+    // Launches first, while this process is still idle and leaves the cores to the programs.
+    LaunchOptions launchOptions;
+    launchOptions.runs = parser.value(launchRunsOption).toInt();
+    launchOptions.workFolder = QDir(documents.folder()).filePath(QStringLiteral("launch"));
+    launchOptions.onePage = onePage;
+    launchOptions.fiveThousandPages = fiveThousand;
+    launchOptions.corpusFolder = QDir::cleanPath(parser.value(corpusOption));
+    launchOptions.corpusFiles = parser.value(corpusFilesOption).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    launchOptions.surveyCorpus = parser.isSet(corpusSurveyOption);
+    launchOptions.corpusPick = qMax(1, parser.value(corpusPickOption).toInt());
+    launchOptions.only = only;
+    const LaunchResults launches = measureLaunches(launchOptions, progress);
+
+    // Reading pace and a flick through the 500 pages and through the longest chosen real document.
+    QList<BenchmarkCase> pacedCases;
+    if (!fiveHundred.isEmpty())
+        pacedCases << BenchmarkCase{QStringLiteral("500 pages"), fiveHundred};
+    if (const CorpusDocument* longest = longestDocument(launches.corpus))
+        pacedCases << BenchmarkCase{longest->name, longest->path};
+    pacedCases.removeIf([&](const BenchmarkCase& benchmarkCase) { return !benchmarkCase.name.contains(only); });
+    const double readingSeconds = qMax(2.0, parser.value(readingSecondsOption).toDouble());
 
     PdfLocalDataSource dataSource;
     PdfRepositoryImpl repository(dataSource);
@@ -132,6 +203,7 @@ int main(int argc, char* argv[])
     DocumentRun::Settings settings;
     settings.scrollFrames = qMax(10, parser.value(framesOption).toInt());
     QList<DocumentFigures> runs;
+    QList<DocumentFigures> pacedRuns;
     {
         DocumentRun runner(application, viewer, heartbeat, settings);
         for (const BenchmarkCase& benchmarkCase : cases) {
@@ -140,9 +212,22 @@ int main(int argc, char* argv[])
             if (DocumentRegion* region = viewer.page()->documentRegion())
                 environment.viewSize = region->view()->size();
         }
+        for (const BenchmarkCase& benchmarkCase : pacedCases) {
+            for (const double screensPerSecond : {kReadingPace, kFlickPace}) {
+                progress(QStringLiteral("scrolling %1 at %2 screens/s …").arg(benchmarkCase.name).arg(screensPerSecond));
+                pacedRuns << runner.runPaced(benchmarkCase, screensPerSecond, readingSeconds);
+            }
+        }
     }
     controller.closePdf();
 
     std::fputs(qPrintable(formatReport(environment, runs, onePageName, manyPagesName)), stdout);
+    if (!pacedRuns.isEmpty())
+        std::fputs(qPrintable(formatPacedScrollReport(pacedRuns, readingSeconds)), stdout);
+    if (launchOptions.runs > 0)
+        std::fputs(qPrintable(formatLaunchReport(launches.setting, launches.launches, launches.memory, launches.survey)),
+                   stdout);
+    for (const QString& note : launches.notes)
+        std::fprintf(stdout, "- %s.\n", qPrintable(note));
     return 0;
 }

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "launch_timer.h"
+#include "marked_document.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+class PrivateDisplay;
+
+// Launch to page 1 on screen for one document: the viewer and the bare stack, started in turn.
+struct LaunchFigures {
+    QString name;
+    int pageCount = 0;
+    QList<double> viewerMs;  // one per run that showed page 1
+    QList<double> bareMs;
+    int runs = 0;
+    double viewerMedianMs() const;
+    double bareMedianMs() const;
+    double ratio() const;  // −1 when either side never showed page 1
+};
+
+// Resident memory of one program a while after its window or page 1 showed.
+struct MemoryFigures {
+    QString program;
+    QString document;  // empty for the window without a document
+    qint64 residentKiB = -1;
+};
+
+// The bare stack's time to page 1 for one file of a folder of real documents.
+struct SurveyEntry {
+    QString name;
+    QString path;
+    double bareMs = -1;  // −1 when the file did not open or was not shown in time
+};
+
+// Starts the real program and the bare stack from a fresh process on a private display and
+// times them from there, the way a user launches them.
+class LaunchBenchmark {
+public:
+    struct Settings {
+        int runs = 5;
+        int limitMs = 30000;
+        int surveyLimitMs = 5000;
+        int settleMs = 1000;  // after page 1 showed, before the memory is read
+    };
+    using Progress = std::function<void(const QString&)>;
+
+    LaunchBenchmark(PrivateDisplay& display, const QString& workFolder, Settings settings, Progress progress);
+
+    // Alternates the two programs, `runs` times each.
+    LaunchFigures firstPage(const QString& name, const QString& path, int pageCount);
+    // The viewer without a document, the viewer with `path` and the bare stack with `path`.
+    QList<MemoryFigures> memory(const QString& name, const QString& path);
+    // One bare-stack launch per PDF file of `folder`, the slowest first.
+    QList<SurveyEntry> survey(const QString& folder);
+
+    static QString viewerProgram();
+    static QString bareStackProgram();
+
+private:
+    qint64 medianResidentKiB(const QStringList& command, LaunchTimer::Until until);
+
+    MarkedDocuments _marked;
+    LaunchTimer _timer;
+    Settings _settings;
+    Progress _progress;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "launch_benchmark.h"
+
+#include <QList>
+#include <QSize>
+#include <QString>
+
+// What the launch figures were taken with.
+struct LaunchSetting {
+    QSize screen;
+    int runs = 0;
+    QString corpusFolder;  // empty when no corpus was used
+    QString corpusChoice;  // how the corpus documents were chosen
+};
+
+// The launch figures as Markdown tables: time to page 1 on screen against the bare stack,
+// resident memory, the corpus survey, and how they compare with the targets.
+QString formatLaunchReport(const LaunchSetting& setting, const QList<LaunchFigures>& launches,
+                           const QList<MemoryFigures>& memory, const QList<SurveyEntry>& survey);

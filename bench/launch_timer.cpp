@@ -1,0 +1,57 @@
+#include "launch_timer.h"
+
+#include "child_process.h"
+#include "private_display.h"
+#include "process_memory.h"
+#include "screen_probe.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace {
+// About a 77-pixel square: more than antialiased edges of other content, less than the marker
+// at any zoom that fits a page into the window.
+constexpr qint64 kMarkerPixels = 6000;
+constexpr int kPollMs = 5;
+}  // namespace
+
+LaunchTimer::LaunchTimer(PrivateDisplay& display, const QStringList& environment)
+    : _display(display), _environment(environment)
+{
+}
+
+bool LaunchTimer::shows(Until until) const
+{
+    if (until == Until::Window)
+        return screen_probe::hasViewableWindow(_display.connection());
+    return screen_probe::markerPixels(_display.connection()) >= kMarkerPixels;
+}
+
+LaunchTiming LaunchTimer::run(const QStringList& command, int limitMs, Until until, int settleMs)
+{
+    LaunchTiming timing;
+    ChildProcess program;
+    QElapsedTimer clock;
+    clock.start();
+    if (!program.start(command, _environment)) {
+        timing.exitedEarly = true;
+        return timing;
+    }
+    while (clock.elapsed() < limitMs) {
+        if (shows(until)) {
+            timing.shownMs = double(clock.nsecsElapsed()) / 1e6;
+            break;
+        }
+        if (!program.isRunning()) {
+            timing.exitedEarly = true;
+            break;
+        }
+        QThread::msleep(kPollMs);
+    }
+    if (timing.shownMs >= 0 && settleMs >= 0) {
+        QThread::msleep(settleMs);
+        timing.residentKiB = residentKiB(program.pid());
+    }
+    program.stop();
+    return timing;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QStringList>
+
+class PrivateDisplay;
+
+// What one launch showed. Times are milliseconds from the moment the process was started.
+struct LaunchTiming {
+    double shownMs = -1;       // the awaited sight was on screen; −1 when it never came
+    qint64 residentKiB = -1;   // resident memory a while later, when asked for
+    bool exitedEarly = false;  // the program ended before it showed anything
+};
+
+// Starts a program on a private display and watches the screen until it shows what is
+// awaited: the red marker laid over page 1, or just a window.
+class LaunchTimer {
+public:
+    enum class Until { Marker, Window };
+
+    LaunchTimer(PrivateDisplay& display, const QStringList& environment);
+
+    // Ends the program after it was seen, or after `limitMs`. With `settleMs` ≥ 0 its resident
+    // memory is read that long after it was seen.
+    LaunchTiming run(const QStringList& command, int limitMs, Until until = Until::Marker, int settleMs = -1);
+
+private:
+    bool shows(Until until) const;
+
+    PrivateDisplay& _display;
+    QStringList _environment;
+};
