@@ -34,10 +34,11 @@ void LongestTask::offer(const DeliveredEvent& event)
     type = event.type;
 }
 
-DocumentRun::DocumentRun(BenchApplication& application, OrvalisViewerApp& viewer, UiHeartbeat& heartbeat,
-                         Settings settings)
+DocumentRun::DocumentRun(BenchApplication& application, OrvalisViewerApp& viewer, PdfEngine& engine,
+                         UiHeartbeat& heartbeat, Settings settings)
     : _application(application),
       _viewer(viewer),
+      _engine(engine),
       _controller(viewer.controller()),
       _heartbeat(heartbeat),
       _settings(settings),
@@ -106,7 +107,7 @@ void DocumentRun::closeDocument()
     if (_controller.filePath())
         _controller.closePdf();
     // The engine closes the previous document on its worker once no view holds it.
-    if (!waitUntil([] { return PdfEngine::instance().openDocumentCount() == 0; }, 10000))
+    if (!waitUntil([this] { return _engine.openDocumentCount() == 0; }, 10000))
         _figures.notes << QStringLiteral("the previous document was still open in the engine");
     idle(300);
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 class OrvalisViewerApp;
+class PdfEngine;
 class PdfDocumentView;
 class PdfViewerStateController;
 class QEventLoop;
@@ -79,7 +80,8 @@ public:
         int waitLimitMs = 60000;
     };
 
-    DocumentRun(BenchApplication& application, OrvalisViewerApp& viewer, UiHeartbeat& heartbeat, Settings settings);
+    DocumentRun(BenchApplication& application, OrvalisViewerApp& viewer, PdfEngine& engine, UiHeartbeat& heartbeat,
+                Settings settings);
     ~DocumentRun() override;
 
     DocumentFigures run(const BenchmarkCase& benchmarkCase);
@@ -113,6 +115,7 @@ private:
 
     BenchApplication& _application;
     OrvalisViewerApp& _viewer;
+    PdfEngine& _engine;
     PdfViewerStateController& _controller;
     UiHeartbeat& _heartbeat;
     Settings _settings;

@@ -6,6 +6,7 @@
 //                      [--corpus DIR] [--corpus-files A,B] [--corpus-pick N] [--reading-seconds S]
 
 #include "app/orvalis_viewer_app.h"
+#include "document_view/engine/pdf_engine.h"
 #include "bench_application.h"
 #include "benchmark_documents.h"
 #include "document_run.h"
@@ -186,7 +187,8 @@ int main(int argc, char* argv[])
     PdfLocalDataSource dataSource;
     PdfRepositoryImpl repository(dataSource);
     PdfViewerStateController controller(repository);
-    OrvalisViewerApp viewer(controller);
+    PdfEngine engine;
+    OrvalisViewerApp viewer(controller, engine);
     viewer.show();
     waitForExposure(viewer.window());
 
@@ -205,7 +207,7 @@ int main(int argc, char* argv[])
     QList<DocumentFigures> runs;
     QList<DocumentFigures> pacedRuns;
     {
-        DocumentRun runner(application, viewer, heartbeat, settings);
+        DocumentRun runner(application, viewer, engine, heartbeat, settings);
         for (const BenchmarkCase& benchmarkCase : cases) {
             progress(QStringLiteral("measuring %1 …").arg(benchmarkCase.name));
             runs << runner.run(benchmarkCase);

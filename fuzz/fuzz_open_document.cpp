@@ -55,9 +55,16 @@ bool writeInput(const QString& path, const uint8_t* data, size_t size)
            && file.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size);
 }
 
+// One engine for the whole run, as the application has.
+PdfEngine& fuzzEngine()
+{
+    static PdfEngine engine;
+    return engine;
+}
+
 void exercise(const PdfOpenResult& opened)
 {
-    PdfEngine& engine = PdfEngine::instance();
+    PdfEngine& engine = fuzzEngine();
     if (!opened.document) {
         if (!opened.failure)
             std::abort();  // a refused file always says why
@@ -107,6 +114,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString path = workDir->filePath(QStringLiteral("input.pdf"));
     if (!writeInput(path, data, size))
         return 0;
-    exercise(await(PdfEngine::instance().open(path)));
+    exercise(await(fuzzEngine().open(path)));
     return 0;
 }

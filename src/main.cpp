@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 #include "app/orvalis_viewer_app.h"
 #include "build_settings/build_config.h"
+#include "document_view/engine/pdf_engine.h"
 #include "pdf_viewer/data/datasources/pdf_local_data_source.h"
 #include "pdf_viewer/data/repositories/pdf_repository_impl.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
@@ -56,7 +57,9 @@ int main(int argc, char* argv[])
     PdfLocalDataSource dataSource;
     PdfRepositoryImpl repository(dataSource);
     PdfViewerStateController controller(repository);
-    OrvalisViewerApp app(controller);
+    // Declared after the application object, so documents close while it still exists.
+    PdfEngine engine;
+    OrvalisViewerApp app(controller, engine);
 
     FileOpenFilter fileOpenFilter(controller);
     application.installEventFilter(&fileOpenFilter);

@@ -8,7 +8,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-OrvalisViewerApp::OrvalisViewerApp(PdfViewerStateController& controller, Appearance* appearance)
+OrvalisViewerApp::OrvalisViewerApp(PdfViewerStateController& controller, DocumentEngine& engine,
+                                   Appearance* appearance)
     : _controller(controller)
 {
     if (!appearance) {
@@ -25,7 +26,7 @@ OrvalisViewerApp::OrvalisViewerApp(PdfViewerStateController& controller, Appeara
     _window->setMinimumSize(480, 360);
     auto* layout = new QVBoxLayout(_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    _page = new PdfViewerPage(_controller, *_theme, _window.get());
+    _page = new PdfViewerPage(_controller, *_theme, engine, _window.get());
     layout->addWidget(_page);
 }
 

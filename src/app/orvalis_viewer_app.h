@@ -4,6 +4,7 @@
 #include <memory>
 
 class Appearance;
+class DocumentEngine;
 class PdfViewerPage;
 class PdfViewerStateController;
 class QWidget;
@@ -17,7 +18,8 @@ public:
     static constexpr const char* kTitle = "Orvalis Viewer";
 
     // With no appearance given, the system's is followed.
-    explicit OrvalisViewerApp(PdfViewerStateController& controller, Appearance* appearance = nullptr);
+    // The document views ask `engine` for their documents.
+    OrvalisViewerApp(PdfViewerStateController& controller, DocumentEngine& engine, Appearance* appearance = nullptr);
     ~OrvalisViewerApp() override;
 
     PdfViewerStateController& controller() const { return _controller; }

@@ -7,7 +7,8 @@
 #include <QPainter>
 #include <QWheelEvent>
 
-DocumentRegion::DocumentRegion(QWidget* parent) : QWidget(parent), _view(new PdfDocumentView(this))
+DocumentRegion::DocumentRegion(DocumentEngine& engine, QWidget* parent)
+    : QWidget(parent), _view(new PdfDocumentView(engine, this))
 {
     _view->installEventFilter(this);
     _view->setGeometry(rect());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document_view/engine/document_engine.h"
 #include "theme/theme.h"
 
 #include <QPoint>
@@ -36,7 +37,7 @@ struct DocumentRegionCallbacks {
 class DocumentRegion : public QWidget {
     Q_OBJECT
 public:
-    explicit DocumentRegion(QWidget* parent = nullptr);
+    explicit DocumentRegion(DocumentEngine& engine, QWidget* parent = nullptr);
     ~DocumentRegion() override;
 
     void rebuild(const DocumentRegionInputs& inputs, const DocumentRegionCallbacks& callbacks, const Theme& theme);

@@ -16,10 +16,10 @@ namespace {
 constexpr int kFrameMs = 16;
 }  // namespace
 
-PdfDocumentView::PdfDocumentView(QWidget* parent)
-    : QWidget(parent),
-      _renderer(PdfEngine::instance(), _navigator, [this] { return renderConditions(); }, [this] { return nowMs(); }),
-      _texts(PdfEngine::instance())
+PdfDocumentView::PdfDocumentView(DocumentEngine& engine, QWidget* parent)
+    : QWidget(parent), _engine(engine),
+      _renderer(engine, _navigator, [this] { return renderConditions(); }, [this] { return nowMs(); }),
+      _texts(engine)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_AcceptTouchEvents);
@@ -71,7 +71,7 @@ void PdfDocumentView::setDocument(const QString& path, quint64 openGeneration)
     const quint64 token = ++_loadToken;
     qCInfo(lcDocumentView) << "opening" << path;
     whenFinished(
-        PdfEngine::instance().open(path), this,
+        _engine.open(path), this,
         [this, token](const PdfOpenResult& result) {
             if (isCurrentLoad(token))
                 onOpened(result);
@@ -163,7 +163,7 @@ void PdfDocumentView::readNextPageInfos()
     const quint64 token = _loadToken;
     const int firstPage = _nextUnknownPage;
     whenFinished(
-        PdfEngine::instance().readPageInfos(_document, firstPage, kPageInfoBatchMs), this,
+        _engine.readPageInfos(_document, firstPage, kPageInfoBatchMs), this,
         [this, token, firstPage](const QList<PdfPageInfo>& infos) {
             if (isCurrentLoad(token))
                 onPageInfos(firstPage, infos);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document_view/engine/pdf_engine.h"
+#include "document_view/engine/document_engine.h"
 #include "document_view/failure_display.h"
 #include "document_view/model/document_navigator.h"
 #include "document_view/model/drag_glide.h"
@@ -50,7 +50,7 @@ public:
     // The selection's colour when no theme has given one.
     static constexpr QRgb kFallbackSelectionColor = 0x80808080;
 
-    explicit PdfDocumentView(QWidget* parent = nullptr);
+    explicit PdfDocumentView(DocumentEngine& engine, QWidget* parent = nullptr);
     ~PdfDocumentView() override;
 
     // Opens `path` unless it is already shown under the same generation.
@@ -184,6 +184,7 @@ private:
     FailureDisplayBuilder _failureBuilder;
 
     DocumentNavigator _navigator;
+    DocumentEngine& _engine;
     QElapsedTimer _clock;
     std::function<qint64()> _clockForTesting;
     RenderScheduler _renderer;

@@ -1,5 +1,6 @@
 #include "document_view/document_region.h"
 #include "document_view/pdf_document_view.h"
+#include "support/test_engine.h"
 
 #include <QTest>
 #include <QWheelEvent>
@@ -39,7 +40,7 @@ void TestDocumentRegion::init()
     menuPositions.clear();
     window = new QWidget;
     window->resize(800, 600);
-    region = new DocumentRegion(window);
+    region = new DocumentRegion(testEngine(), window);
     region->setGeometry(100, 60, 700, 540);
     rebuild(true, false);
     window->show();

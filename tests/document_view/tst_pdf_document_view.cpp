@@ -5,6 +5,7 @@
 #include "pdf_viewer/presentation/controllers/document_view_handle.h"
 #include "support/document_view_wiring.h"
 #include "support/pdf_fixtures.h"
+#include "support/test_engine.h"
 
 #include <QProcess>
 #include <QTest>
@@ -81,7 +82,7 @@ void TestPdfDocumentView::cleanup()
 
 void TestPdfDocumentView::createView(QSize size)
 {
-    view = std::make_unique<PdfDocumentView>();
+    view = std::make_unique<PdfDocumentView>(testEngine());
     viewTarget = wireHandle(handle, *view);
     view->resize(size);
     view->setReportCallbacks([this](qint64 count, double zoom) { ready.append({count, zoom}); },

@@ -6,6 +6,7 @@
 #include "platform/appearance.h"
 #include "platform/platform_registry.h"
 #include "support/fakes.h"
+#include "support/test_engine.h"
 #include "theme/theme_controller.h"
 
 #include <QApplication>
@@ -69,7 +70,7 @@ void TestPdfViewerPage::init()
     repository = std::make_unique<FakeRepository>();
     controller = std::make_unique<PdfViewerStateController>(*repository);
     appearance = std::make_unique<ManualAppearance>(false);
-    app = std::make_unique<OrvalisViewerApp>(*controller, appearance.get());
+    app = std::make_unique<OrvalisViewerApp>(*controller, testEngine(), appearance.get());
     view = FakeDocumentView();
     app->show();
     QVERIFY(QTest::qWaitForWindowActive(app->window()));

@@ -7,6 +7,7 @@
 #include "platform/appearance.h"
 #include "support/fakes.h"
 #include "support/pdf_fixtures.h"
+#include "support/test_engine.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,7 +64,7 @@ void TestRobustness::init()
     repository = std::make_unique<FakeRepository>();
     controller = std::make_unique<PdfViewerStateController>(*repository);
     appearance = std::make_unique<ManualAppearance>(false);
-    app = std::make_unique<OrvalisViewerApp>(*controller, appearance.get());
+    app = std::make_unique<OrvalisViewerApp>(*controller, testEngine(), appearance.get());
     app->window()->resize(1100, 800);
     app->show();
     QVERIFY(QTest::qWaitForWindowExposed(app->window()));
@@ -321,7 +322,7 @@ void TestRobustness::enginesLetGoOfEveryDocumentAfterClosing()
         controller->closePdf();
         QCoreApplication::processEvents();
     }
-    QTRY_COMPARE(PdfEngine::instance().openDocumentCount(), 0);
+    QTRY_COMPARE(testEngine().openDocumentCount(), 0);
 }
 
 QTEST_MAIN(TestRobustness)

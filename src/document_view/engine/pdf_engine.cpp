@@ -203,18 +203,7 @@ QList<PdfPageInfo> readPageInfoBatch(PdfOpenDocument& document, int firstPage, i
     return infos;
 }
 
-void shutDownEngineAtExit()
-{
-    PdfEngine::instance().shutDown();
-}
-
 }  // namespace
-
-PdfEngine& PdfEngine::instance()
-{
-    static PdfEngine engine;
-    return engine;
-}
 
 PdfEngine::PdfEngine() = default;
 
@@ -227,9 +216,6 @@ PdfEngineCore& PdfEngine::core()
 {
     if (!_core) {
         _core = std::make_shared<PdfEngineCore>();
-        // Documents close while the application object still exists.
-        if (QCoreApplication::instance())
-            qAddPostRoutine(shutDownEngineAtExit);
     }
     return *_core;
 }

@@ -9,10 +9,15 @@ class PdfEngineCore;
 // All PDF engine work runs on one background worker thread, one request at a time,
 // the most urgent first (PdfRequestPriority), in the order requested among equals. Every call returns at once; results arrive through the
 // futures (continue them with a context object to get them on the UI thread).
-// Requests are made from the UI thread.
+// Requests are made from the UI thread. The application owns one for the whole run and hands
+// it to the views; destroying it closes every document (do so while the application object
+// still exists).
 class PdfEngine : public DocumentEngine {
 public:
-    static PdfEngine& instance();
+    PdfEngine();
+    ~PdfEngine() override;
+    PdfEngine(const PdfEngine&) = delete;
+    PdfEngine& operator=(const PdfEngine&) = delete;
 
     // Opens by path without a password. A second open of the same path shares the
     // document of the first. Fails fast for anything that is not a regular readable file.
@@ -52,8 +57,6 @@ public:
     void shutDown();
 
 private:
-    PdfEngine();
-    ~PdfEngine() override;
     PdfEngineCore& core();
     std::shared_ptr<PdfEngineCore> _core;
 };

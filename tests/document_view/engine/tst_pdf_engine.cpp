@@ -1,6 +1,7 @@
 #include "document_view/engine/pdf_engine.h"
 #include "document_view/open_failure_text.h"
 #include "support/pdf_fixtures.h"
+#include "support/test_engine.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,7 +31,7 @@ bool finishes(const QFuture<T>& future, int timeoutMs = 60000)
 
 PdfEngine& engine()
 {
-    return PdfEngine::instance();
+    return testEngine();
 }
 
 bool isDark(QRgb pixel)

@@ -1,4 +1,5 @@
 #include "document_view/engine/pdf_engine.h"
+#include "support/test_engine.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -54,7 +55,7 @@ void TestPdfEngineCorpus::everyRequestOnRealFilesFinishes()
     const QString dir = corpusDir();
     if (dir.isEmpty())
         QSKIP("no corpus of real-world PDF files here");
-    PdfEngine& engine = PdfEngine::instance();
+    PdfEngine& engine = testEngine();
     const QFileInfoList files = QDir(dir).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
     QVERIFY(!files.isEmpty());
 

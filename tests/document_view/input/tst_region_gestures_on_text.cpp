@@ -3,6 +3,7 @@
 #include "pdf_viewer/presentation/controllers/document_view_handle.h"
 #include "support/document_view_wiring.h"
 #include "support/pdf_fixtures.h"
+#include "support/test_engine.h"
 #include "theme/popup_menu.h"
 
 #include <QTest>
@@ -51,7 +52,7 @@ void TestRegionGesturesOnText::init()
     contextMenus = 0;
     window = std::make_unique<QWidget>();
     window->resize(900, 700);
-    region = new DocumentRegion(window.get());
+    region = new DocumentRegion(testEngine(), window.get());
     wireHandle(handle, *region->view());
     region->setGeometry(window->rect());
     DocumentRegionInputs inputs;

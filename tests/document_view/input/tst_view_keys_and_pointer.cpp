@@ -2,6 +2,7 @@
 #include "pdf_viewer/presentation/controllers/document_view_handle.h"
 #include "support/document_view_wiring.h"
 #include "support/pdf_fixtures.h"
+#include "support/test_engine.h"
 
 #include <QApplication>
 #include <QNativeGestureEvent>
@@ -115,7 +116,7 @@ void TestViewKeysAndPointer::init()
 {
     host = std::make_unique<PageStandIn>();
     host->resize(1000, 800);
-    view = new PdfDocumentView(host.get());
+    view = new PdfDocumentView(testEngine(), host.get());
     wireHandle(handle, *view);
     view->setGeometry(host->rect());
     host->show();

@@ -6,6 +6,7 @@
 #include "platform/appearance.h"
 #include "support/fakes.h"
 #include "support/pdf_fixtures.h"
+#include "support/test_engine.h"
 
 #include <QApplication>
 #include <QTest>
@@ -52,7 +53,7 @@ void TestViewKeysOnPage::init()
     repository = std::make_unique<FakeRepository>();
     controller = std::make_unique<PdfViewerStateController>(*repository);
     appearance = std::make_unique<ManualAppearance>(false);
-    app = std::make_unique<OrvalisViewerApp>(*controller, appearance.get());
+    app = std::make_unique<OrvalisViewerApp>(*controller, testEngine(), appearance.get());
     app->window()->resize(1200, 900);
     app->show();
     QVERIFY(QTest::qWaitForWindowActive(app->window()));

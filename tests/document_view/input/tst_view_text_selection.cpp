@@ -5,6 +5,7 @@
 #include "support/document_view_wiring.h"
 #include "support/fakes.h"
 #include "support/pdf_fixtures.h"
+#include "support/test_engine.h"
 #include "theme/popup_menu.h"
 #include "theme/theme.h"
 
@@ -105,7 +106,7 @@ void TestViewTextSelection::init()
     PlatformRegistry::installClipboard(&clipboard);
     window = std::make_unique<QWidget>();
     window->resize(1000, 800);
-    view = new PdfDocumentView(window.get());
+    view = new PdfDocumentView(testEngine(), window.get());
     wireHandle(handle, *view);
     view->setGeometry(window->rect());
     window->show();
@@ -341,9 +342,9 @@ void TestViewTextSelection::copyPermission()
     QVERIFY(!path.isEmpty());
 
     // The file really carries the word this row is about.
-    const PdfOpenResult opened = PdfEngine::instance().open(path).result();
+    const PdfOpenResult opened = testEngine().open(path).result();
     QVERIFY(opened.document);
-    const std::optional<quint32> word = PdfEngine::instance().permissions(opened.document).result();
+    const std::optional<quint32> word = testEngine().permissions(opened.document).result();
     QVERIFY(word.has_value());
     QCOMPARE(bool(*word & 16), copies);
     if (restrictions.contains("--print=none"))

@@ -2,6 +2,7 @@
 #include "pdf_viewer/presentation/controllers/document_view_handle.h"
 #include "pdf_viewer/presentation/pages/document_view_binding.h"
 #include "support/pdf_fixtures.h"
+#include "support/test_engine.h"
 
 #include <QTest>
 #include <memory>
@@ -42,7 +43,7 @@ void TestDocumentViewBinding::initTestCase()
 std::unique_ptr<PdfDocumentView> TestDocumentViewBinding::boundView(DocumentViewHandle& handle,
                                                                     DocumentViewBinding** binding, QSize size)
 {
-    auto view = std::make_unique<PdfDocumentView>();
+    auto view = std::make_unique<PdfDocumentView>(testEngine());
     view->resize(size);
     view->show();
     auto* made = new DocumentViewBinding(handle, view.get());

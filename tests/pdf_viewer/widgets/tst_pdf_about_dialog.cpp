@@ -7,6 +7,7 @@
 #include "platform/platform_registry.h"
 #include "platform/website_launcher.h"
 #include "support/fakes.h"
+#include "support/test_engine.h"
 #include "theme/icon_button.h"
 #include "theme/material_button.h"
 #include "theme/modal_dialog.h"
@@ -486,7 +487,7 @@ void TestPdfAboutDialog::pageShortcutsWaitWhileOpen()
     FakeRepository repository;
     PdfViewerStateController controller(repository);
     ManualAppearance appearance(false);
-    OrvalisViewerApp app(controller, &appearance);
+    OrvalisViewerApp app(controller, testEngine(), &appearance);
     FakeDocumentView view;
     app.show();
     QVERIFY(QTest::qWaitForWindowActive(app.window()));
@@ -524,7 +525,7 @@ void TestPdfAboutDialog::menusOpenTheSameDialog()
     FakeRepository repository;
     PdfViewerStateController controller(repository);
     ManualAppearance appearance(true);
-    OrvalisViewerApp app(controller, &appearance);
+    OrvalisViewerApp app(controller, testEngine(), &appearance);
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(app.window()));
 

@@ -7,6 +7,7 @@
 #include "pdf_viewer/presentation/widgets/pdf_about_dialog.h"
 #include "platform/appearance.h"
 #include "support/fakes.h"
+#include "support/test_engine.h"
 #include "theme/modal_dialog.h"
 #include "theme/theme_controller.h"
 #include "widgets/pixel_probe.h"
@@ -74,7 +75,7 @@ void TestPdfContextMenu::init()
     repository = std::make_unique<FakeRepository>();
     controller = std::make_unique<PdfViewerStateController>(*repository);
     appearance = std::make_unique<ManualAppearance>(false);
-    app = std::make_unique<OrvalisViewerApp>(*controller, appearance.get());
+    app = std::make_unique<OrvalisViewerApp>(*controller, testEngine(), appearance.get());
     view = std::make_unique<FakeDocumentView>();
     app->show();
     QVERIFY(QTest::qWaitForWindowExposed(app->window()));

@@ -8,6 +8,7 @@
 #include "platform/platform_registry.h"
 #include "platform/website_launcher.h"
 #include "support/fakes.h"
+#include "support/test_engine.h"
 #include "theme/icon_button.h"
 #include "theme/material_button.h"
 #include "theme/popup_menu.h"
@@ -51,7 +52,7 @@ void TestWidgetsInPage::init()
     repository = std::make_unique<FakeRepository>();
     controller = std::make_unique<PdfViewerStateController>(*repository);
     appearance = std::make_unique<ManualAppearance>(false);
-    app = std::make_unique<OrvalisViewerApp>(*controller, appearance.get());
+    app = std::make_unique<OrvalisViewerApp>(*controller, testEngine(), appearance.get());
     view = std::make_unique<FakeDocumentView>();
     opener = std::make_unique<FakeUrlOpener>();
     PlatformRegistry::installUrlOpener(opener.get());

@@ -25,8 +25,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-PdfViewerPage::PdfViewerPage(PdfViewerStateController& controller, ThemeController& theme, QWidget* parent)
-    : QWidget(parent), _controller(controller), _theme(theme)
+PdfViewerPage::PdfViewerPage(PdfViewerStateController& controller, ThemeController& theme, DocumentEngine& engine,
+                             QWidget* parent)
+    : QWidget(parent), _controller(controller), _engine(engine), _theme(theme)
 {
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -173,7 +174,7 @@ void PdfViewerPage::rebuildBody(bool dark)
     }
 
     if (!_documentRegion) {
-        _documentRegion = new DocumentRegion(_documentRow);
+        _documentRegion = new DocumentRegion(_engine, _documentRow);
         // The controller's handle drives the view; the binding belongs to the view.
         new DocumentViewBinding(_controller.viewHandle(), _documentRegion->view());
         _documentRowLayout->addWidget(_documentRegion, 1);

@@ -23,7 +23,8 @@ class ThemeController;
 class PdfViewerPage : public QWidget {
     Q_OBJECT
 public:
-    PdfViewerPage(PdfViewerStateController& controller, ThemeController& theme, QWidget* parent = nullptr);
+    PdfViewerPage(PdfViewerStateController& controller, ThemeController& theme, DocumentEngine& engine,
+                  QWidget* parent = nullptr);
     ~PdfViewerPage() override;
 
     PdfViewerStateController& controller() const { return _controller; }
@@ -58,6 +59,7 @@ private:
     void takeBackFocus();
 
     PdfViewerStateController& _controller;
+    DocumentEngine& _engine;
     ThemeController& _theme;
     PdfToolbar* _toolbar = nullptr;
     QWidget* _divider = nullptr;
