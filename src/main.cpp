@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/early_open.h"
 #include "app/orvalis_viewer_app.h"
 #include "build_settings/build_config.h"
 #include "document_view/engine/pdf_engine.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QFileOpenEvent>
 #include <cstdio>
+#include <memory>
 
 namespace {
 // Files handed over by the system (Finder's "Open With" on macOS) go through loadPdf.
@@ -59,6 +61,9 @@ int main(int argc, char* argv[])
     PdfViewerStateController controller(repository);
     // Declared after the application object, so documents close while it still exists.
     PdfEngine engine;
+    std::unique_ptr<EarlyOpen> earlyOpen;
+    if (commandLine.filePath)
+        earlyOpen = std::make_unique<EarlyOpen>(engine, controller, *commandLine.filePath);
     OrvalisViewerApp app(controller, engine);
 
     FileOpenFilter fileOpenFilter(controller);

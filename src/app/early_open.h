@@ -1,0 +1,28 @@
+#pragma once
+
+#include "document_view/engine/document_engine.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QString>
+
+class PdfViewerStateController;
+
+// Starts opening the file given on the command line on the engine's worker at once, while the
+// window, fonts, icons and theme are still being built on the UI thread. The document view's own
+// open of the same path then shares the document. The early open keeps the document until the
+// view has reported it ready, or the user has moved on to another file.
+class EarlyOpen : public QObject {
+    Q_OBJECT
+public:
+    EarlyOpen(DocumentEngine& engine, PdfViewerStateController& controller, const QString& path);
+
+    bool isHolding() const { return _opening.isValid(); }
+
+private:
+    void onStateChanged();
+
+    PdfViewerStateController& _controller;
+    QString _path;
+    QFuture<PdfOpenResult> _opening;
+};
