@@ -374,7 +374,9 @@ bool DocumentRun::isPageSharp(int pageIndex) const
         return true;
     const double slack = 1.0 / screenScale;
     return !images->partial.isNull() && nearlyEqual(images->partialScale, screenScale)
-           && images->partialRect.adjusted(-slack, -slack, slack, slack).contains(visiblePart);
+           && images->partialRect.translated(pageRect.topLeft())
+                  .adjusted(-slack, -slack, slack, slack)
+                  .contains(visiblePart);
 }
 
 bool DocumentRun::showsBlankPage() const

@@ -18,7 +18,7 @@ struct PageImages {
     PdfCancelFlag previewRequest;  // set while a preview render is pending
 
     QImage partial;
-    QRectF partialRect;        // the page part it shows, in document units
+    QRectF partialRect;        // the page part it shows, in units from the page's top-left corner
     double partialScale = 0;   // device pixels per point
     PdfCancelFlag partialRequest;
 
@@ -39,7 +39,7 @@ public:
     void clear();
     // Cancels the pending renders of one page and keeps its images.
     void cancelRequests(int pageIndex);
-    // Drops the sharp partial image of one page (after its page moved it no longer fits).
+    // Drops the sharp partial image of one page.
     void releasePartial(int pageIndex);
     // Marks previews stale so they are rendered again (their page changed).
     void markStale(int pageIndex);

@@ -326,7 +326,7 @@ void PdfDocumentView::paintEvent(QPaintEvent* event)
         else
             painter.fillRect(onScreen, Qt::white);
         if (images && !images->partial.isNull())
-            painter.drawImage(transform.toScreen(images->partialRect), images->partial);
+            painter.drawImage(transform.toScreen(images->partialRect.translated(pages[i].topLeft())), images->partial);
         paintSelection(painter, i, onScreen);
     }
 }

@@ -37,7 +37,7 @@ void RenderScheduler::setDocument(PdfDocumentRef document)
     ++_generation;
     _images.clear();
     _previewQueue.clear();
-    _previewInFlight = false;
+    _previewInFlight.reset();
     _previewDueAtMs.clear();
     _passTimer.stop();
     _previewWaitTimer.stop();
@@ -57,8 +57,6 @@ void RenderScheduler::layoutChanged(const DocumentLayout& before)
     for (int i : _images.pageIndices()) {
         if (before.pageRect(i).size() != after.pageRect(i).size())
             _images.markStale(i);
-        else if (before.pageRect(i) != after.pageRect(i))
-            _images.releasePartial(i);
     }
     schedulePass();
 }
@@ -84,8 +82,10 @@ void RenderScheduler::runPass(bool waitOver)
         const QRectF part = pageRect.intersected(visible);
         const bool coarse = sharpScale > previewScale(pageRect.size());
         // A page in view without its preview first gets an image of what shows, at the screen's
-        // own resolution: on a heavy page that comes well before the larger preview.
-        if (conditions.settled && !part.isEmpty() && (coarse || !hasPreview(i)))
+        // own resolution: on a heavy page that comes well before the larger preview. Once the
+        // preview is being drawn, such an image would only come after it.
+        const bool screenFirst = !hasPreview(i) && _previewInFlight != i;
+        if (conditions.settled && !part.isEmpty() && (coarse || screenFirst))
             requestPartial(i, part, sharpScale);
         else if (!coarse)
             dropPartialOncePreviewed(i);
@@ -174,7 +174,7 @@ void RenderScheduler::startNextPreview()
         const PdfRequestPriority priority = pageRect.intersects(_navigator.visibleArea()) ? PdfRequestPriority::Visible
                                                                                          : PdfRequestPriority::Nearby;
         const quint64 generation = _generation;
-        _previewInFlight = true;
+        _previewInFlight = pageIndex;
         whenFinished(
             _engine.render(_document, pageIndex, scaledPixels(pageSize, scale), QRect(), flag, priority), this,
             [this, generation, pageIndex, flag, scale, pageSize](const QImage& image) {
@@ -203,7 +203,7 @@ qsizetype RenderScheduler::nextPreviewPosition() const
 void RenderScheduler::onPreview(int pageIndex, const PdfCancelFlag& flag, double scale, QSizeF pageSize,
                                 const QImage& image)
 {
-    _previewInFlight = false;
+    _previewInFlight.reset();
     PageImages* held = _images.findMutable(pageIndex);
     if (held && !flag->load() && held->previewRequest == flag) {
         held->previewRequest.reset();
@@ -232,11 +232,11 @@ void RenderScheduler::onPreviewFailed(int pageIndex, const PdfCancelFlag& flag)
 void RenderScheduler::requestPartial(int pageIndex, const QRectF& visiblePart, double scale)
 {
     PageImages& images = _images.at(pageIndex);
+    const QRectF pageRect = _navigator.layout().pageRect(pageIndex);
     const bool covered = !images.partial.isNull() && images.partialScale == scale
-                         && images.partialRect.contains(visiblePart);
+                         && images.partialRect.contains(visiblePart.translated(-pageRect.topLeft()));
     if (covered)
         return;
-    const QRectF pageRect = _navigator.layout().pageRect(pageIndex);
     const QSize pageImageSize = scaledPixels(pageRect.size(), scale);
     const QRect clip = QRectF((visiblePart.topLeft() - pageRect.topLeft()) * scale, visiblePart.size() * scale)
                            .toAlignedRect()
@@ -245,7 +245,7 @@ void RenderScheduler::requestPartial(int pageIndex, const QRectF& visiblePart, d
         return;
     if (images.partialRequest)
         images.partialRequest->store(true);  // the newest request wins
-    const QRectF shownRect(pageRect.topLeft() + QPointF(clip.topLeft()) / scale, QSizeF(clip.size()) / scale);
+    const QRectF shownRect(QPointF(clip.topLeft()) / scale, QSizeF(clip.size()) / scale);
     const PdfCancelFlag flag = makeCancelFlag();
     images.partialRequest = flag;
     const quint64 generation = _generation;

@@ -54,7 +54,7 @@ public:
     void runWaitPass() { runPass(true); }
 
     // The layout changed from `before` to the navigator's: pages whose size changed are drawn
-    // again, pages that moved lose their sharp image (it is placed by the page's rectangle).
+    // again. A page that only moved keeps its images, which are placed relative to the page.
     void layoutChanged(const DocumentLayout& before);
 
     const PageImageCache& images() const { return _images; }
@@ -97,7 +97,7 @@ private:
     quint64 _generation = 0;  // raised with every document, so late results are dropped
     PageImageCache _images;
     QList<int> _previewQueue;
-    bool _previewInFlight = false;
+    std::optional<int> _previewInFlight;  // the page whose preview the engine is drawing
     QHash<int, qint64> _previewDueAtMs;
     QTimer _passTimer;
     QTimer _previewWaitTimer;

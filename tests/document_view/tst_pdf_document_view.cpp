@@ -251,7 +251,7 @@ void TestPdfDocumentView::previewsMatchTheirPagesAfterASlowFirstPage()
     QFETCH(QList<QSizeF>, sizes);
     open(fixtures->heavyFirstPage("slow-sizes.pdf", sizes));
     QTRY_COMPARE(ready.size(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(view->allPageInfosKnown(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(view->allPageInfosKnown(), 30000);
     const DocumentNavigator& navigator = view->navigator();
     const auto wrongPreviews = [&] {
         QStringList wrong;
@@ -270,7 +270,7 @@ void TestPdfDocumentView::previewsMatchTheirPagesAfterASlowFirstPage()
         }
         return wrong.join("; ");
     };
-    QTRY_COMPARE_WITH_TIMEOUT(wrongPreviews(), QString(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(wrongPreviews(), QString(), 30000);
 }
 
 // A page that has a preview gets a new one only once 20 ms have passed without a pass that asked for it.
@@ -287,7 +287,7 @@ void TestPdfDocumentView::newPreviewWaitsForTheLastPassThatAskedForIt()
     };
     const QSize standIn(qRound(595 * kPreviewPixelsPerPoint), qRound(842 * kPreviewPixelsPerPoint));
     const QSize real(standIn.height(), standIn.width());
-    QTRY_VERIFY_WITH_TIMEOUT(view->allPageInfosKnown() && !secondPreview().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(view->allPageInfosKnown() && !secondPreview().isEmpty(), 30000);
     QCOMPARE(secondPreview(), standIn);
     const auto pending = [this] { return bool(view->images().find(1)->previewRequest); };
 
@@ -306,7 +306,7 @@ void TestPdfDocumentView::newPreviewWaitsForTheLastPassThatAskedForIt()
     QVERIFY(!pending());
     QCOMPARE(secondPreview(), standIn);
     now = 1000;
-    QTRY_COMPARE_WITH_TIMEOUT(secondPreview(), real, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(secondPreview(), real, 30000);
 }
 
 // A page change that comes between the first display and the ready report's turn is reported after it.

@@ -21,6 +21,7 @@ private slots:
     void sharpImageOnlyWhenThePreviewIsTooCoarseAndTheViewSettled_data();
     void sharpImageOnlyWhenThePreviewIsTooCoarseAndTheViewSettled();
     void newerSharpRequestCancelsTheOlder();
+    void pageThatOnlyMovesKeepsItsSharpImage();
     void failedRenderLetsTheNextGoAndIsNotRepeated();
     void imagesStayWithinTheBudgetFarthestFirst();
     void resultsForAnEarlierDocumentAreDropped();
@@ -258,7 +259,7 @@ void TestRenderScheduler::sharpImageOnlyWhenThePreviewIsTooCoarseAndTheViewSettl
     finishAll();
     const PageImages* images = scheduler->images().find(0);
     QCOMPARE(images->partialScale, scale);
-    QVERIFY(images->partialRect.intersects(navigator->visibleArea()));
+    QVERIFY(images->partialRect.translated(navigator->layout().pageRect(0).topLeft()).intersects(navigator->visibleArea()));
 }
 
 void TestRenderScheduler::newerSharpRequestCancelsTheOlder()
@@ -275,8 +276,30 @@ void TestRenderScheduler::newerSharpRequestCancelsTheOlder()
     QVERIFY(older->load());
     QCOMPARE(pendingPages(false), QList<int>{0});
     finishAll();
-    QVERIFY(scheduler->images().find(0)->partialRect.contains(navigator->visibleArea().intersected(
-        navigator->layout().pageRect(0))));
+    const QRectF page = navigator->layout().pageRect(0);
+    QVERIFY(scheduler->images().find(0)->partialRect.translated(page.topLeft())
+                .contains(navigator->visibleArea().intersected(page)));
+}
+
+// Page 2 turns out wider, so page 1 moves to the middle of a wider column: its sharp image moves with it.
+void TestRenderScheduler::pageThatOnlyMovesKeepsItsSharpImage()
+{
+    open(DocumentLayout({{kPortraitA4, true}, {kPortraitA4, false}}));
+    navigator->applyZoom(QPointF(0, 0), 3.0, 0, now);
+    scheduler->runPass();
+    finishAll();
+    const QRectF sharp = scheduler->images().find(0)->partialRect;
+    QVERIFY(!sharp.isEmpty());
+    const qsizetype rendersBefore = engine->renders.size();
+
+    setLayout(DocumentLayout({{kPortraitA4, true}, {QSizeF(1190, 1684), true}}));
+    QVERIFY(navigator->layout().pageRect(0).left() > 300);  // page 1 moved
+    scheduler->runPass();
+    QCOMPARE(pendingPages(false), QList<int>());
+    QCOMPARE(scheduler->images().find(0)->partialRect, sharp);
+    QVERIFY(!scheduler->images().find(0)->partial.isNull());
+    for (qsizetype i = rendersBefore; i < engine->renders.size(); ++i)
+        QVERIFY(engine->renders[i].page != 0);  // page 1 is not drawn again
 }
 
 void TestRenderScheduler::failedRenderLetsTheNextGoAndIsNotRepeated()
