@@ -12,7 +12,6 @@
 
 #include <QColor>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -26,9 +25,10 @@ class QNativeGestureEvent;
 class QTouchEvent;
 
 // Shows one PDF file as a continuously scrolling, zoomable column of pages. All engine
-// work happens on the engine's worker; this widget hands over requests and paints what
-// has arrived: a white page with its shadow first, then a preview of every page near the
-// visible area, then a sharp image of the visible part when the preview is too coarse.
+// work happens on the engine's worker; the render scheduler decides which page images to
+// make and this widget paints what has arrived: a white page with its shadow first, then an
+// image of the visible part at screen resolution, a preview of every page near the visible
+// area, and a sharp image of the visible part when the preview is too coarse.
 //
 // The view takes the keyboard focus when it is clicked, dragged, pinched or scrolled with a
 // trackpad; while it has it, its page, zoom, arrow, select-all and copy keys come before the
@@ -43,7 +43,6 @@ public:
 
     static constexpr QRgb kBackground = 0xFF9E9E9E;
     static constexpr int kHandleMoveMs = 200;
-    static constexpr int kPreviewCoalesceMs = 20;
     static constexpr int kPageInfoDelayMs = 100;
     static constexpr int kPageInfoBatchMs = 250;
     static constexpr int kKeyMoveMs = 100;
