@@ -363,7 +363,7 @@ bool DocumentRun::isPageSharp(int pageIndex) const
     const auto& navigator = _view->navigator();
     const PageImages* images = _view->images().find(pageIndex);
     const QRectF pageRect = navigator.layout().pageRect(pageIndex);
-    if (!images || images->preview.isNull() || images->previewStale
+    if (!images || images->preview.isNull() || images->previewPageSize != pageRect.size()
         || !nearlyEqual(images->previewScale, previewScale(pageRect.size())))
         return false;
     const double screenScale = navigator.zoom() * _view->devicePixelRatioF();

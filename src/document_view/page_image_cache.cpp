@@ -44,12 +44,8 @@ void PageImageCache::cancel(PdfCancelFlag& flag)
 
 void PageImageCache::release(int pageIndex)
 {
-    auto it = _pages.find(pageIndex);
-    if (it == _pages.end())
-        return;
-    cancel(it->previewRequest);
-    cancel(it->partialRequest);
-    _pages.erase(it);
+    cancelRequests(pageIndex);
+    _pages.remove(pageIndex);
 }
 
 void PageImageCache::clear()
@@ -72,14 +68,11 @@ void PageImageCache::releasePartial(int pageIndex)
     it->partialScale = 0;
 }
 
-void PageImageCache::markStale(int pageIndex)
+void PageImageCache::pageResized(int pageIndex)
 {
-    auto it = _pages.find(pageIndex);
-    if (it == _pages.end())
+    PageImages* images = findMutable(pageIndex);
+    if (!images)
         return;
-    it->previewStale = true;
-    it->previewFailed = false;
-    cancel(it->partialRequest);
-    it->partial = QImage();
-    it->partialRect = QRectF();
+    images->previewFailed = false;
+    releasePartial(pageIndex);
 }

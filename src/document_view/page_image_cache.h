@@ -12,8 +12,7 @@
 struct PageImages {
     QImage preview;
     double previewScale = 0;  // pixels per point it was rendered at
-    QSizeF previewPageSize;   // the page's size in points when it was rendered
-    bool previewStale = false;
+    QSizeF previewPageSize;   // the page's size in points when it was rendered; another size makes it stale
     bool previewFailed = false;  // the engine drew nothing for this page at its present size
     PdfCancelFlag previewRequest;  // set while a preview render is pending
 
@@ -41,8 +40,9 @@ public:
     void cancelRequests(int pageIndex);
     // Drops the sharp partial image of one page.
     void releasePartial(int pageIndex);
-    // Marks previews stale so they are rendered again (their page changed).
-    void markStale(int pageIndex);
+    // The page changed size: its sharp image no longer fits, and a page that drew nothing may
+    // draw now. (Its preview, made for the old size, is drawn again by the scheduler.)
+    void pageResized(int pageIndex);
 
 private:
     static void cancel(PdfCancelFlag& flag);

@@ -315,7 +315,8 @@ void PdfDocumentView::paintEvent(QPaintEvent* event)
     const ViewTransform& transform = _navigator.transform();
     const QRectF visible = _navigator.visibleArea();
     const QList<QRectF>& pages = _navigator.layout().pageRects();
-    for (int i = 0; i < pages.size(); ++i) {
+    const DocumentLayout::PageSpan span = _navigator.layout().pagesAlongside(visible);
+    for (int i = span.first; i < span.end; ++i) {
         if (!pages[i].intersects(visible))
             continue;
         const QRectF onScreen = transform.toScreen(pages[i]);
@@ -365,7 +366,8 @@ void PdfDocumentView::readTextOfPagesInView()
         return;
     const QRectF visible = _navigator.visibleArea();
     const DocumentLayout& layout = _navigator.layout();
-    for (int i = 0; i < layout.pageCount(); ++i) {
+    const DocumentLayout::PageSpan span = layout.pagesAlongside(visible);
+    for (int i = span.first; i < span.end; ++i) {
         const PageImages* images = _renderer.images().find(i);
         if (images && !images->preview.isNull() && layout.pageRect(i).intersects(visible))
             _texts.request(i);

@@ -56,7 +56,7 @@ void RenderScheduler::layoutChanged(const DocumentLayout& before)
     const DocumentLayout& after = _navigator.layout();
     for (int i : _images.pageIndices()) {
         if (before.pageRect(i).size() != after.pageRect(i).size())
-            _images.markStale(i);
+            _images.pageResized(i);
     }
     schedulePass();
 }
@@ -73,12 +73,17 @@ void RenderScheduler::runPass(bool waitOver)
     const double sharpScale = _navigator.zoom() * conditions.devicePixelRatio;
     const qint64 now = _clock();
     std::optional<qint64> nextDue;
-    for (int i = 0; i < layout.pageCount(); ++i) {
-        const QRectF pageRect = layout.pageRect(i);
-        if (!pageRect.intersects(cache)) {
+    // Only pages that hold something can have renders pending; only pages alongside the cache
+    // area can want any. Neither needs a look at every page of a long document.
+    for (int i : _images.pageIndices()) {
+        if (!layout.pageRect(i).intersects(cache))
             cancelPending(i);
+    }
+    const DocumentLayout::PageSpan span = layout.pagesAlongside(cache);
+    for (int i = span.first; i < span.end; ++i) {
+        const QRectF pageRect = layout.pageRect(i);
+        if (!pageRect.intersects(cache))
             continue;
-        }
         const QRectF part = pageRect.intersected(visible);
         const bool coarse = sharpScale > previewScale(pageRect.size());
         // A page in view without its preview first gets an image of what shows, at the screen's
@@ -134,8 +139,7 @@ void RenderScheduler::askForPreview(int pageIndex, QSizeF pageSize, bool waitOve
         queuePreview(pageIndex);  // a first preview goes at once
         return;
     }
-    const bool fits = !images->previewStale && images->previewScale == previewScale(pageSize)
-                      && images->previewPageSize == pageSize;
+    const bool fits = images->previewScale == previewScale(pageSize) && images->previewPageSize == pageSize;
     if (fits)
         return;
     auto due = _previewDueAtMs.find(pageIndex);
@@ -213,7 +217,6 @@ void RenderScheduler::onPreview(int pageIndex, const PdfCancelFlag& flag, double
             held->preview = image;
             held->previewScale = scale;
             held->previewPageSize = pageSize;
-            held->previewStale = false;
             noteArrival();
             emit previewArrived(pageIndex);
         }

@@ -46,6 +46,15 @@ DocumentLayout::DocumentLayout(const QList<PageSizeEntry>& pages)
     _documentSize = QSizeF(columnWidth, y);
 }
 
+DocumentLayout::PageSpan DocumentLayout::pagesAlongside(const QRectF& area) const
+{
+    const auto first = std::partition_point(_pageRects.cbegin(), _pageRects.cend(),
+                                            [&](const QRectF& page) { return page.bottom() <= area.top(); });
+    const auto end = std::partition_point(first, _pageRects.cend(),
+                                          [&](const QRectF& page) { return page.top() < area.bottom(); });
+    return {static_cast<int>(first - _pageRects.cbegin()), static_cast<int>(end - _pageRects.cbegin())};
+}
+
 QRectF DocumentLayout::pageRect(int pageIndex) const
 {
     return isValidPageIndex(pageIndex) ? _pageRects.at(pageIndex) : QRectF();

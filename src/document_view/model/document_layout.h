@@ -27,6 +27,13 @@ public:
     // The page's rectangle, or an empty rectangle for an index outside the document.
     QRectF pageRect(int pageIndex) const;
     const QList<QRectF>& pageRects() const { return _pageRects; }
+    // The pages (0-based, from `first` up to but not including `end`) whose extent down the
+    // column meets that of `area`; found by halving, as pages follow each other down the column.
+    struct PageSpan {
+        int first = 0;
+        int end = 0;
+    };
+    PageSpan pagesAlongside(const QRectF& area) const;
     QSizeF documentSize() const { return _documentSize; }
 
     bool operator==(const DocumentLayout& other) const = default;

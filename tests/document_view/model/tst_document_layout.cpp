@@ -11,6 +11,8 @@ private slots:
     void placesPagesInACentredColumn_data();
     void placesPagesInACentredColumn();
     void pageRectOutsideTheDocumentIsEmpty();
+    void pagesAlongsideAnArea_data();
+    void pagesAlongsideAnArea();
 };
 
 using PageList = QList<PageSizeEntry>;
@@ -56,6 +58,37 @@ void TestDocumentLayout::placesPagesInACentredColumn()
     QCOMPARE(layout.pageCount(), rects.size());
     for (int i = 0; i < rects.size(); ++i)
         QCOMPARE(layout.pageRect(i), rects[i]);
+}
+
+void TestDocumentLayout::pagesAlongsideAnArea_data()
+{
+    // Ten portrait pages: page k (0-based) spans 8 + 850 k down by 842.
+    QTest::addColumn<QRectF>("area");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("end");
+    QTest::newRow("the top margin only") << QRectF(0, 0, 611, 8) << 0 << 0;
+    QTest::newRow("inside page 1") << QRectF(0, 100, 611, 50) << 0 << 1;
+    QTest::newRow("the gap between pages 1 and 2") << QRectF(0, 850.5, 611, 7) << 1 << 1;
+    QTest::newRow("from page 2 into page 4") << QRectF(300, 900, 10, 1800) << 1 << 4;
+    QTest::newRow("all of it, and more") << QRectF(-50, -100, 700, 9000) << 0 << 10;
+    QTest::newRow("below the last page") << QRectF(0, 8600, 611, 100) << 10 << 10;
+}
+
+void TestDocumentLayout::pagesAlongsideAnArea()
+{
+    QFETCH(QRectF, area);
+    QFETCH(int, first);
+    QFETCH(int, end);
+    const DocumentLayout layout = tenPortraitPages();
+    const DocumentLayout::PageSpan span = layout.pagesAlongside(area);
+    QCOMPARE(span.first, first);
+    QCOMPARE(span.end, end);
+    // The same as looking at every page.
+    for (int i = 0; i < layout.pageCount(); ++i) {
+        const QRectF page = layout.pageRect(i);
+        const bool meets = page.bottom() > area.top() && page.top() < area.bottom();
+        QCOMPARE(meets, i >= first && i < end);
+    }
 }
 
 void TestDocumentLayout::pageRectOutsideTheDocumentIsEmpty()
