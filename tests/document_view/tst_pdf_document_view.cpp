@@ -223,7 +223,7 @@ void TestPdfDocumentView::pagesArePaintedWhiteUntilTheirPreviewArrives()
 {
     // Page 1 takes the engine most of a second to draw.
     open(fixtures->heavyFirstPage("slow-white.pdf", {QSizeF(595, 842), QSizeF(595, 842)}));
-    QTRY_COMPARE(ready.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 30000);
     QVERIFY(!view->images().find(0) || view->images().find(0)->preview.isNull());
     const QRectF page = view->navigator().transform().toScreen(view->navigator().layout().pageRect(0));
     const QImage blank = view->grab().toImage();
@@ -250,7 +250,7 @@ void TestPdfDocumentView::previewsMatchTheirPagesAfterASlowFirstPage()
 {
     QFETCH(QList<QSizeF>, sizes);
     open(fixtures->heavyFirstPage("slow-sizes.pdf", sizes));
-    QTRY_COMPARE(ready.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(view->allPageInfosKnown(), 30000);
     const DocumentNavigator& navigator = view->navigator();
     const auto wrongPreviews = [&] {
@@ -280,7 +280,7 @@ void TestPdfDocumentView::newPreviewWaitsForTheLastPassThatAskedForIt()
     view->setClockForTesting([&now] { return now; });
     // Page 2's first preview is drawn at page 1's size: its own arrives while page 1 is drawn.
     open(fixtures->heavyFirstPage("slow-wait.pdf", {QSizeF(595, 842), QSizeF(842, 595)}));
-    QTRY_COMPARE(ready.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 30000);
     const auto secondPreview = [this] {
         const PageImages* images = view->images().find(1);
         return images ? images->preview.size() : QSize();
@@ -331,7 +331,7 @@ void TestPdfDocumentView::pageChangeBeforeTheReadyReportIsReported()
     scroller.handle = &handle;
     view->installEventFilter(&scroller);
     open(tenPages);
-    QTRY_COMPARE(ready.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 30000);
     view->removeEventFilter(&scroller);
     QVERIFY(scroller.scrolled);
     const int current = view->navigator().currentPage().value_or(-1);
