@@ -84,29 +84,37 @@ LaunchFigures LaunchBenchmark::firstPage(const QString& name, const QString& pat
     return figures;
 }
 
-qint64 LaunchBenchmark::medianResidentKiB(const QStringList& command, LaunchTimer::Until until)
+MemoryFigures LaunchBenchmark::medianResident(const QString& program, const QString& document,
+                                             const QStringList& command, LaunchTimer::Until until)
 {
-    QList<double> kib;
+    QList<double> settled;
+    QList<double> peak;
     for (int i = 0; i < kMemoryRuns; ++i) {
         const LaunchTiming timing = _timer.run(command, _settings.limitMs, until, _settings.settleMs);
-        if (timing.residentKiB >= 0)
-            kib << double(timing.residentKiB);
+        if (timing.residentKiB >= 0) {
+            settled << double(timing.residentKiB);
+            peak << double(timing.peakResidentKiB);
+        }
     }
-    return kib.isEmpty() ? -1 : qint64(medianOf(kib));
+    MemoryFigures figures{program, document};
+    if (!settled.isEmpty()) {
+        figures.residentKiB = qint64(medianOf(settled));
+        figures.peakResidentKiB = qint64(medianOf(peak));
+    }
+    return figures;
 }
 
 QList<MemoryFigures> LaunchBenchmark::memory(const QString& name, const QString& path)
 {
     QList<MemoryFigures> figures;
-    figures << MemoryFigures{QStringLiteral("Orvalis Viewer"), QString(),
-                             medianResidentKiB({viewerProgram()}, LaunchTimer::Until::Window)};
+    const QString viewer = QStringLiteral("Orvalis Viewer");
+    figures << medianResident(viewer, QString(), {viewerProgram()}, LaunchTimer::Until::Window);
     const QString marked = _marked.marked(path, name);
     if (marked.isEmpty())
         return figures;
-    figures << MemoryFigures{QStringLiteral("Orvalis Viewer"), name,
-                             medianResidentKiB({viewerProgram(), marked}, LaunchTimer::Until::Marker)};
-    figures << MemoryFigures{QStringLiteral("Bare stack"), name,
-                             medianResidentKiB({bareStackProgram(), marked}, LaunchTimer::Until::Marker)};
+    figures << medianResident(viewer, name, {viewerProgram(), marked}, LaunchTimer::Until::Marker);
+    figures << medianResident(QStringLiteral("Bare stack"), name, {bareStackProgram(), marked},
+                              LaunchTimer::Until::Marker);
     return figures;
 }
 

@@ -25,7 +25,8 @@ struct LaunchFigures {
 struct MemoryFigures {
     QString program;
     QString document;  // empty for the window without a document
-    qint64 residentKiB = -1;
+    qint64 residentKiB = -1;      // once opening has settled
+    qint64 peakResidentKiB = -1;  // the most seen while opening
 };
 
 // The bare stack's time to page 1 for one file of a folder of real documents.
@@ -43,7 +44,9 @@ public:
         int runs = 5;
         int limitMs = 30000;
         int surveyLimitMs = 5000;
-        int settleMs = 1000;  // after page 1 showed, before the memory is read
+        // After page 1 showed, before the memory is read: long enough for every page size of
+        // the 5 000 pages to be read (about 1.5 s here).
+        int settleMs = 4000;
     };
     using Progress = std::function<void(const QString&)>;
 
@@ -60,7 +63,8 @@ public:
     static QString bareStackProgram();
 
 private:
-    qint64 medianResidentKiB(const QStringList& command, LaunchTimer::Until until);
+    MemoryFigures medianResident(const QString& program, const QString& document, const QStringList& command,
+                                 LaunchTimer::Until until);
 
     MarkedDocuments _marked;
     LaunchTimer _timer;

@@ -44,11 +44,11 @@ void launchTable(QTextStream& out, const QList<LaunchFigures>& launches)
 
 void memoryTable(QTextStream& out, const QList<MemoryFigures>& memory)
 {
-    out << "| Program | Document | Resident memory |\n|---|---|---:|\n";
+    out << "| Program | Document | Resident memory, settled | Peak while opening |\n|---|---|---:|---:|\n";
     for (const MemoryFigures& figures : memory)
         out << "| " << figures.program << " | "
             << (figures.document.isEmpty() ? QStringLiteral("none (empty window)") : figures.document) << " | "
-            << mib(figures.residentKiB) << " |\n";
+            << mib(figures.residentKiB) << " | " << mib(figures.peakResidentKiB) << " |\n";
 }
 
 void surveyTable(QTextStream& out, const QList<SurveyEntry>& survey)
@@ -88,7 +88,9 @@ QString formatLaunchReport(const LaunchSetting& setting, const QList<LaunchFigur
     if (!setting.corpusChoice.isEmpty())
         out << "\nCorpus documents (" << setting.corpusFolder << "): " << setting.corpusChoice << ".\n";
     if (!memory.isEmpty()) {
-        out << "\nResident memory (VmRSS) 1 s after the window, or page 1, showed (median of 3 launches):\n\n";
+        out << "\nResident memory (VmRSS), read every 20 ms for " << setting.memorySettleMs / 1000.0
+            << " s after the window, or page 1, showed: the last reading, once opening has settled (every page "
+            << "size read), and the highest (median of 3 launches):\n\n";
         memoryTable(out, memory);
     }
     if (!survey.isEmpty()) {

@@ -12,6 +12,7 @@ struct LaunchSetting {
     int runs = 0;
     QString corpusFolder;  // empty when no corpus was used
     QString corpusChoice;  // how the corpus documents were chosen
+    int memorySettleMs = 0;
 };
 
 // The launch figures as Markdown tables: time to page 1 on screen against the bare stack,

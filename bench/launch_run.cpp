@@ -80,7 +80,9 @@ LaunchResults measureLaunches(const LaunchOptions& options, const std::function<
         results.notes << QStringLiteral("launch figures skipped: the private X server did not start");
         return results;
     }
-    LaunchBenchmark benchmark(display, options.workFolder, LaunchBenchmark::Settings{options.runs}, progress);
+    const LaunchBenchmark::Settings settings{options.runs};
+    results.setting.memorySettleMs = settings.settleMs;
+    LaunchBenchmark benchmark(display, options.workFolder, settings, progress);
     if (QFileInfo(options.corpusFolder).isDir()) {
         results.setting.corpusFolder = options.corpusFolder;
         results.corpus = chooseCorpus(options, benchmark, results);

@@ -13,6 +13,7 @@ namespace {
 // at any zoom that fits a page into the window.
 constexpr qint64 kMarkerPixels = 6000;
 constexpr int kPollMs = 5;
+constexpr int kMemoryPollMs = 20;
 }  // namespace
 
 LaunchTimer::LaunchTimer(PrivateDisplay& display, const QStringList& environment)
@@ -49,8 +50,13 @@ LaunchTiming LaunchTimer::run(const QStringList& command, int limitMs, Until unt
         QThread::msleep(kPollMs);
     }
     if (timing.shownMs >= 0 && settleMs >= 0) {
-        QThread::msleep(settleMs);
-        timing.residentKiB = residentKiB(program.pid());
+        QElapsedTimer settling;
+        settling.start();
+        do {
+            QThread::msleep(kMemoryPollMs);
+            timing.residentKiB = residentKiB(program.pid());
+            timing.peakResidentKiB = qMax(timing.peakResidentKiB, timing.residentKiB);
+        } while (settling.elapsed() < settleMs);
     }
     program.stop();
     return timing;

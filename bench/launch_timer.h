@@ -7,7 +7,8 @@ class PrivateDisplay;
 // What one launch showed. Times are milliseconds from the moment the process was started.
 struct LaunchTiming {
     double shownMs = -1;       // the awaited sight was on screen; −1 when it never came
-    qint64 residentKiB = -1;   // resident memory a while later, when asked for
+    qint64 residentKiB = -1;      // resident memory a while later, when asked for
+    qint64 peakResidentKiB = -1;  // the most resident memory seen until then
     bool exitedEarly = false;  // the program ended before it showed anything
 };
 
@@ -20,7 +21,7 @@ public:
     LaunchTimer(PrivateDisplay& display, const QStringList& environment);
 
     // Ends the program after it was seen, or after `limitMs`. With `settleMs` ≥ 0 its resident
-    // memory is read that long after it was seen.
+    // memory is read that long after it was seen, and watched for its peak until then.
     LaunchTiming run(const QStringList& command, int limitMs, Until until = Until::Marker, int settleMs = -1);
 
 private:

@@ -1,7 +1,6 @@
 #include "document_view/engine/pdf_engine.h"
 
 #include "document_view/engine/pdf_open_document.h"
-#include "document_view/engine/pdf_page_renderer.h"
 #include "document_view/engine/pdf_task_thread.h"
 #include "platform/ui_thread.h"
 
@@ -99,7 +98,7 @@ PdfOpenResult PdfEngineCore::open(const QString& path)
     Entry& entry = _entries[id];
     entry.document = std::move(document);
     entry.key = key;
-    entry.firstPage = entry.document->pageSize(0);
+    entry.firstPage = entry.document->firstPageSize();
     _idByPath.insert(key, id);
     ++_openCount;
     qCDebug(lcPdfEngine) << "opened" << path << entry.document->pageCount() << "pages in" << timer.elapsed() << "ms";
@@ -256,7 +255,7 @@ QFuture<QImage> PdfEngine::render(const PdfDocumentRef& document, int page, QSiz
                      [page, pageImageSize, clip, cancel](PdfOpenDocument& open) {
         if (cancel && cancel->load())
             return QImage();
-        return renderPdfPage(open.pdf(), page, pageImageSize, clip);
+        return open.render(page, pageImageSize, clip);
     });
 }
 

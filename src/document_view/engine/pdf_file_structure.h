@@ -1,33 +1,47 @@
 #pragma once
 
+#include "document_view/engine/pdf_file_snapshot.h"
 #include "document_view/engine/pdf_page_frame.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <memory>
 #include <optional>
-
-class QPDF;
+#include <vector>
 
 // What the PDF module does not tell about a file, read with a second PDF parser:
 // each page's rotation and visible box, and the permission word of an encrypted file.
 // Without that parser at build time nothing is known.
+//
+// The pages are found by walking the page tree only as far as the highest page asked for,
+// and what is found is kept. Once every page has been found the parser is let go, with all
+// it had read, and what it found is answered from memory. Anything read after the file
+// changed is not taken: the structure describes the file as it was opened, or nothing.
 class PdfFileStructure {
 public:
-    // Parses a file's `contents`, which the structure keeps (a shared copy) for as long as it
-    // reads from them. Null when they cannot be parsed.
-    static std::unique_ptr<PdfFileStructure> read(const QByteArray& contents, const QString& description);
+    // Parses the snapshot's cross-reference table and trailer. Null when they cannot be
+    // parsed or the file has changed.
+    static std::unique_ptr<PdfFileStructure> read(std::shared_ptr<const PdfFileSnapshot> snapshot,
+                                                  const QString& description);
     ~PdfFileStructure();
 
     // Where page `page` (0-based, in page tree order) lies; nullopt when not known.
-    std::optional<PdfPageFrame> pageFrame(int page) const;
+    std::optional<PdfPageFrame> pageFrame(int page);
 
     // The /P word of an encrypted file; nullopt for a file without encryption.
-    std::optional<quint32> permissions() const;
+    std::optional<quint32> permissions() const { return _permissions; }
+
+    // Whether the parser is still held (the page tree is not walked to its end yet).
+    bool holdsParser() const { return _parser != nullptr; }
 
 private:
     PdfFileStructure();
-    struct Parsed;
-    std::unique_ptr<Parsed> _parsed;
+    void walkTo(int page);
+    void letGoOfParser();
+
+    struct Parser;
+    std::unique_ptr<Parser> _parser;
+    std::shared_ptr<const PdfFileSnapshot> _snapshot;
+    std::vector<std::optional<PdfPageFrame>> _frames;  // found so far, in page order
+    std::optional<quint32> _permissions;
 };

@@ -1,71 +1,101 @@
 #include "document_view/engine/pdf_open_document.h"
 
-#include "document_view/engine/pdf_open_failure.h"
-#include "document_view/engine/pdf_file_access.h"
+#include "document_view/engine/pdf_file_snapshot.h"
 #include "document_view/engine/pdf_file_structure.h"
+#include "document_view/engine/pdf_open_failure.h"
+#include "document_view/engine/pdf_page_renderer.h"
+#include "document_view/engine/pdf_snapshot_device.h"
+#include "platform/memory_release.h"
 
-#include <QBuffer>
-#include <QFile>
 #include <QPdfDocument>
 
+// An engine document with the device it reads from.
+struct PdfOpenDocument::EngineDocument {
+    PdfSnapshotDevice device;  // declared before the document, which reads from it
+    QPdfDocument pdf;
+
+    explicit EngineDocument(std::shared_ptr<const PdfFileSnapshot> snapshot) : device(std::move(snapshot)) {}
+};
+
 PdfOpenDocument::PdfOpenDocument() = default;
-PdfOpenDocument::~PdfOpenDocument() = default;
+
+PdfOpenDocument::~PdfOpenDocument()
+{
+    _structure.reset();
+    _sizeReader.reset();
+    _engineDocument.reset();
+    releaseFreedMemory();
+}
+
+std::unique_ptr<PdfOpenDocument::EngineDocument> PdfOpenDocument::load(const std::shared_ptr<PdfFileSnapshot>& snapshot)
+{
+    auto document = std::make_unique<EngineDocument>(snapshot);
+    document->pdf.load(&document->device);
+    return document;
+}
 
 std::unique_ptr<PdfOpenDocument> PdfOpenDocument::open(const QString& path, std::optional<PdfOpenFailure>& failure)
 {
-    const std::unique_ptr<QFile> file = openRegularFileForReading(path);
-    if (!file) {
+    std::shared_ptr<PdfFileSnapshot> snapshot = PdfFileSnapshot::open(path);
+    if (!snapshot) {
         failure = pdfOpenFailure(PdfiumError::File);
         return nullptr;
     }
-    // The engine and the structure read from one copy held in memory: a file that is
-    // rewritten, truncated or deleted while it is shown must not change what they read under
-    // their feet (the module would wait for data that never comes), and the structure read
-    // later must describe the file that was opened.
-    std::unique_ptr<PdfOpenDocument> document(new PdfOpenDocument);
-    document->_contents = std::make_unique<QBuffer>();
-    document->_contents->setData(file->readAll());
-    document->_contents->open(QIODevice::ReadOnly);
-    document->_pdf = std::make_unique<QPdfDocument>();
-    document->_pdf->load(document->_contents.get());
+    std::unique_ptr<EngineDocument> engineDocument = load(snapshot);
+    QPdfDocument& pdf = engineDocument->pdf;
     // The module reports a document without pages as an error with no error code; the
     // engine did open it, so it is shown as an empty document.
-    const bool openedWithoutPages = document->_pdf->status() == QPdfDocument::Status::Error
-                                    && document->_pdf->error() == QPdfDocument::Error::None
-                                    && document->_pdf->pageCount() == 0;
-    if (document->_pdf->status() != QPdfDocument::Status::Ready && !openedWithoutPages) {
-        failure = pdfOpenFailure(pdfiumErrorNumber(document->_pdf->error()));
+    const bool openedWithoutPages = pdf.status() == QPdfDocument::Status::Error
+                                    && pdf.error() == QPdfDocument::Error::None && pdf.pageCount() == 0;
+    if (pdf.status() != QPdfDocument::Status::Ready && !openedWithoutPages) {
+        failure = pdfOpenFailure(pdfiumErrorNumber(pdf.error()));
         return nullptr;
     }
+    if (!snapshot->isUnchanged()) {
+        failure = pdfOpenFailure(PdfiumError::File);
+        return nullptr;
+    }
+    std::unique_ptr<PdfOpenDocument> document(new PdfOpenDocument);
+    document->_snapshot = std::move(snapshot);
+    document->_engineDocument = std::move(engineDocument);
     document->_path = path;
     return document;
 }
 
-const PdfFileStructure* PdfOpenDocument::structure()
+QPdfDocument& PdfOpenDocument::pdf()
+{
+    return _engineDocument->pdf;
+}
+
+PdfFileStructure* PdfOpenDocument::structure()
 {
     if (!_structureRead) {
         _structureRead = true;
-        _structure = PdfFileStructure::read(_contents->data(), _path);
+        _structure = PdfFileStructure::read(_snapshot, _path);
     }
     return _structure.get();
 }
 
+bool PdfOpenDocument::holdsStructureParser() const
+{
+    return _structure && _structure->holdsParser();
+}
+
 int PdfOpenDocument::pageCount() const
 {
-    return _pdf->pageCount();
+    return _engineDocument->pdf.pageCount();
 }
 
 std::optional<PdfPageFrame> PdfOpenDocument::pageFrame(int page)
 {
-    return frameOfShownPage(page, _pdf->pagePointSize(page));
+    return frameOfShownPage(page, pdf().pagePointSize(page));
 }
 
 std::optional<PdfPageFrame> PdfOpenDocument::frameOfShownPage(int page, QSizeF shown)
 {
-    const PdfFileStructure* read = structure();
-    if (!read)
+    if (!structure())
         return std::nullopt;
-    std::optional<PdfPageFrame> frame = read->pageFrame(page);
+    std::optional<PdfPageFrame> frame = _structure->pageFrame(page);
     // Only a frame that matches the page the engine shows describes that page.
     if (frame
         && (qAbs(frame->displaySize().width() - shown.width()) > 1
@@ -74,21 +104,35 @@ std::optional<PdfPageFrame> PdfOpenDocument::frameOfShownPage(int page, QSizeF s
     return frame;
 }
 
-PdfPageInfo PdfOpenDocument::pageSize(int page) const
+PdfPageInfo PdfOpenDocument::firstPageSize() const
 {
     PdfPageInfo info;
-    if (page < 0 || page >= pageCount())
+    if (pageCount() == 0)
         return info;
-    info.size = _pdf->pagePointSize(page);
+    info.size = _engineDocument->pdf.pagePointSize(0);
     info.known = info.size.width() > 0 && info.size.height() > 0;
     return info;
 }
 
+QSizeF PdfOpenDocument::readPageSize(int page)
+{
+    if (!_sizeReader)
+        _sizeReader = load(_snapshot);
+    const QSizeF size = _sizeReader->pdf.pagePointSize(page);
+    if (page == pageCount() - 1) {
+        _sizeReader.reset();
+        releaseFreedMemory();
+    }
+    return size;
+}
+
 PdfPageInfo PdfOpenDocument::pageInfo(int page)
 {
-    PdfPageInfo info = pageSize(page);
+    PdfPageInfo info;
     if (page < 0 || page >= pageCount())
         return info;
+    info.size = readPageSize(page);
+    info.known = info.size.width() > 0 && info.size.height() > 0;
     if (const std::optional<PdfPageFrame> frame = frameOfShownPage(page, info.size))
         info.rotation = frame->rotation;
     return info;
@@ -102,11 +146,19 @@ std::optional<quint32> PdfOpenDocument::permissions()
     return read->permissions();
 }
 
+QImage PdfOpenDocument::render(int page, QSize pageImageSize, QRect clip)
+{
+    QImage image = renderPdfPage(pdf(), page, pageImageSize, clip);
+    return _snapshot->isUnchanged() ? image : QImage();
+}
+
 PdfPageText PdfOpenDocument::pageText(int page, QDeadlineTimer deadline)
 {
     if (_pagesWithoutText.contains(page))
         return {};
-    PdfPageText text = readPdfPageText(*_pdf, page, pageFrame(page), deadline);
+    PdfPageText text = readPdfPageText(pdf(), page, pageFrame(page), deadline);
+    if (!_snapshot->isUnchanged())
+        return {};
     if (text.text.isEmpty())
         _pagesWithoutText.insert(page);
     return text;

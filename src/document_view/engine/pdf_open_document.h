@@ -7,6 +7,7 @@
 #include "document_view/engine/pdf_text_reader.h"
 
 #include <QDeadlineTimer>
+#include <QImage>
 #include <QSet>
 
 #include <QString>
@@ -14,16 +15,21 @@
 #include <optional>
 
 class PdfFileStructure;
-class QBuffer;
+class PdfFileSnapshot;
 class QPdfDocument;
 
-// A document open on the engine's worker: a copy of its file in memory, the engine's document
-// over that copy and the structure read from the same copy. Created, used and destroyed on
+// A document open on the engine's worker: a snapshot of its file, the engine's document
+// reading from it and the structure read from the same file. Created, used and destroyed on
 // the worker only.
 //
 // Opening loads only the engine's document. The structure (rotations, visible boxes,
 // permissions) costs a parse of the whole cross-reference table, several times the
 // engine's own load for a large file, so it is read on the first call that needs it.
+//
+// The sizes of all pages are read through a second engine document over the same file:
+// the engine keeps every page dictionary it has read for as long as its document is open,
+// megabytes for thousands of pages, while sizes are wanted once. The second document is let
+// go when the last page's size has been read.
 class PdfOpenDocument {
 public:
     // Opens the regular file at `path` without a password. On failure: null, and `failure`
@@ -31,25 +37,39 @@ public:
     static std::unique_ptr<PdfOpenDocument> open(const QString& path, std::optional<PdfOpenFailure>& failure);
     ~PdfOpenDocument();
 
-    QPdfDocument& pdf() { return *_pdf; }
+    QPdfDocument& pdf();
     int pageCount() const;
-    // The page's size as shown, known without reading the structure; rotation stays 0.
-    PdfPageInfo pageSize(int page) const;
-    // The page's size and rotation as shown; reads the structure when not read yet.
+    // The first page's size as shown, known without reading the structure; rotation stays 0.
+    PdfPageInfo firstPageSize() const;
+    // The page's size and rotation as shown, for reading every page's once; reads the
+    // structure when not read yet.
     PdfPageInfo pageInfo(int page);
+    // Whether the second document that reads page sizes is held (see above).
+    bool holdsSizeReader() const { return _sizeReader != nullptr; }
+    // Whether the structure is read and still holds its parser (see PdfFileStructure).
+    bool holdsStructureParser() const;
     // Where the engine's page space lies on the page as shown, when it is known.
     std::optional<PdfPageFrame> pageFrame(int page);
     std::optional<quint32> permissions();
-    // The page's text with its character boxes (see readPdfPageText).
+    // The page, or its part `clip`, drawn into an image of `pageImageSize` (see
+    // renderPdfPage); null when the file changed while it was read.
+    QImage render(int page, QSize pageImageSize, QRect clip);
+    // The page's text with its character boxes (see readPdfPageText); none when the file
+    // changed while it was read.
     PdfPageText pageText(int page, QDeadlineTimer deadline);
 
 private:
     PdfOpenDocument();
-    const PdfFileStructure* structure();
+    PdfFileStructure* structure();
     std::optional<PdfPageFrame> frameOfShownPage(int page, QSizeF shown);
+    QSizeF readPageSize(int page);
 
-    std::unique_ptr<QBuffer> _contents;  // declared before the document, which reads from it
-    std::unique_ptr<QPdfDocument> _pdf;
+    struct EngineDocument;
+    static std::unique_ptr<EngineDocument> load(const std::shared_ptr<PdfFileSnapshot>& snapshot);
+
+    std::shared_ptr<PdfFileSnapshot> _snapshot;
+    std::unique_ptr<EngineDocument> _engineDocument;
+    std::unique_ptr<EngineDocument> _sizeReader;
     std::unique_ptr<PdfFileStructure> _structure;
     bool _structureRead = false;
     // Pages whose text came back empty. The PDF module keeps some memory for every read of

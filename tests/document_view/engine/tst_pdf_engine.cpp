@@ -1,4 +1,5 @@
 #include "document_view/engine/pdf_engine.h"
+#include "document_view/engine/pdf_open_document.h"
 #include "document_view/open_failure_text.h"
 #include "support/pdf_fixtures.h"
 #include "support/test_engine.h"
@@ -124,6 +125,9 @@ private slots:
     void permissionWord();
     void structureDescribesTheFileAsOpened_data();
     void structureDescribesTheFileAsOpened();
+    void fileChangedInPlaceIsNoLongerRead_data();
+    void fileChangedInPlaceIsNoLongerRead();
+    void readingAllPageInfosLetsGoOfWhatItNeededOnly();
 
     void requestsWithoutADocumentFinishEmpty();
     void shutDownClosesDocumentsAndALaterRequestRestarts();
@@ -717,25 +721,36 @@ void TestPdfEngine::permissionWord()
 void TestPdfEngine::structureDescribesTheFileAsOpened_data()
 {
     QTest::addColumn<QString>("change");
-    QTest::newRow("deleted") << "delete";
-    QTest::newRow("rewritten in place") << "rewrite";
-    QTest::newRow("replaced under the same name") << "replace";
+    QTest::addColumn<bool>("readBefore");
+    QTest::newRow("deleted") << "delete" << false;
+    QTest::newRow("replaced under the same name") << "replace" << false;
+    QTest::newRow("rewritten in place after it was read") << "rewrite" << true;
+    QTest::newRow("rewritten in place before it was read") << "rewrite" << false;
 }
 
 // The rotation and the permission word are read after opening, when the file on disk may
-// have changed: they still describe the file that was opened.
+// have changed. They describe the file that was opened: it is still read after it was
+// deleted or replaced under its name; once rewritten in place it is gone, and only what was
+// read from it before is known. Nothing is ever taken from the new file.
 void TestPdfEngine::structureDescribesTheFileAsOpened()
 {
     QFETCH(QString, change);
+    QFETCH(bool, readBefore);
 #ifndef ORVALIS_HAVE_QPDF
     QSKIP("built without the qpdf library, which reads rotations and permissions");
 #endif
     if (!PdfFixtures::hasQpdfTool())
         QSKIP("the qpdf tool is missing");
-    const QString path = _fixtures.restricted(_turned[1], change + "-restricted.pdf", {"--extract=n"});
+    const QString path = _fixtures.restricted(_turned[1], change + QString::number(readBefore) + "-restricted.pdf",
+                                              {"--extract=n"});
     QVERIFY(!path.isEmpty());
     const PdfOpenResult opened = openOrFail(path);
     QVERIFY(opened.document);
+    if (readBefore) {
+        QFuture<std::optional<quint32>> reading = engine().permissions(opened.document);
+        AWAIT(reading);
+        QCOMPARE(firstPageRotation(opened.document), 90);
+    }
 
     // An upright file without restrictions now stands where the opened one was.
     QFile other(_a4);
@@ -756,9 +771,91 @@ void TestPdfEngine::structureDescribesTheFileAsOpened()
 
     QFuture<std::optional<quint32>> reading = engine().permissions(opened.document);
     AWAIT(reading);
+    QFuture<QList<PdfPageInfo>> infos = engine().readPageInfos(opened.document, 0, 0);
+    AWAIT(infos);
+    QCOMPARE(infos.result().size(), 1);
+    const PdfPageInfo first = infos.result().first();
+    if (change == "rewrite") {
+        // The file that was opened is gone: what was read before is still known, a page's
+        // size cannot be read any more.
+        QCOMPARE(reading.result().has_value(), readBefore);
+        if (readBefore)
+            QCOMPARE(*reading.result() & 16u, 0u);
+        QVERIFY(!first.known);
+        return;
+    }
     QVERIFY(reading.result().has_value());
     QCOMPARE(*reading.result() & 16u, 0u);
-    QCOMPARE(firstPageRotation(opened.document), 90);
+    QVERIFY(first.known);
+    QCOMPARE(first.rotation, 90);
+}
+
+void TestPdfEngine::fileChangedInPlaceIsNoLongerRead_data()
+{
+    QTest::addColumn<QByteArray>("newContents");
+    QTest::newRow("rewritten with another document") << QByteArray();
+    QTest::newRow("cut short") << QByteArray("%PDF-1.4\n");
+    QTest::newRow("emptied") << QByteArray("");
+}
+
+// Pages of a file rewritten in place are not drawn from the new bytes (the old
+// cross-reference table would read them as anything), and no request waits for bytes
+// that are gone: renders and text reads come back empty.
+void TestPdfEngine::fileChangedInPlaceIsNoLongerRead()
+{
+    QFETCH(QByteArray, newContents);
+    const QString path = _fixtures.uniform(QStringLiteral("changing-%1.pdf").arg(QTest::currentDataTag()), 3);
+    QVERIFY(!path.isEmpty());
+    const PdfOpenResult opened = openOrFail(path);
+    QVERIFY(opened.document);
+    const QSize size(119, 168);
+    QVERIFY(!renderOrFail(opened.document, 0, size).isNull());
+
+    if (newContents.isNull()) {
+        QFile other(_a4);
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        newContents = other.readAll();
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(newContents), newContents.size());
+    file.close();
+
+    QVERIFY(renderOrFail(opened.document, 2, size).isNull());
+    QVERIFY(renderOrFail(opened.document, 0, size).isNull());
+    QFuture<PdfPageText> text = engine().readText(opened.document, 1);
+    AWAIT(text);
+    QVERIFY(text.result().text.isEmpty());
+}
+
+// Reading every page's size and frame needs a second engine document and the structure's
+// parser, which hold megabytes for a long document; both go once the last page was read,
+// and the frames found stay known.
+void TestPdfEngine::readingAllPageInfosLetsGoOfWhatItNeededOnly()
+{
+    const QList<QSizeF> sizes = {{595, 842}, {792, 612}, {300, 400}, {595, 842}};
+    const QString path = _fixtures.sized(QStringLiteral("four-sizes.pdf"), sizes);
+    QVERIFY(!path.isEmpty());
+    std::optional<PdfOpenFailure> failure;
+    const std::unique_ptr<PdfOpenDocument> document = PdfOpenDocument::open(path, failure);
+    QVERIFY(document);
+    for (int page = 0; page < sizes.size(); ++page) {
+        const PdfPageInfo info = document->pageInfo(page);
+        QCOMPARE(info.size, sizes[page]);
+        const bool last = page == sizes.size() - 1;
+        QCOMPARE(document->holdsSizeReader(), !last);
+#ifdef ORVALIS_HAVE_QPDF
+        QCOMPARE(document->holdsStructureParser(), !last);
+#endif
+    }
+#ifdef ORVALIS_HAVE_QPDF
+    const std::optional<PdfPageFrame> frame = document->pageFrame(1);
+    QVERIFY(frame.has_value());
+    QCOMPARE(frame->displaySize(), sizes[1]);
+#endif
+    // Asked again, the sizes are read again.
+    QCOMPARE(document->pageInfo(2).size, sizes[2]);
+    QVERIFY(document->holdsSizeReader());
 }
 
 void TestPdfEngine::requestsWithoutADocumentFinishEmpty()
