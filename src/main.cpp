@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFileOpenEvent>
+#include <QScreen>
 #include <cstdio>
 #include <memory>
 
@@ -63,7 +64,10 @@ int main(int argc, char* argv[])
     PdfEngine engine;
     std::unique_ptr<EarlyOpen> earlyOpen;
     if (commandLine.filePath)
-        earlyOpen = std::make_unique<EarlyOpen>(engine, controller, *commandLine.filePath);
+        earlyOpen = std::make_unique<EarlyOpen>(
+            engine, controller, *commandLine.filePath,
+            OrvalisViewerApp::firstDocumentViewSize(controller.isSidebarVisible()),
+            QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0);
     OrvalisViewerApp app(controller, engine);
 
     FileOpenFilter fileOpenFilter(controller);

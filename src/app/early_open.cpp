@@ -1,14 +1,22 @@
 #include "app/early_open.h"
 
+#include "document_view/model/page_part_plan.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 
-EarlyOpen::EarlyOpen(DocumentEngine& engine, PdfViewerStateController& controller, const QString& path)
+EarlyOpen::EarlyOpen(DocumentEngine& engine, PdfViewerStateController& controller, const QString& path,
+                     QSizeF viewSize, double devicePixelRatio)
     : _controller(controller), _path(path)
 {
     // Only what the controller would take: another name would open nothing.
     if (!path.toLower().endsWith(QLatin1String(".pdf")))
         return;
-    _opening = engine.open(path);
+    _opening = engine.open(path, [viewSize, devicePixelRatio](QSizeF firstPageSize,
+                                                              int pageCount) -> std::optional<PdfPagePart> {
+        const std::optional<PagePartPlan> plan = firstPagePartPlan(firstPageSize, pageCount, viewSize, devicePixelRatio);
+        if (!plan)
+            return std::nullopt;
+        return PdfPagePart{plan->pageImageSize, plan->clip, plan->scale};
+    });
     connect(&controller, &PdfViewerStateController::changed, this, &EarlyOpen::onStateChanged);
 }
 

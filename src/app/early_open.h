@@ -4,18 +4,22 @@
 
 #include <QFuture>
 #include <QObject>
+#include <QSizeF>
 #include <QString>
 
 class PdfViewerStateController;
 
 // Starts opening the file given on the command line on the engine's worker at once, while the
-// window, fonts, icons and theme are still being built on the UI thread. The document view's own
-// open of the same path then shares the document. The early open keeps the document until the
-// view has reported it ready, or the user has moved on to another file.
+// window, fonts, icons and theme are still being built on the UI thread, and draws the part of
+// page 1 that a view of `viewSize` on a display of `devicePixelRatio` will show first. The
+// document view's own open of the same path then shares the document and finds that image
+// ready. The early open keeps the document until the view has reported it ready, or the user
+// has moved on to another file.
 class EarlyOpen : public QObject {
     Q_OBJECT
 public:
-    EarlyOpen(DocumentEngine& engine, PdfViewerStateController& controller, const QString& path);
+    EarlyOpen(DocumentEngine& engine, PdfViewerStateController& controller, const QString& path, QSizeF viewSize,
+              double devicePixelRatio);
 
     bool isHolding() const { return _opening.isValid(); }
 

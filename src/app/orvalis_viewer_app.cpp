@@ -22,7 +22,7 @@ OrvalisViewerApp::OrvalisViewerApp(PdfViewerStateController& controller, Documen
     _theme = std::make_unique<ThemeController>(*appearance);
     _window = std::make_unique<QWidget>();
     _window->setWindowTitle(QString::fromLatin1(kTitle));
-    _window->resize(1200, 800);
+    _window->resize(kWindowSize);
     _window->setMinimumSize(480, 360);
     auto* layout = new QVBoxLayout(_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -31,6 +31,12 @@ OrvalisViewerApp::OrvalisViewerApp(PdfViewerStateController& controller, Documen
 }
 
 OrvalisViewerApp::~OrvalisViewerApp() = default;
+
+QSize OrvalisViewerApp::firstDocumentViewSize(bool sidebarVisible)
+{
+    // The page fills the window.
+    return PdfViewerPage::documentViewSizeIn(kWindowSize, sidebarVisible);
+}
 
 QWidget* OrvalisViewerApp::window() const
 {

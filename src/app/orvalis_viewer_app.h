@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSize>
 #include <memory>
 
 class Appearance;
@@ -16,6 +17,10 @@ class OrvalisViewerApp : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kTitle = "Orvalis Viewer";
+    static constexpr QSize kWindowSize{1200, 800};
+
+    // The size of the document view in the window as first shown, with or without the sidebar.
+    static QSize firstDocumentViewSize(bool sidebarVisible);
 
     // With no appearance given, the system's is followed.
     // The document views ask `engine` for their documents.

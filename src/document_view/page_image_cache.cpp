@@ -66,6 +66,8 @@ void PageImageCache::releasePartial(int pageIndex)
     it->partial = QImage();
     it->partialRect = QRectF();
     it->partialScale = 0;
+    it->partialPageImageSize = QSize();
+    it->partialClip = QRect();
 }
 
 void PageImageCache::pageResized(int pageIndex)

@@ -19,6 +19,8 @@ struct PageImages {
     QImage partial;
     QRectF partialRect;        // the page part it shows, in units from the page's top-left corner
     double partialScale = 0;   // device pixels per point
+    QSize partialPageImageSize;  // the whole page's size in pixels at that scale
+    QRect partialClip;           // the pixels of that whole page it holds
     PdfCancelFlag partialRequest;
 
     qint64 byteSize() const;

@@ -78,7 +78,7 @@ void PdfDocumentView::setDocument(const QString& path, quint64 openGeneration)
         },
         [this, token] {
             if (isCurrentLoad(token))  // the engine gave no answer: an unknown failure
-                onOpened(PdfOpenResult{nullptr, PdfOpenFailure(), 0, PdfPageInfo()});
+                onOpened(PdfOpenResult{nullptr, PdfOpenFailure(), 0, PdfPageInfo(), std::nullopt});
         });
     update();
 }
@@ -127,6 +127,8 @@ void PdfDocumentView::onOpened(const PdfOpenResult& result)
     _nextUnknownPage = result.pageCount > 0 ? 1 : 0;
     emit documentOpened();
     applyLayout();
+    if (result.firstPageImage)
+        _renderer.adoptFirstPageImage(*result.firstPageImage);
     tryFirstDisplay();
     if (_nextUnknownPage < result.pageCount) {
         const quint64 token = _loadToken;

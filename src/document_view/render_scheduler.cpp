@@ -2,17 +2,11 @@
 
 #include "document_view/model/image_budget.h"
 #include "document_view/model/page_image_policy.h"
+#include "document_view/model/page_part_plan.h"
 #include "platform/ui_thread.h"
 #include "platform/when_finished.h"
 
 #include <algorithm>
-
-namespace {
-QSize scaledPixels(QSizeF pageSize, double scale)
-{
-    return {qMax(1, qRound(pageSize.width() * scale)), qMax(1, qRound(pageSize.height() * scale))};
-}
-}  // namespace
 
 RenderScheduler::RenderScheduler(DocumentEngine& engine, const DocumentNavigator& navigator,
                                  std::function<RenderConditions()> conditions, Clock clock, QObject* parent)
@@ -235,36 +229,45 @@ void RenderScheduler::onPreviewFailed(int pageIndex, const PdfCancelFlag& flag)
 void RenderScheduler::requestPartial(int pageIndex, const QRectF& visiblePart, double scale)
 {
     PageImages& images = _images.at(pageIndex);
-    const QRectF pageRect = _navigator.layout().pageRect(pageIndex);
-    const bool covered = !images.partial.isNull() && images.partialScale == scale
-                         && images.partialRect.contains(visiblePart.translated(-pageRect.topLeft()));
-    if (covered)
+    const std::optional<PagePartPlan> plan = pagePartPlan(_navigator.layout().pageRect(pageIndex), visiblePart, scale);
+    if (!plan)
         return;
-    const QSize pageImageSize = scaledPixels(pageRect.size(), scale);
-    const QRect clip = QRectF((visiblePart.topLeft() - pageRect.topLeft()) * scale, visiblePart.size() * scale)
-                           .toAlignedRect()
-                           .intersected(QRect(QPoint(0, 0), pageImageSize));
-    if (clip.isEmpty())
+    // Judged in pixels: a scale that differs in its last digits draws the same image.
+    const bool covered = !images.partial.isNull() && images.partialPageImageSize == plan->pageImageSize
+                         && images.partialClip.contains(plan->clip);
+    if (covered)
         return;
     if (images.partialRequest)
         images.partialRequest->store(true);  // the newest request wins
-    const QRectF shownRect(QPointF(clip.topLeft()) / scale, QSizeF(clip.size()) / scale);
     const PdfCancelFlag flag = makeCancelFlag();
     images.partialRequest = flag;
     const quint64 generation = _generation;
     whenFinished(
-        _engine.render(_document, pageIndex, pageImageSize, clip, flag, PdfRequestPriority::Visible), this,
-        [this, generation, pageIndex, flag, shownRect, scale](const QImage& image) {
+        _engine.render(_document, pageIndex, plan->pageImageSize, plan->clip, flag, PdfRequestPriority::Visible), this,
+        [this, generation, pageIndex, flag, plan = *plan](const QImage& image) {
             if (generation == _generation)
-                onPartial(pageIndex, flag, shownRect, scale, image);
+                onPartial(pageIndex, flag, plan, image);
         },
         [this, generation, pageIndex, flag] {
             if (generation == _generation)
-                onPartial(pageIndex, flag, QRectF(), 0, QImage());
+                onPartial(pageIndex, flag, PagePartPlan(), QImage());
         });
 }
 
-void RenderScheduler::onPartial(int pageIndex, const PdfCancelFlag& flag, const QRectF& shownRect, double scale,
+void RenderScheduler::adoptFirstPageImage(const PdfFirstPageImage& first)
+{
+    Q_ASSERT(isOnUiThread());
+    const double scale = first.part.scale;
+    if (!_document || first.image.isNull() || !(scale > 0))
+        return;
+    holdPartial(_images.at(0), PagePartPlan{first.part.pageImageSize, first.part.clip,
+                                            QRectF(QPointF(first.part.clip.topLeft()) / scale,
+                                                   QSizeF(first.part.clip.size()) / scale),
+                                            scale},
+                first.image);
+}
+
+void RenderScheduler::onPartial(int pageIndex, const PdfCancelFlag& flag, const PagePartPlan& plan,
                                 const QImage& image)
 {
     PageImages* held = _images.findMutable(pageIndex);
@@ -273,9 +276,16 @@ void RenderScheduler::onPartial(int pageIndex, const PdfCancelFlag& flag, const 
     held->partialRequest.reset();
     if (image.isNull())
         return;
-    held->partial = image;
-    held->partialRect = shownRect;
-    held->partialScale = scale;
+    holdPartial(*held, plan, image);
+}
+
+void RenderScheduler::holdPartial(PageImages& images, const PagePartPlan& plan, const QImage& image)
+{
+    images.partial = image;
+    images.partialRect = plan.shownRect;
+    images.partialScale = plan.scale;
+    images.partialPageImageSize = plan.pageImageSize;
+    images.partialClip = plan.clip;
     noteArrival();
 }
 

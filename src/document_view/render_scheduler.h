@@ -2,6 +2,7 @@
 
 #include "document_view/engine/document_engine.h"
 #include "document_view/model/document_navigator.h"
+#include "document_view/model/page_part_plan.h"
 #include "document_view/page_image_cache.h"
 
 #include <QHash>
@@ -57,6 +58,11 @@ public:
     // again. A page that only moved keeps its images, which are placed relative to the page.
     void layoutChanged(const DocumentLayout& before);
 
+    // Takes an image of part of page 1 that the engine made before it was asked (see
+    // DocumentEngine::open) as that page's image of its visible part. Call after setDocument and after the
+    // layout that holds the page, as a change of the page's size releases it.
+    void adoptFirstPageImage(const PdfFirstPageImage& first);
+
     const PageImageCache& images() const { return _images; }
     // The most the images have held together since the document was set.
     qint64 peakBytes() const { return _peakBytes; }
@@ -83,8 +89,8 @@ private:
     void onPreview(int pageIndex, const PdfCancelFlag& flag, double scale, QSizeF pageSize, const QImage& image);
     void onPreviewFailed(int pageIndex, const PdfCancelFlag& flag);
     void requestPartial(int pageIndex, const QRectF& visiblePart, double scale);
-    void onPartial(int pageIndex, const PdfCancelFlag& flag, const QRectF& shownRect, double scale,
-                   const QImage& image);
+    void onPartial(int pageIndex, const PdfCancelFlag& flag, const PagePartPlan& plan, const QImage& image);
+    void holdPartial(PageImages& images, const PagePartPlan& plan, const QImage& image);
     void keepWithinBudget();
     void noteArrival();
 

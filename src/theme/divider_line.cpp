@@ -5,11 +5,11 @@
 DividerLine::DividerLine(Qt::Orientation orientation, int length, QWidget* parent) : QWidget(parent)
 {
     if (orientation == Qt::Horizontal) {
-        setFixedHeight(1);
+        setFixedHeight(kThickness);
         if (length > 0)
             setFixedWidth(length);
     } else {
-        setFixedWidth(1);
+        setFixedWidth(kThickness);
         if (length > 0)
             setFixedHeight(length);
     }

@@ -8,6 +8,8 @@
 class DividerLine : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kThickness = 1;
+
     DividerLine(Qt::Orientation orientation, int length = -1, QWidget* parent = nullptr);
     void setColor(const QColor& color);
     QColor color() const { return _color; }

@@ -6,6 +6,10 @@
 
 #include <QTest>
 
+namespace {
+const QSizeF kView(980, 747);
+}
+
 // The file named on the command line is opened on the worker while the window is built, and held
 // until the view has it.
 class TestEarlyOpen : public QObject {
@@ -35,7 +39,7 @@ void TestEarlyOpen::holdsTheDocumentUntilTheViewReportsIt()
     FakeRepository repository;
     PdfViewerStateController controller(repository);
     {
-        EarlyOpen early(testEngine(), controller, twoPages);
+        EarlyOpen early(testEngine(), controller, twoPages, kView, 1.0);
         QVERIFY(early.isHolding());
         QTRY_COMPARE(testEngine().openDocumentCount(), 1);
         controller.loadPdf(twoPages);  // the page rebuilds; the view is still opening
@@ -60,7 +64,7 @@ void TestEarlyOpen::letsGoWhenTheUserMovesOn()
     QFETCH(bool, closes);
     FakeRepository repository;
     PdfViewerStateController controller(repository);
-    EarlyOpen early(testEngine(), controller, twoPages);
+    EarlyOpen early(testEngine(), controller, twoPages, kView, 1.0);
     controller.loadPdf(twoPages);
     QVERIFY(early.isHolding());
     if (closes)
@@ -76,7 +80,7 @@ void TestEarlyOpen::opensNothingTheControllerWouldRefuse()
     FakeRepository repository;
     PdfViewerStateController controller(repository);
     const QString text = fixtures->textFile("notes.txt");
-    EarlyOpen early(testEngine(), controller, text);
+    EarlyOpen early(testEngine(), controller, text, kView, 1.0);
     QVERIFY(!early.isHolding());
     QTest::qWait(50);
     QCOMPARE(testEngine().openDocumentCount(), 0);

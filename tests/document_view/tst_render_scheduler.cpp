@@ -1,6 +1,7 @@
 #include "document_view/model/image_budget.h"
 #include "document_view/model/model_test_support.h"
 #include "document_view/model/page_image_policy.h"
+#include "document_view/model/page_part_plan.h"
 #include "document_view/render_scheduler.h"
 #include "support/fake_document_engine.h"
 
@@ -25,6 +26,10 @@ private slots:
     void failedRenderLetsTheNextGoAndIsNotRepeated();
     void imagesStayWithinTheBudgetFarthestFirst();
     void resultsForAnEarlierDocumentAreDropped();
+    void firstPagePlanIsTheFirstImageAskedFor_data();
+    void firstPagePlanIsTheFirstImageAskedFor();
+    void adoptedFirstPageImage_data();
+    void adoptedFirstPageImage();
 
 private:
     void open(const DocumentLayout& layout);
@@ -345,6 +350,82 @@ void TestRenderScheduler::resultsForAnEarlierDocumentAreDropped()
     QVERIFY(!scheduler->images().find(0) || scheduler->images().find(0)->partial.isNull());
     finishAll();
     QCOMPARE(previewSize(0), QSize(1653, 2339));
+}
+
+void TestRenderScheduler::firstPagePlanIsTheFirstImageAskedFor_data()
+{
+    QTest::addColumn<QSizeF>("firstPage");
+    QTest::addColumn<int>("pageCount");
+    QTest::addColumn<QSizeF>("viewSize");
+    QTest::addColumn<double>("pixelRatio");
+    QTest::newRow("A4, one page") << QSizeF(595, 842) << 1 << QSizeF(980, 747) << 1.0;
+    QTest::newRow("A4 of 5000, dense display") << QSizeF(595, 842) << 5000 << QSizeF(980, 747) << 2.0;
+    QTest::newRow("landscape in a narrow view") << QSizeF(842, 595) << 3 << QSizeF(500, 700) << 1.0;
+    QTest::newRow("long strip in a wide, low view") << QSizeF(300, 2000) << 2 << QSizeF(1200, 300) << 1.5;
+    QTest::newRow("large page, fractional ratio") << QSizeF(1247, 1984) << 4 << QSizeF(1180, 747) << 1.25;
+}
+
+// The image drawn before the view exists is exactly the one the view asks for first when it
+// has the same size: the same page part, pixel for pixel.
+void TestRenderScheduler::firstPagePlanIsTheFirstImageAskedFor()
+{
+    QFETCH(QSizeF, firstPage);
+    QFETCH(int, pageCount);
+    QFETCH(QSizeF, viewSize);
+    QFETCH(double, pixelRatio);
+    QList<PageSizeEntry> pages(pageCount, PageSizeEntry{firstPage, false});
+    pages[0].known = true;
+    navigator->setViewSize(viewSize);
+    navigator->setLayout(DocumentLayout(pages));
+    QVERIFY(navigator->showFirstDisplayIfReady(now));
+    conditions.devicePixelRatio = pixelRatio;
+    scheduler->setDocument(FakeDocumentEngine::document(pageCount, firstPage));
+    scheduler->runPass();
+
+    const std::optional<PagePartPlan> plan = firstPagePartPlan(firstPage, pageCount, viewSize, pixelRatio);
+    QVERIFY(plan.has_value());
+    QVERIFY(!engine->renders.isEmpty());
+    const FakeDocumentEngine::Render& first = engine->renders.first();
+    QVERIFY(!first.isPreview());
+    QCOMPARE(first.page, 0);
+    QCOMPARE(first.pageImageSize, plan->pageImageSize);
+    QCOMPARE(first.clip, plan->clip);
+}
+
+void TestRenderScheduler::adoptedFirstPageImage_data()
+{
+    QTest::addColumn<double>("scaleFactor");  // of the adopted image against the view's own
+    QTest::newRow("planned for this view") << 1.0;
+    QTest::newRow("planned for another view") << 1.1;
+}
+
+// An adopted image of page 1 shows at once. One planned for this view is not asked for
+// again; one planned for another size stands in until the view's own arrives. Either goes
+// once the preview suffices.
+void TestRenderScheduler::adoptedFirstPageImage()
+{
+    QFETCH(double, scaleFactor);
+    const DocumentLayout layout = tenPortraitPages();
+    open(layout);
+    const std::optional<PagePartPlan> plan =
+        pagePartPlan(layout.pageRect(0), navigator->visibleArea(), navigator->zoom() * scaleFactor);
+    QVERIFY(plan.has_value());
+    QImage standIn(plan->clip.size(), QImage::Format_ARGB32_Premultiplied);
+    standIn.fill(Qt::black);
+    scheduler->adoptFirstPageImage({{plan->pageImageSize, plan->clip, plan->scale}, standIn});
+    QCOMPARE(scheduler->images().find(0)->partial, standIn);
+    QCOMPARE(scheduler->images().find(0)->partialRect, plan->shownRect);
+
+    scheduler->runPass();
+    const bool planned = scaleFactor == 1.0;
+    QCOMPARE(pendingPages(false).contains(0), !planned);
+    QCOMPARE(pendingPages(true).value(0, -1), 0);  // its preview still comes first
+    QCOMPARE(scheduler->images().find(0)->partial, standIn);
+
+    finishAll();
+    scheduler->runPass();
+    QVERIFY(scheduler->images().find(0)->partial.isNull());
+    QVERIFY(!scheduler->images().find(0)->preview.isNull());
 }
 
 QTEST_MAIN(TestRenderScheduler)

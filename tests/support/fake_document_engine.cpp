@@ -18,7 +18,7 @@ QFuture<T> FakeDocumentEngine::never()
     return promise->future();
 }
 
-QFuture<PdfOpenResult> FakeDocumentEngine::open(const QString&)
+QFuture<PdfOpenResult> FakeDocumentEngine::open(const QString&, PdfFirstPagePlanner)
 {
     return never<PdfOpenResult>();
 }

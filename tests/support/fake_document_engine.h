@@ -26,7 +26,8 @@ public:
     // A document handle of `pageCount` pages of `firstPageSize`, as an open would give.
     static PdfDocumentRef document(int pageCount, QSizeF firstPageSize = QSizeF(595, 842));
 
-    QFuture<PdfOpenResult> open(const QString& path) override;
+    QFuture<PdfOpenResult> open(const QString& path, PdfFirstPagePlanner firstPage) override;
+    using DocumentEngine::open;
     QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs) override;
     QFuture<QImage> render(const PdfDocumentRef& document, int page, QSize pageImageSize, QRect clip,
                            PdfCancelFlag cancel, PdfRequestPriority priority) override;

@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,11 +31,32 @@ struct PdfOpenFailure {
     int engineError = 1;  // the engine's error number (PDFium's FPDF_ERR_*)
 };
 
+// Part of a page: the page scaled to `pageImageSize` pixels (`scale` pixels per point), of
+// which the pixel rectangle `clip` is wanted.
+struct PdfPagePart {
+    QSize pageImageSize;
+    QRect clip;
+    double scale = 0;
+};
+
+// An image of part of the first page, made as soon as the document opened (see open()).
+struct PdfFirstPageImage {
+    PdfPagePart part;
+    QImage image;
+};
+
+// Which part of the first page to draw as soon as a document has opened, given its first
+// page's size in points and its page count; nullopt for none. Runs on the engine's worker.
+using PdfFirstPagePlanner = std::function<std::optional<PdfPagePart>(QSizeF firstPageSize, int pageCount)>;
+
 struct PdfOpenResult {
     PdfDocumentRef document;                // null when the file could not be opened
     std::optional<PdfOpenFailure> failure;  // set when it could not
     int pageCount = 0;
     PdfPageInfo firstPage;                  // size known when pageCount > 0; rotation not read yet (0)
+    // An image of part of page 1 made for an earlier open of the same document (see open()),
+    // handed to the first open that comes after it was made.
+    std::optional<PdfFirstPageImage> firstPageImage;
 };
 
 // What the document view asks of a PDF engine. Requests are made on the UI thread; every call
@@ -45,8 +67,12 @@ public:
     virtual ~DocumentEngine() = default;
 
     // Opens by path without a password. A second open of the same path shares the document of
-    // the first.
-    virtual QFuture<PdfOpenResult> open(const QString& path) = 0;
+    // the first. With `firstPage`, the part of page 1 it names is drawn on the worker right after
+    // the document opened, before any other request, and handed to the next open of the same
+    // document: a program that opens its file before its window is built has the first image
+    // ready when the window's view asks for the document.
+    virtual QFuture<PdfOpenResult> open(const QString& path, PdfFirstPagePlanner firstPage) = 0;
+    QFuture<PdfOpenResult> open(const QString& path) { return open(path, {}); }
 
     // Page sizes and rotations from `firstPage` (0-based) for about `budgetMs` of engine time;
     // entry i describes page firstPage + i, and there is at least one unless `firstPage` is past

@@ -13,6 +13,7 @@
 #include <QLoggingCategory>
 #include <QPromise>
 #include <unordered_map>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcPdfEngine, "orvalis.pdf.engine", QtInfoMsg)
 
@@ -48,11 +49,13 @@ public:
     }
     void stop();
     int openDocumentCount() const { return _openCount.load(); }
+    int renderCount() const { return _renderCount.load(); }
+    void countRender() { ++_renderCount; }
 
     bool isOnWorker() const { return QThread::currentThread() == &_thread; }
 
     // On the worker:
-    PdfOpenResult open(const QString& path);
+    PdfOpenResult open(const QString& path, const PdfFirstPagePlanner& firstPage);
     PdfOpenDocument* find(const PdfDocumentRef& document);
 
 private:
@@ -62,14 +65,18 @@ private:
         PdfPageInfo firstPage;
         int handles = 0;  // handles made for it and not yet released
         std::weak_ptr<PdfEngineDocument> handle;
+        std::optional<PdfFirstPageImage> firstPageImage;  // until an open result takes it
     };
 
     PdfOpenResult resultFor(quint64 id, Entry& entry);
+    static std::optional<PdfFirstPageImage> drawFirstPage(PdfOpenDocument& document, const PdfPageInfo& firstPage,
+                                                          const PdfFirstPagePlanner& planner);
     void release(quint64 id);
     void closeAll();
 
     PdfTaskThread _thread;
     std::atomic<int> _openCount{0};
+    std::atomic<int> _renderCount{0};
     std::unordered_map<quint64, Entry> _entries;
     QHash<QString, quint64> _idByPath;
 };
@@ -79,7 +86,7 @@ void PdfEngineCore::stop()
     _thread.stop([this] { closeAll(); });
 }
 
-PdfOpenResult PdfEngineCore::open(const QString& path)
+PdfOpenResult PdfEngineCore::open(const QString& path, const PdfFirstPagePlanner& firstPage)
 {
     Q_ASSERT(isOnWorker());
     const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -102,7 +109,24 @@ PdfOpenResult PdfEngineCore::open(const QString& path)
     _idByPath.insert(key, id);
     ++_openCount;
     qCDebug(lcPdfEngine) << "opened" << path << entry.document->pageCount() << "pages in" << timer.elapsed() << "ms";
-    return resultFor(id, entry);
+    PdfOpenResult result = resultFor(id, entry);
+    if (firstPage)
+        entry.firstPageImage = drawFirstPage(*entry.document, entry.firstPage, firstPage);
+    return result;
+}
+
+std::optional<PdfFirstPageImage> PdfEngineCore::drawFirstPage(PdfOpenDocument& document, const PdfPageInfo& firstPage,
+                                                               const PdfFirstPagePlanner& planner)
+{
+    if (!firstPage.known)
+        return std::nullopt;
+    const std::optional<PdfPagePart> part = planner(firstPage.size, document.pageCount());
+    if (!part)
+        return std::nullopt;
+    QImage image = document.render(0, part->pageImageSize, part->clip);
+    if (image.isNull())
+        return std::nullopt;
+    return PdfFirstPageImage{*part, std::move(image)};
 }
 
 PdfOpenResult PdfEngineCore::resultFor(quint64 id, Entry& entry)
@@ -126,6 +150,7 @@ PdfOpenResult PdfEngineCore::resultFor(quint64 id, Entry& entry)
     result.document = handle;
     result.pageCount = entry.document->pageCount();
     result.firstPage = entry.firstPage;
+    result.firstPageImage = std::exchange(entry.firstPageImage, std::nullopt);
     return result;
 }
 
@@ -232,12 +257,18 @@ int PdfEngine::openDocumentCount() const
     return _core ? _core->openDocumentCount() : 0;
 }
 
-QFuture<PdfOpenResult> PdfEngine::open(const QString& path)
+int PdfEngine::renderCount() const
+{
+    return _core ? _core->renderCount() : 0;
+}
+
+QFuture<PdfOpenResult> PdfEngine::open(const QString& path, PdfFirstPagePlanner firstPage)
 {
     Q_ASSERT(isOnUiThread());
     PdfEngineCore* worker = &core();
-    return request<PdfOpenResult>(*worker, PdfRequestPriority::Visible,
-                                  [worker, path] { return worker->open(path); });
+    return request<PdfOpenResult>(*worker, PdfRequestPriority::Visible, [worker, path, firstPage = std::move(firstPage)] {
+        return worker->open(path, firstPage);
+    });
 }
 
 QFuture<QList<PdfPageInfo>> PdfEngine::readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs)
@@ -251,11 +282,14 @@ QFuture<QImage> PdfEngine::render(const PdfDocumentRef& document, int page, QSiz
                                   PdfCancelFlag cancel, PdfRequestPriority priority)
 {
     Q_ASSERT(isOnUiThread());
-    return requestOn(core(), document, priority, QImage(),
-                     [page, pageImageSize, clip, cancel](PdfOpenDocument& open) {
+    PdfEngineCore* worker = &core();
+    return requestOn(*worker, document, priority, QImage(),
+                     [worker, page, pageImageSize, clip, cancel](PdfOpenDocument& open) {
         if (cancel && cancel->load())
             return QImage();
-        return open.render(page, pageImageSize, clip);
+        worker->countRender();
+        QImage image = open.render(page, pageImageSize, clip);
+        return image;
     });
 }
 

@@ -24,7 +24,8 @@ public:
     // Only what the PDF module reads on its own load is read here: page rotations and the
     // permission word come from a slower parse of the file's structure, done on the worker
     // by the first request that needs it (page infos, text, permissions).
-    QFuture<PdfOpenResult> open(const QString& path) override;
+    QFuture<PdfOpenResult> open(const QString& path, PdfFirstPagePlanner firstPage) override;
+    using DocumentEngine::open;
 
     // Reads page sizes and rotations starting at `firstPage` (0-based) for about `budgetMs`
     // of worker time; the result holds at least one page unless `firstPage` is past the end.
@@ -51,6 +52,8 @@ public:
 
     // How many documents are open on the worker now (for tests and the benchmark).
     int openDocumentCount() const;
+    // How many render requests the worker has drawn since the engine started (for tests).
+    int renderCount() const;
 
     // Stops the worker and closes every document; runs by itself when the application
     // object goes. A later request starts a new worker.

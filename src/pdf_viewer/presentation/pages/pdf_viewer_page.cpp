@@ -60,6 +60,13 @@ PdfViewerPage::PdfViewerPage(PdfViewerStateController& controller, ThemeControll
     rebuild();
 }
 
+QSize PdfViewerPage::documentViewSizeIn(QSize pageSize, bool sidebarVisible)
+{
+    // The toolbar and the divider under it above; the sidebar to the left.
+    return QSize(pageSize.width() - (sidebarVisible ? PdfSidebar::kWidth : 0),
+                 pageSize.height() - PdfToolbar::kHeight - DividerLine::kThickness);
+}
+
 PdfViewerPage::~PdfViewerPage()
 {
     disconnect(&_controller, nullptr, this, nullptr);

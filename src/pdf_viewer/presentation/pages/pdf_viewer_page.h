@@ -28,6 +28,9 @@ public:
     ~PdfViewerPage() override;
 
     PdfViewerStateController& controller() const { return _controller; }
+    // The size of the document view in a page of `pageSize` showing a document, with or
+    // without the sidebar.
+    static QSize documentViewSizeIn(QSize pageSize, bool sidebarVisible);
     // How many rebuilds have run; lets tests see that notifications were coalesced.
     int rebuildCount() const { return _rebuildCount; }
 

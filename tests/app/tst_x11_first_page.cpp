@@ -1,0 +1,113 @@
+#include "app/early_open.h"
+#include "app/orvalis_viewer_app.h"
+#include "document_view/pdf_document_view.h"
+#include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
+#include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
+#include "support/fakes.h"
+#include "support/pdf_fixtures.h"
+#include "support/test_engine.h"
+
+#include <QScreen>
+#include <QTest>
+
+// Launched with a file, the program draws the part of page 1 its view will show while the window
+// is still being built. In a real window, as the window system sizes it.
+class TestX11FirstPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void firstViewSizeIsTheViewsSize_data();
+    void firstViewSizeIsTheViewsSize();
+    void theViewFindsPageOneDrawn();
+    void theViewDoesNotDrawPageOneAgain();
+
+private:
+    std::unique_ptr<PdfFixtures> fixtures;
+    QString twoPages;
+};
+
+void TestX11FirstPage::initTestCase()
+{
+    fixtures = std::make_unique<PdfFixtures>();
+    twoPages = fixtures->uniform("two.pdf", 2);
+    QVERIFY(!twoPages.isEmpty());
+}
+
+void TestX11FirstPage::firstViewSizeIsTheViewsSize_data()
+{
+    QTest::addColumn<bool>("sidebar");
+    QTest::newRow("with the sidebar") << true;
+    QTest::newRow("without the sidebar") << false;
+}
+
+// The page 1 image made at launch fits only a view of the size foretold; the window as first
+// shown has exactly that view.
+void TestX11FirstPage::firstViewSizeIsTheViewsSize()
+{
+    QFETCH(bool, sidebar);
+    FakeRepository repository;
+    PdfViewerStateController controller(repository);
+    if (controller.isSidebarVisible() != sidebar)
+        controller.toggleSidebar();
+    OrvalisViewerApp app(controller, testEngine());
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+    controller.loadPdf(twoPages);
+    QTRY_VERIFY(controller.viewHandle().viewReady());
+    QCOMPARE(app.page()->documentRegion()->view()->size(), OrvalisViewerApp::firstDocumentViewSize(sidebar));
+}
+
+// Launched with a file whose first page takes the engine most of a second: the image of page 1
+// is drawn while the window is built, so the view has it when its document is first shown,
+// long before an image it asked for itself could be there.
+void TestX11FirstPage::theViewFindsPageOneDrawn()
+{
+    const QString heavy = fixtures->heavyFirstPage("heavy.pdf", {{595, 842}, {595, 842}});
+    QVERIFY(!heavy.isEmpty());
+    FakeRepository repository;
+    PdfViewerStateController controller(repository);
+    EarlyOpen early(testEngine(), controller, heavy,
+                    OrvalisViewerApp::firstDocumentViewSize(controller.isSidebarVisible()),
+                    QGuiApplication::primaryScreen()->devicePixelRatio());
+    OrvalisViewerApp app(controller, testEngine());
+    app.show();
+    controller.loadPdf(heavy);
+    QTRY_VERIFY_WITH_TIMEOUT(controller.viewHandle().viewReady(), 30000);
+    const PdfDocumentView* view = app.page()->documentRegion()->view();
+    const PageImages* pageOne = view->images().find(0);
+    QVERIFY(pageOne);
+    QVERIFY(!pageOne->partial.isNull());
+    // It is the image the view wants: the view does not ask for it again (that render would
+    // still be under way).
+    QTest::qWait(100);
+    pageOne = view->images().find(0);
+    QVERIFY(pageOne);
+    QVERIFY(!pageOne->partialRequest);
+}
+
+// A light file: the view's document opens at once, maybe while the window is still being
+// sized; the image drawn at launch still fits, and only the previews of the two pages are
+// drawn after it.
+void TestX11FirstPage::theViewDoesNotDrawPageOneAgain()
+{
+    const QString path = fixtures->uniform("light.pdf", 2);
+    FakeRepository repository;
+    PdfViewerStateController controller(repository);
+    const int rendersBefore = testEngine().renderCount();
+    EarlyOpen early(testEngine(), controller, path,
+                    OrvalisViewerApp::firstDocumentViewSize(controller.isSidebarVisible()),
+                    QGuiApplication::primaryScreen()->devicePixelRatio());
+    OrvalisViewerApp app(controller, testEngine());
+    app.show();
+    controller.loadPdf(path);
+    QTRY_VERIFY_WITH_TIMEOUT(controller.viewHandle().viewReady(), 30000);
+    const PdfDocumentView* view = app.page()->documentRegion()->view();
+    QTRY_VERIFY(view->images().find(0) && !view->images().find(0)->preview.isNull());
+    QTRY_VERIFY(view->images().find(1) && !view->images().find(1)->preview.isNull());
+    QTest::qWait(100);
+    QCOMPARE(testEngine().renderCount() - rendersBefore, 2);
+}
+
+QTEST_MAIN(TestX11FirstPage)
+#include "tst_x11_first_page.moc"
