@@ -63,18 +63,20 @@ int main(int argc, char* argv[])
     // Declared after the application object, so documents close while it still exists.
     PdfEngine engine;
     std::unique_ptr<EarlyOpen> earlyOpen;
-    if (commandLine.filePath)
+    if (commandLine.filePath) {
         earlyOpen = std::make_unique<EarlyOpen>(
             engine, controller, *commandLine.filePath,
             OrvalisViewerApp::firstDocumentViewSize(controller.isSidebarVisible()),
             QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0);
+        // Before the window is built, so that it is built with the document's view rather than
+        // with the empty state that the document would replace at once.
+        controller.loadPdf(*commandLine.filePath);
+    }
     OrvalisViewerApp app(controller, engine);
 
     FileOpenFilter fileOpenFilter(controller);
     application.installEventFilter(&fileOpenFilter);
 
     app.show();
-    if (commandLine.filePath)
-        controller.loadPdf(*commandLine.filePath);
     return QApplication::exec();
 }
