@@ -102,8 +102,3 @@ qint64 PdfFileSnapshot::readAt(qint64 offset, char* data, qint64 length) const
     }
     return length;
 }
-
-int PdfFileSnapshot::duplicateDescriptor() const
-{
-    return ::fcntl(_descriptor, F_DUPFD_CLOEXEC, 0);
-}

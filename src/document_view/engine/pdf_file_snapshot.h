@@ -32,10 +32,6 @@ public:
     // false, it stays false.
     bool isUnchanged() const;
 
-    // A new descriptor for the opened file (not its path), for a reader that needs one of
-    // its own; -1 when there is none. The caller closes it.
-    int duplicateDescriptor() const;
-
 private:
     struct Stamp {
         qint64 size = -1;

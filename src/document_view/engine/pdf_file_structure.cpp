@@ -5,16 +5,19 @@
 #ifdef ORVALIS_HAVE_QPDF
 // Only the parser's shared_ptr-based interface is used, not its older pointer holder.
 #define POINTERHOLDER_TRANSITION 4
-#include <qpdf/FileInputSource.hh>
+#include <qpdf/InputSource.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
-#include <cstdio>
+#include <algorithm>
+#include <cstring>
 #include <exception>
 #include <set>
-#include <unistd.h>
+#include <stdexcept>
+#include <string>
 #include <utility>
+#include <vector>
 
 struct PdfFileStructure::Parser {
     QPDF pdf;
@@ -72,20 +75,94 @@ std::optional<PdfPageFrame> frameOf(QPDFObjectHandle page)
     }
 }
 
-// The parser reads through a descriptor of its own for the opened file, not by its path,
-// so that it reads the file that was opened even after another took its name.
-std::shared_ptr<InputSource> inputFor(const PdfFileSnapshot& snapshot, const QString& description)
-{
-    const int descriptor = snapshot.duplicateDescriptor();
-    if (descriptor < 0)
-        return nullptr;
-    FILE* file = ::fdopen(descriptor, "rb");
-    if (!file) {
-        ::close(descriptor);
-        return nullptr;
+// The parser reads the snapshot, not the path, so that it reads the file that was opened
+// even after another took its name. It reads a few bytes at a time here and there; whole
+// blocks are read from the file and kept, one at a time, so that this is not a system call
+// for every read.
+class QPDF_DLL_CLASS SnapshotInputSource : public InputSource {
+public:
+    SnapshotInputSource(std::shared_ptr<const PdfFileSnapshot> snapshot, std::string name)
+        : _snapshot(std::move(snapshot)), _name(std::move(name)), _block(kBlockSize)
+    {
     }
-    return std::make_shared<FileInputSource>(description.toUtf8().constData(), file, true);
-}
+
+    qpdf_offset_t findAndSkipNextEOL() override
+    {
+        // The offset of the next end-of-line character, leaving the position after it and
+        // after any that follow it; the end of the file when there is none.
+        char ch = 0;
+        while (read(&ch, 1) == 1) {
+            if (ch != '\r' && ch != '\n')
+                continue;
+            const qpdf_offset_t eol = _position - 1;
+            while (read(&ch, 1) == 1) {
+                if (ch != '\r' && ch != '\n') {
+                    unreadCh(ch);
+                    break;
+                }
+            }
+            return eol;
+        }
+        return _position;
+    }
+
+    std::string const& getName() const override { return _name; }
+    qpdf_offset_t tell() override { return _position; }
+
+    void seek(qpdf_offset_t offset, int whence) override
+    {
+        qpdf_offset_t target = offset;
+        if (whence == SEEK_CUR)
+            target = _position + offset;
+        else if (whence == SEEK_END)
+            target = _snapshot->size() + offset;
+        if (target < 0)
+            throw std::runtime_error(_name + ": seek before the start of the file");
+        _position = target;
+    }
+
+    void rewind() override { _position = 0; }
+
+    size_t read(char* buffer, size_t length) override
+    {
+        last_offset = _position;
+        size_t done = 0;
+        while (done < length && _position < _snapshot->size()) {
+            if (_position < _blockStart || _position >= _blockStart + _blockLength)
+                loadBlockAt(_position);
+            if (_blockLength == 0)
+                break;
+            const size_t from = static_cast<size_t>(_position - _blockStart);
+            const size_t count = std::min(length - done, static_cast<size_t>(_blockLength) - from);
+            std::memcpy(buffer + done, _block.data() + from, count);
+            done += count;
+            _position += static_cast<qpdf_offset_t>(count);
+        }
+        return done;
+    }
+
+    void unreadCh(char) override
+    {
+        if (_position > 0)
+            --_position;
+    }
+
+private:
+    static constexpr qpdf_offset_t kBlockSize = 64 * 1024;
+
+    void loadBlockAt(qpdf_offset_t offset)
+    {
+        _blockStart = offset / kBlockSize * kBlockSize;
+        _blockLength = std::max<qint64>(0, _snapshot->readAt(_blockStart, _block.data(), kBlockSize));
+    }
+
+    std::shared_ptr<const PdfFileSnapshot> _snapshot;
+    std::string _name;
+    std::vector<char> _block;
+    qpdf_offset_t _blockStart = 0;
+    qpdf_offset_t _blockLength = 0;
+    qpdf_offset_t _position = 0;
+};
 
 }  // namespace
 
@@ -139,9 +216,7 @@ std::unique_ptr<PdfFileStructure> PdfFileStructure::read(std::shared_ptr<const P
     structure->_snapshot = std::move(snapshot);
     structure->_parser = std::make_unique<Parser>();
     try {
-        std::shared_ptr<InputSource> input = inputFor(*structure->_snapshot, description);
-        if (!input)
-            return nullptr;
+        auto input = std::make_shared<SnapshotInputSource>(structure->_snapshot, description.toUtf8().toStdString());
         Parser& parser = *structure->_parser;
         parser.pdf.setSuppressWarnings(true);
         parser.pdf.processInputSource(input);
