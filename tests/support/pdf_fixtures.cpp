@@ -151,6 +151,23 @@ QString PdfFixtures::heavyFirstPage(const QString& name, const QList<QSizeF>& si
     return fromObjects(name, objects);
 }
 
+QString PdfFixtures::miscountedPageTree(const QString& name, int listedPages, int statedCount)
+{
+    QByteArray kids;
+    for (int i = 0; i < listedPages; ++i)
+        kids += QByteArray::number(3 + 2 * i) + " 0 R ";
+    QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(statedCount) + " >>",
+    };
+    for (int i = 0; i < listedPages; ++i) {
+        objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents "
+                       + QByteArray::number(4 + 2 * i) + " 0 R >>";
+        objects << stream(QByteArray());
+    }
+    return fromObjects(name, objects);
+}
+
 bool PdfFixtures::hasQpdfTool()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty();

@@ -38,6 +38,9 @@ public:
     // Pages of `sizes` whose first page takes the engine long to draw (10^levels small discs); the
     // others are empty. For what happens while a slow render is under way.
     QString heavyFirstPage(const QString& name, const QList<QSizeF>& sizes, int levels = 5);
+    // A broken page tree: its /Kids lists `listedPages` empty A4 pages but its /Count says
+    // `statedCount`.
+    QString miscountedPageTree(const QString& name, int listedPages, int statedCount);
 
     // Copies made with the qpdf command-line tool; empty when it is missing or fails.
     static bool hasQpdfTool();

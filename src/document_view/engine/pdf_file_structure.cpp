@@ -255,6 +255,8 @@ void PdfFileStructure::walkTo(int page)
 
 void PdfFileStructure::letGoOfParser()
 {
+    if (!_parser)
+        return;
     _parser.reset();
     releaseFreedMemory();
 }
@@ -283,5 +285,6 @@ std::unique_ptr<PdfFileStructure> PdfFileStructure::read(std::shared_ptr<const P
 }
 
 std::optional<PdfPageFrame> PdfFileStructure::pageFrame(int) { return std::nullopt; }
+void PdfFileStructure::letGoOfParser() {}
 
 #endif

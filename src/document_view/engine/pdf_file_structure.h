@@ -33,11 +33,13 @@ public:
 
     // Whether the parser is still held (the page tree is not walked to its end yet).
     bool holdsParser() const { return _parser != nullptr; }
+    // Lets go of the parser now, keeping what it found: for when every page the engine knows
+    // has been asked for, in a broken file whose page tree lists more pages.
+    void letGoOfParser();
 
 private:
     PdfFileStructure();
     void walkTo(int page);
-    void letGoOfParser();
 
     struct Parser;
     std::unique_ptr<Parser> _parser;

@@ -135,6 +135,8 @@ PdfPageInfo PdfOpenDocument::pageInfo(int page)
     info.known = info.size.width() > 0 && info.size.height() > 0;
     if (const std::optional<PdfPageFrame> frame = frameOfShownPage(page, info.size))
         info.rotation = frame->rotation;
+    if (page == pageCount() - 1 && _structure)
+        _structure->letGoOfParser();
     return info;
 }
 

@@ -128,6 +128,7 @@ private slots:
     void fileChangedInPlaceIsNoLongerRead_data();
     void fileChangedInPlaceIsNoLongerRead();
     void readingAllPageInfosLetsGoOfWhatItNeededOnly();
+    void aPageTreeListingMorePagesIsLetGoOfAfterTheLastCountedPage();
 
     void requestsWithoutADocumentFinishEmpty();
     void shutDownClosesDocumentsAndALaterRequestRestarts();
@@ -856,6 +857,26 @@ void TestPdfEngine::readingAllPageInfosLetsGoOfWhatItNeededOnly()
     // Asked again, the sizes are read again.
     QCOMPARE(document->pageInfo(2).size, sizes[2]);
     QVERIFY(document->holdsSizeReader());
+}
+
+void TestPdfEngine::aPageTreeListingMorePagesIsLetGoOfAfterTheLastCountedPage()
+{
+#ifndef ORVALIS_HAVE_QPDF
+    QSKIP("built without qpdf");
+#else
+    const QString path = _fixtures.miscountedPageTree(QStringLiteral("miscounted.pdf"), 4, 2);
+    QVERIFY(!path.isEmpty());
+    std::optional<PdfOpenFailure> failure;
+    const std::unique_ptr<PdfOpenDocument> document = PdfOpenDocument::open(path, failure);
+    QVERIFY(document);
+    // The engine believes the stated count; the walk of the page tree would go on past it.
+    QCOMPARE(document->pageCount(), 2);
+    QCOMPARE(document->pageInfo(0).size, QSizeF(595, 842));
+    QVERIFY(document->holdsStructureParser());
+    QCOMPARE(document->pageInfo(1).size, QSizeF(595, 842));
+    QVERIFY(!document->holdsStructureParser());
+    QVERIFY(!document->holdsSizeReader());
+#endif
 }
 
 void TestPdfEngine::requestsWithoutADocumentFinishEmpty()
