@@ -3,7 +3,6 @@
 #include "child_process.h"
 #include "private_display.h"
 #include "process_memory.h"
-#include "screen_probe.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -17,15 +16,15 @@ constexpr int kMemoryPollMs = 20;
 }  // namespace
 
 LaunchTimer::LaunchTimer(PrivateDisplay& display, const QStringList& environment)
-    : _display(display), _environment(environment)
+    : _display(display), _environment(environment), _screen(display.connection())
 {
 }
 
-bool LaunchTimer::shows(Until until) const
+bool LaunchTimer::shows(Until until)
 {
     if (until == Until::Window)
         return screen_probe::hasViewableWindow(_display.connection());
-    return screen_probe::markerPixels(_display.connection()) >= kMarkerPixels;
+    return _screen.markerPixels() >= kMarkerPixels;
 }
 
 LaunchTiming LaunchTimer::run(const QStringList& command, int limitMs, Until until, int settleMs)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screen_probe.h"
+
 #include <QStringList>
 
 class PrivateDisplay;
@@ -25,8 +27,9 @@ public:
     LaunchTiming run(const QStringList& command, int limitMs, Until until = Until::Marker, int settleMs = -1);
 
 private:
-    bool shows(Until until) const;
+    bool shows(Until until);
 
     PrivateDisplay& _display;
     QStringList _environment;
+    ScreenReader _screen;
 };
