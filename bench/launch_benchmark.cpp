@@ -24,6 +24,11 @@ QString runtimeFolder(const QString& workFolder)
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return folder;
 }
+
+QString shownText(double ms)
+{
+    return ms >= 0 ? QStringLiteral("%1 ms").arg(ms, 0, 'f', 0) : QStringLiteral("not shown");
+}
 }  // namespace
 
 double LaunchFigures::viewerMedianMs() const
@@ -80,6 +85,9 @@ LaunchFigures LaunchBenchmark::firstPage(const QString& name, const QString& pat
         if (bare.shownMs >= 0)
             figures.bareMs << bare.shownMs;
         ++figures.runs;
+        _progress(QStringLiteral("  launch %1: viewer %2, bare stack %3")
+                      .arg(i + 1)
+                      .arg(shownText(viewer.shownMs), shownText(bare.shownMs)));
     }
     return figures;
 }

@@ -6,8 +6,10 @@
 #include "platform/when_finished.h"
 
 #include <QAccessible>
+#include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QThread>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcDocumentView, "orvalis.documentview", QtWarningMsg)
@@ -17,7 +19,7 @@ constexpr int kFrameMs = 16;
 }  // namespace
 
 PdfDocumentView::PdfDocumentView(DocumentEngine& engine, QWidget* parent)
-    : QWidget(parent), _engine(engine),
+    : QWidget(parent), _exposureWatch(*this, [this] { finishOpeningBeforeFrame(); }), _engine(engine),
       _renderer(engine, _navigator, [this] { return renderConditions(); }, [this] { return nowMs(); }),
       _texts(engine)
 {
@@ -70,23 +72,48 @@ void PdfDocumentView::setDocument(const QString& path, quint64 openGeneration)
     _state = State::Loading;
     const quint64 token = ++_loadToken;
     qCInfo(lcDocumentView) << "opening" << path;
-    whenFinished(
-        _engine.open(path), this,
-        [this, token](const PdfOpenResult& result) {
-            if (isCurrentLoad(token))
-                onOpened(result);
-        },
-        [this, token] {
-            if (isCurrentLoad(token))  // the engine gave no answer: an unknown failure
-                onOpened(PdfOpenResult{nullptr, PdfOpenFailure(), 0, PdfPageInfo(), std::nullopt});
-        });
+    _opening = _engine.open(path);
+    _openWaitedFor = false;
+    const auto takeIfCurrent = [this, token] {
+        if (isCurrentLoad(token) && _opening)
+            takeOpenOutcome();
+    };
+    whenFinished(*_opening, this, [takeIfCurrent](const PdfOpenResult&) { takeIfCurrent(); }, takeIfCurrent);
     update();
+}
+
+// The open's outcome, once it has finished: taken when its result comes back through the event
+// loop, or earlier by the wait before a frame.
+void PdfDocumentView::takeOpenOutcome()
+{
+    const QFuture<PdfOpenResult> done = *std::exchange(_opening, std::nullopt);
+    if (done.isCanceled() || done.resultCount() < 1)  // the engine gave no answer: an unknown failure
+        onOpened(PdfOpenResult{nullptr, PdfOpenFailure(), 0, PdfPageInfo(), std::nullopt});
+    else
+        onOpened(done.result());
+}
+
+// Exposed while the file is being opened, the window waits briefly for the open, which is often
+// about to finish (launched with a file, page 1 is being drawn meanwhile): a frame drawn without
+// it would be replaced a moment later, and on a busy display the second frame waits for the
+// first to be shown.
+void PdfDocumentView::finishOpeningBeforeFrame()
+{
+    if (_state != State::Loading || !_opening || _openWaitedFor)
+        return;
+    _openWaitedFor = true;
+    const QDeadlineTimer deadline(kOpenWaitBeforeFrameMs);
+    while (!_opening->isFinished() && !deadline.hasExpired())
+        QThread::msleep(1);
+    if (_opening->isFinished())
+        takeOpenOutcome();
 }
 
 void PdfDocumentView::forgetDocument()
 {
     emit documentReleased();
     ++_loadToken;
+    _opening.reset();
     _state = State::Empty;
     _document.reset();
     _pageSizes.clear();
@@ -127,8 +154,10 @@ void PdfDocumentView::onOpened(const PdfOpenResult& result)
     _nextUnknownPage = result.pageCount > 0 ? 1 : 0;
     emit documentOpened();
     applyLayout();
-    if (result.firstPageImage)
+    if (result.firstPageImage) {
         _renderer.adoptFirstPageImage(*result.firstPageImage);
+        _renderer.holdPasses();
+    }
     tryFirstDisplay();
     if (_nextUnknownPage < result.pageCount) {
         const quint64 token = _loadToken;
@@ -332,6 +361,9 @@ void PdfDocumentView::paintEvent(QPaintEvent* event)
             painter.drawImage(transform.toScreen(images->partialRect.translated(pages[i].topLeft())), images->partial);
         paintSelection(painter, i, onScreen);
     }
+    // What the first frame shows is painted; the engine's next work can start.
+    if (_renderer.arePassesHeld())
+        _renderer.releasePasses();
 }
 
 void PdfDocumentView::resizeEvent(QResizeEvent* event)

@@ -7,6 +7,7 @@
 #include "platform/when_finished.h"
 
 #include <algorithm>
+#include <utility>
 
 RenderScheduler::RenderScheduler(DocumentEngine& engine, const DocumentNavigator& navigator,
                                  std::function<RenderConditions()> conditions, Clock clock, QObject* parent)
@@ -18,6 +19,9 @@ RenderScheduler::RenderScheduler(DocumentEngine& engine, const DocumentNavigator
     connect(&_passTimer, &QTimer::timeout, this, [this] { runPass(false); });
     _previewWaitTimer.setSingleShot(true);
     connect(&_previewWaitTimer, &QTimer::timeout, this, [this] { runPass(true); });
+    _holdTimer.setSingleShot(true);
+    _holdTimer.setInterval(kPassHoldMs);
+    connect(&_holdTimer, &QTimer::timeout, this, &RenderScheduler::releasePasses);
 }
 
 RenderScheduler::~RenderScheduler()
@@ -35,14 +39,34 @@ void RenderScheduler::setDocument(PdfDocumentRef document)
     _previewDueAtMs.clear();
     _passTimer.stop();
     _previewWaitTimer.stop();
+    _holdTimer.stop();
+    _passWanted = false;
     _peakBytes = 0;
 }
 
 void RenderScheduler::schedulePass()
 {
     Q_ASSERT(isOnUiThread());
-    if (!_passTimer.isActive())
+    if (arePassesHeld())
+        _passWanted = true;
+    else if (!_passTimer.isActive())
         _passTimer.start();
+}
+
+void RenderScheduler::holdPasses()
+{
+    if (_passTimer.isActive()) {
+        _passTimer.stop();
+        _passWanted = true;
+    }
+    _holdTimer.start();
+}
+
+void RenderScheduler::releasePasses()
+{
+    _holdTimer.stop();
+    if (std::exchange(_passWanted, false))
+        schedulePass();
 }
 
 void RenderScheduler::layoutChanged(const DocumentLayout& before)

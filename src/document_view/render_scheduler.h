@@ -63,6 +63,13 @@ public:
     // layout that holds the page, as a change of the page's size releases it.
     void adoptFirstPageImage(const PdfFirstPageImage& first);
 
+    // Passes wait until releasePasses(), or kPassHoldMs at most: while the view draws its first
+    // frame with an adopted image, more work on the engine would only take the processor from it.
+    void holdPasses();
+    void releasePasses();
+    bool arePassesHeld() const { return _holdTimer.isActive(); }
+    static constexpr int kPassHoldMs = 100;
+
     const PageImageCache& images() const { return _images; }
     // The most the images have held together since the document was set.
     qint64 peakBytes() const { return _peakBytes; }
@@ -107,5 +114,7 @@ private:
     QHash<int, qint64> _previewDueAtMs;
     QTimer _passTimer;
     QTimer _previewWaitTimer;
+    QTimer _holdTimer;
+    bool _passWanted = false;  // a pass was asked for while passes were held
     qint64 _peakBytes = 0;
 };

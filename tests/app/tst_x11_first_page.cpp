@@ -3,12 +3,16 @@
 #include "document_view/pdf_document_view.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 #include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
+#include "support/fake_document_engine.h"
 #include "support/fakes.h"
 #include "support/pdf_fixtures.h"
 #include "support/test_engine.h"
 
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
+#include <thread>
 
 // Launched with a file, the program draws the part of page 1 its view will show while the window
 // is still being built. In a real window, as the window system sizes it.
@@ -21,6 +25,8 @@ private slots:
     void firstViewSizeIsTheViewsSize();
     void theViewFindsPageOneDrawn();
     void theViewDoesNotDrawPageOneAgain();
+    void theFirstFrameWaitsBrieflyForTheOpen_data();
+    void theFirstFrameWaitsBrieflyForTheOpen();
 
 private:
     std::unique_ptr<PdfFixtures> fixtures;
@@ -107,6 +113,71 @@ void TestX11FirstPage::theViewDoesNotDrawPageOneAgain()
     QTRY_VERIFY(view->images().find(1) && !view->images().find(1)->preview.isNull());
     QTest::qWait(100);
     QCOMPARE(testEngine().renderCount() - rendersBefore, 2);
+}
+
+namespace {
+// Calls `action` on the first event of `type` an object receives, before the object handles it.
+class FirstEventHook : public QObject {
+public:
+    FirstEventHook(QEvent::Type type, std::function<void()> action) : _type(type), _action(std::move(action)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == _type && _action)
+            std::exchange(_action, nullptr)();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEvent::Type _type;
+    std::function<void()> _action;
+};
+}  // namespace
+
+void TestX11FirstPage::theFirstFrameWaitsBrieflyForTheOpen_data()
+{
+    QTest::addColumn<int>("answerAfterMs");
+    QTest::addColumn<bool>("openAtFirstPaint");
+    QTest::newRow("the open finishes a moment after the window is exposed") << 10 << true;
+    QTest::newRow("the open takes longer than the frame may wait") << 400 << false;
+}
+
+// The window is exposed while its view's file is still being opened. An open that finishes a
+// moment later is waited for, so the first frame already shows the document; a longer one is not.
+void TestX11FirstPage::theFirstFrameWaitsBrieflyForTheOpen()
+{
+    QFETCH(int, answerAfterMs);
+    QFETCH(bool, openAtFirstPaint);
+    FakeDocumentEngine engine;
+    PdfDocumentView view(engine);
+    view.resize(400, 300);
+    view.setDocument(QStringLiteral("fake.pdf"), 1);
+    QCOMPARE(engine.opens.size(), 1);
+    QSignalSpy opened(&view, &PdfDocumentView::documentOpened);
+
+    std::optional<bool> openWhenFirstPainted;
+    FirstEventHook paintHook(QEvent::Paint, [&] { openWhenFirstPainted = view.state() == PdfDocumentView::State::Open; });
+    view.installEventFilter(&paintHook);
+    std::thread answer;
+    const std::shared_ptr<QPromise<PdfOpenResult>> open = engine.opens.first();
+    FirstEventHook exposeHook(QEvent::Expose, [&] {
+        answer = std::thread([open, answerAfterMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(answerAfterMs));
+            open->addResult(FakeDocumentEngine::openResult(2));
+            open->finish();
+        });
+    });
+    view.show();
+    // Installed last, so it runs before the view's own look at the exposure.
+    view.windowHandle()->installEventFilter(&exposeHook);
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(openWhenFirstPainted.has_value());
+    answer.join();
+    QCOMPARE(*openWhenFirstPainted, openAtFirstPaint);
+    // Taken early or late, the open's outcome is taken once.
+    QTRY_COMPARE(view.state(), PdfDocumentView::State::Open);
+    QTest::qWait(20);
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(view.pageCount(), 2);
 }
 
 QTEST_MAIN(TestX11FirstPage)

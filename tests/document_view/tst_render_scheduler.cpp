@@ -30,6 +30,8 @@ private slots:
     void firstPagePlanIsTheFirstImageAskedFor();
     void adoptedFirstPageImage_data();
     void adoptedFirstPageImage();
+    void heldPassesWaitForTheFirstFrame_data();
+    void heldPassesWaitForTheFirstFrame();
 
 private:
     void open(const DocumentLayout& layout);
@@ -426,6 +428,44 @@ void TestRenderScheduler::adoptedFirstPageImage()
     scheduler->runPass();
     QVERIFY(scheduler->images().find(0)->partial.isNull());
     QVERIFY(!scheduler->images().find(0)->preview.isNull());
+}
+
+void TestRenderScheduler::heldPassesWaitForTheFirstFrame_data()
+{
+    QTest::addColumn<bool>("passAsked");
+    QTest::addColumn<bool>("releasedByTheView");
+    QTest::addColumn<bool>("rendersAfter");
+    QTest::newRow("released once the frame is painted") << true << true << true;
+    QTest::newRow("released by the time limit") << true << false << true;
+    QTest::newRow("nothing asked meanwhile") << false << true << false;
+}
+
+// While the view draws its first frame with an adopted image, passes wait, and one asked for
+// before or meanwhile runs when they are let go: by the view, or at the latest after kPassHoldMs.
+void TestRenderScheduler::heldPassesWaitForTheFirstFrame()
+{
+    QFETCH(bool, passAsked);
+    QFETCH(bool, releasedByTheView);
+    QFETCH(bool, rendersAfter);
+    open(tenPortraitPages());
+    if (passAsked)
+        scheduler->schedulePass();  // already due when the hold comes
+    scheduler->holdPasses();
+    if (passAsked)
+        scheduler->schedulePass();
+    QTest::qWait(30);
+    QVERIFY(engine->renders.isEmpty());
+    QVERIFY(scheduler->arePassesHeld());
+    if (releasedByTheView)
+        scheduler->releasePasses();
+    if (rendersAfter) {
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->renders.isEmpty(), RenderScheduler::kPassHoldMs * 3);
+        QCOMPARE(pendingPages(false), QList<int>{0});
+    } else {
+        QTest::qWait(RenderScheduler::kPassHoldMs + 30);
+        QVERIFY(engine->renders.isEmpty());
+    }
+    QVERIFY(!scheduler->arePassesHeld());
 }
 
 QTEST_MAIN(TestRenderScheduler)

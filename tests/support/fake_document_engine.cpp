@@ -20,7 +20,16 @@ QFuture<T> FakeDocumentEngine::never()
 
 QFuture<PdfOpenResult> FakeDocumentEngine::open(const QString&, PdfFirstPagePlanner)
 {
-    return never<PdfOpenResult>();
+    auto promise = std::make_shared<QPromise<PdfOpenResult>>();
+    promise->start();
+    opens.append(promise);
+    return promise->future();
+}
+
+PdfOpenResult FakeDocumentEngine::openResult(int pageCount)
+{
+    const PdfPageInfo firstPage{QSizeF(595, 842), 0, true};
+    return PdfOpenResult{document(pageCount), std::nullopt, pageCount, firstPage, std::nullopt};
 }
 
 QFuture<QList<PdfPageInfo>> FakeDocumentEngine::readPageInfos(const PdfDocumentRef&, int, int)

@@ -39,6 +39,11 @@ public:
         std::shared_ptr<QPromise<PdfPageText>> promise;
     };
 
+    // Opens asked for, unanswered until the test finishes their promises (from any thread).
+    QList<std::shared_ptr<QPromise<PdfOpenResult>>> opens;
+    // What an open of a document of `pageCount` A4 pages answers.
+    static PdfOpenResult openResult(int pageCount);
+
     QList<Render> renders;
     QList<TextRead> textReads;
     QList<std::shared_ptr<QPromise<std::optional<quint32>>>> permissionReads;
