@@ -28,6 +28,12 @@ struct Snapshot {
     bool hand;
     bool sidebar;
 };
+
+// The drop overlay is built at the first drag.
+bool overlayShown(const PdfViewerPage* page)
+{
+    return page->dropOverlay() && page->dropOverlay()->isVisible();
+}
 }  // namespace
 
 class TestPdfViewerPage : public QObject {
@@ -109,7 +115,7 @@ void TestPdfViewerPage::startsWithToolbarDividerAndEmptyState()
     QVERIFY(page->emptyState() && page->emptyState()->isVisible());
     QVERIFY(!page->sidebar());
     QVERIFY(!page->documentRegion());
-    QVERIFY(!page->dropOverlay()->isVisible());
+    QVERIFY(!overlayShown(page));
     // The divider line sits right below the toolbar in the theme's divider colour.
     const QImage image = page->grab().toImage();
     QCOMPARE(image.pixelColor(page->width() / 2, 52).rgb(), app->theme().current().dividerColor().rgb());
@@ -264,7 +270,7 @@ void TestPdfViewerPage::notificationsAreCoalescedIntoOneRebuild()
     QCOMPARE(app->page()->rebuildCount(), before);
     QCoreApplication::processEvents();
     QCOMPARE(app->page()->rebuildCount(), before + 1);
-    QVERIFY(app->page()->dropOverlay()->isVisible());
+    QVERIFY(overlayShown(app->page()));
 }
 
 void TestPdfViewerPage::sendDrop(const QList<QUrl>& urls, bool leaveFirst)
@@ -280,7 +286,7 @@ void TestPdfViewerPage::sendDrop(const QList<QUrl>& urls, bool leaveFirst)
     QCoreApplication::sendEvent(page, &enter);
     QVERIFY(controller->isDragging());
     QCoreApplication::processEvents();
-    QVERIFY(page->dropOverlay()->isVisible());
+    QVERIFY(overlayShown(page));
     if (leaveFirst) {
         QDragLeaveEvent leave;
         QCoreApplication::sendEvent(page, &leave);
@@ -317,7 +323,7 @@ void TestPdfViewerPage::drops()
     controller->loadPdf("/docs/previous.pdf");
     sendDrop(urls, leaveFirst);
     QVERIFY(!controller->isDragging());
-    QVERIFY(!app->page()->dropOverlay()->isVisible());
+    QVERIFY(!overlayShown(app->page()));
     QCOMPARE(*controller->filePath(), expectedFile.isEmpty() ? QString("/docs/previous.pdf") : expectedFile);
 }
 
@@ -330,13 +336,13 @@ void TestPdfViewerPage::dragEnterAndLeaveToggleTheOverlay()
     QCoreApplication::sendEvent(page, &enter);
     QVERIFY(enter.isAccepted());
     QCoreApplication::processEvents();
-    QVERIFY(page->dropOverlay()->isVisible());
+    QVERIFY(overlayShown(page));
     QCOMPARE(page->dropOverlay()->geometry(), page->rect());  // over the toolbar too
 
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(page, &leave);
     QCoreApplication::processEvents();
-    QVERIFY(!page->dropOverlay()->isVisible());
+    QVERIFY(!overlayShown(page));
     QVERIFY(!controller->filePath());
 }
 

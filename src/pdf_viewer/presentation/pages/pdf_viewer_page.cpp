@@ -50,9 +50,6 @@ PdfViewerPage::PdfViewerPage(PdfViewerStateController& controller, ThemeControll
     _bodyStack->addWidget(_documentRow);
     column->addWidget(_body, 1);
 
-    _dropOverlay = new DropOverlay(this);
-    _dropOverlay->hide();
-
     bindShortcuts();
     connect(&_controller, &PdfViewerStateController::changed, this, &PdfViewerPage::_onStateChanged);
     connect(&_theme, &ThemeController::themeChanged, this, &PdfViewerPage::_onStateChanged);
@@ -140,8 +137,13 @@ void PdfViewerPage::rebuild()
     static_cast<DividerLine*>(_divider)->setColor(theme.dividerColor());
     rebuildBody(dark);
 
-    _dropOverlay->setGeometry(rect());
-    _dropOverlay->setVisible(_controller.isDragging());
+    // Built at the first drag: a window that is never dragged onto does not pay for it.
+    if (_controller.isDragging() && !_dropOverlay)
+        _dropOverlay = new DropOverlay(this);
+    if (_dropOverlay) {
+        _dropOverlay->setGeometry(rect());
+        _dropOverlay->setVisible(_controller.isDragging());
+    }
     if (_controller.isDragging()) {
         _dropOverlay->rebuild(theme);
         _dropOverlay->raise();
@@ -216,7 +218,8 @@ void PdfViewerPage::paintEvent(QPaintEvent*)
 void PdfViewerPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    _dropOverlay->setGeometry(rect());
+    if (_dropOverlay)
+        _dropOverlay->setGeometry(rect());
 }
 
 void PdfViewerPage::showEvent(QShowEvent* event)

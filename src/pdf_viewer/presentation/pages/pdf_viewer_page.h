@@ -38,6 +38,7 @@ public:
     PdfEmptyState* emptyState() const { return _emptyState; }
     PdfSidebar* sidebar() const { return _sidebar; }
     DocumentRegion* documentRegion() const { return _documentRegion; }
+    // Null until the first drag over the window.
     DropOverlay* dropOverlay() const { return _dropOverlay; }
 
     void _showAboutDialog();
