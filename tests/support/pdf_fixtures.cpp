@@ -58,6 +58,19 @@ QString PdfFixtures::write(const QString& name, const QList<PdfFixturePage>& pag
     return painter.end() ? file : QString();
 }
 
+QString PdfFixtures::translucentInk(const QString& name, QColor color, qreal opacity, QSizeF size)
+{
+    const QString file = path(name);
+    QPdfWriter writer(file);
+    writer.setResolution(72);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setPageSize(exactPageSize(size));
+    QPainter painter(&writer);
+    painter.setOpacity(opacity);
+    painter.fillRect(QRectF(QPointF(0, 0), size), color);
+    return painter.end() ? file : QString();
+}
+
 QString PdfFixtures::sized(const QString& name, const QList<QSizeF>& sizes)
 {
     QList<PdfFixturePage> pages;

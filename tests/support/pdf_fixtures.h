@@ -4,6 +4,7 @@
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -38,6 +39,8 @@ public:
     // Pages of `sizes` whose first page takes the engine long to draw (10^levels small discs); the
     // others are empty. For what happens while a slow render is under way.
     QString heavyFirstPage(const QString& name, const QList<QSizeF>& sizes, int levels = 5);
+    // One page of `size` covered with ink of `color` at `opacity` (0..1).
+    QString translucentInk(const QString& name, QColor color, qreal opacity, QSizeF size = QSizeF(200, 200));
     // A broken page tree: its /Kids lists `listedPages` empty A4 pages but its /Count says
     // `statedCount`.
     QString miscountedPageTree(const QString& name, int listedPages, int statedCount);

@@ -18,16 +18,32 @@ QPdfDocumentRenderOptions baseOptions()
     return options;
 }
 
-// The module draws on a transparent image; the page is shown on white.
+// A pixel of the module's straight-alpha image laid on white.
+QRgb overWhite(QRgb pixel)
+{
+    const int alpha = qAlpha(pixel);
+    if (alpha == 255)
+        return pixel;
+    const auto channel = [alpha](int value) { return (value * alpha + 255 * (255 - alpha) + 127) / 255; };
+    return qRgb(channel(qRed(pixel)), channel(qGreen(pixel)), channel(qBlue(pixel)));
+}
+
+// The module draws on a transparent image; the page is shown on white. Laid on white in one pass
+// over the pixels, on this thread: a format conversion of a large image would be spread over
+// the toolkit's thread pool and take processor time from the UI thread.
 QImage onWhite(QImage image)
 {
     if (image.isNull())
         return image;
-    image.convertTo(QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
-    painter.fillRect(image.rect(), Qt::white);
-    painter.end();
+    if (image.format() != QImage::Format_ARGB32)
+        image.convertTo(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = overWhite(line[x]);
+    }
+    // Every pixel is opaque now, so straight and premultiplied alpha are the same.
+    image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
     return image;
 }
 

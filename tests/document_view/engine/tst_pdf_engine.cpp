@@ -109,6 +109,8 @@ private slots:
     void requestsFinishByUrgencyThenInRequestOrder();
 
     void rendersTheWholePageOnWhite();
+    void translucentInkIsLaidOnWhite_data();
+    void translucentInkIsLaidOnWhite();
     void rendersTheTurnedPageAsShown_data();
     void rendersTheTurnedPageAsShown();
     void clippedRenderMatchesTheWholePage_data();
@@ -441,6 +443,36 @@ void TestPdfEngine::rendersTheWholePageOnWhite()
     for (int y = text.bottom() + 3; y < image.height(); y += 7)
         for (int x = 0; x < image.width(); x += 5)
             QCOMPARE(image.pixel(x, y), qRgba(255, 255, 255, 255));
+}
+
+void TestPdfEngine::translucentInkIsLaidOnWhite_data()
+{
+    QTest::addColumn<QColor>("ink");
+    QTest::addColumn<qreal>("opacity");
+    QTest::addColumn<QColor>("shown");
+    QTest::newRow("black at half") << QColor(Qt::black) << 0.5 << QColor(127, 127, 127);
+    QTest::newRow("red at a quarter") << QColor(Qt::red) << 0.25 << QColor(255, 191, 191);
+    QTest::newRow("blue, opaque") << QColor(Qt::blue) << 1.0 << QColor(Qt::blue);
+}
+
+// What the module draws partly transparent shows as it would on paper: blended with the white
+// of the page, never darker, and opaque.
+void TestPdfEngine::translucentInkIsLaidOnWhite()
+{
+    QFETCH(QColor, ink);
+    QFETCH(qreal, opacity);
+    QFETCH(QColor, shown);
+    const QString path = _fixtures.translucentInk(QStringLiteral("ink.pdf"), ink, opacity);
+    QVERIFY(!path.isEmpty());
+    const PdfOpenResult opened = openOrFail(path);
+    QVERIFY(opened.document);
+    const QImage image = renderOrFail(opened.document, 0, QSize(100, 100));
+    QCOMPARE(image.format(), QImage::Format_ARGB32_Premultiplied);
+    const QRgb centre = image.pixel(50, 50);
+    QCOMPARE(qAlpha(centre), 255);
+    QVERIFY2(qAbs(qRed(centre) - shown.red()) <= 2 && qAbs(qGreen(centre) - shown.green()) <= 2
+                 && qAbs(qBlue(centre) - shown.blue()) <= 2,
+             qPrintable(QStringLiteral("shown as #%1").arg(centre & 0xFFFFFF, 6, 16, QLatin1Char('0'))));
 }
 
 void TestPdfEngine::rendersTheTurnedPageAsShown_data()
