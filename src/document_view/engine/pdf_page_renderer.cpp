@@ -18,12 +18,10 @@ QPdfDocumentRenderOptions baseOptions()
     return options;
 }
 
-// A pixel of the module's straight-alpha image laid on white.
-QRgb overWhite(QRgb pixel)
+// A partly transparent pixel of the module's straight-alpha image laid on white.
+QRgb blendedOverWhite(QRgb pixel)
 {
     const int alpha = qAlpha(pixel);
-    if (alpha == 255)
-        return pixel;
     const auto channel = [alpha](int value) { return (value * alpha + 255 * (255 - alpha) + 127) / 255; };
     return qRgb(channel(qRed(pixel)), channel(qGreen(pixel)), channel(qBlue(pixel)));
 }
@@ -39,8 +37,12 @@ QImage onWhite(QImage image)
         image.convertTo(QImage::Format_ARGB32);
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = overWhite(line[x]);
+        for (QRgb *pixel = line, *end = line + image.width(); pixel != end; ++pixel) {
+            // Most of a page is either drawn over (opaque) or not drawn at all (transparent).
+            if (*pixel >= 0xFF000000u)
+                continue;
+            *pixel = *pixel < 0x01000000u ? 0xFFFFFFFFu : blendedOverWhite(*pixel);
+        }
     }
     // Every pixel is opaque now, so straight and premultiplied alpha are the same.
     image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
