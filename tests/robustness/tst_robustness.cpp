@@ -185,7 +185,7 @@ void TestRobustness::oddFiles()
     } else if (kind == "huge-page") {
         path = fixtures->sized("huge.pdf", {QSizeF(14400, 14400)});
     } else if (kind == "many-pages") {
-        path = fixtures->write("many.pdf", QList<PdfFixturePage>(10000, PdfFixturePage{QSizeF(200, 300), {}}));
+        path = fixtures->blankPages("many.pdf", 10000, QSizeF(200, 300));
     } else if (kind == "password") {
         path = fixtures->withUserPassword(tenPages, "locked.pdf");
     } else if (kind == "restricted") {

@@ -166,6 +166,16 @@ QString PdfFixtures::heavyFirstPage(const QString& name, const QList<QSizeF>& si
 
 QString PdfFixtures::miscountedPageTree(const QString& name, int listedPages, int statedCount)
 {
+    return emptyPageTree(name, listedPages, statedCount, QSizeF(595, 842));
+}
+
+QString PdfFixtures::blankPages(const QString& name, int count, QSizeF size)
+{
+    return emptyPageTree(name, count, count, size);
+}
+
+QString PdfFixtures::emptyPageTree(const QString& name, int listedPages, int statedCount, QSizeF size)
+{
     QByteArray kids;
     for (int i = 0; i < listedPages; ++i)
         kids += QByteArray::number(3 + 2 * i) + " 0 R ";
@@ -173,9 +183,10 @@ QString PdfFixtures::miscountedPageTree(const QString& name, int listedPages, in
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(statedCount) + " >>",
     };
+    const QByteArray box =
+        "/MediaBox [0 0 " + QByteArray::number(size.width()) + " " + QByteArray::number(size.height()) + "]";
     for (int i = 0; i < listedPages; ++i) {
-        objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents "
-                       + QByteArray::number(4 + 2 * i) + " 0 R >>";
+        objects << "<< /Type /Page /Parent 2 0 R " + box + " /Contents " + QByteArray::number(4 + 2 * i) + " 0 R >>";
         objects << stream(QByteArray());
     }
     return fromObjects(name, objects);

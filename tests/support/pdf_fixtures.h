@@ -44,6 +44,9 @@ public:
     // A broken page tree: its /Kids lists `listedPages` empty A4 pages but its /Count says
     // `statedCount`.
     QString miscountedPageTree(const QString& name, int listedPages, int statedCount);
+    // `count` empty pages of `size`, written out by hand: quick for thousands of pages, where the
+    // toolkit's PDF writer takes a long time.
+    QString blankPages(const QString& name, int count, QSizeF size = QSizeF(595, 842));
 
     // Copies made with the qpdf command-line tool; empty when it is missing or fails.
     static bool hasQpdfTool();
@@ -76,6 +79,7 @@ public:
 private:
     static QByteArray stream(const QByteArray& content, const QByteArray& entries = QByteArray());
     QString fromObjects(const QString& name, const QList<QByteArray>& objects);
+    QString emptyPageTree(const QString& name, int listedPages, int statedCount, QSizeF size);
     bool runQpdf(const QStringList& arguments, const QString& output);
     QTemporaryDir _dir;
 };
