@@ -47,6 +47,15 @@ if(APPLE)
     VERBATIM)
   target_sources(orvalis-viewer PRIVATE ${icns})
   set_source_files_properties(${icns} PROPERTIES MACOSX_PACKAGE_LOCATION Resources)
+  if(TARGET orvalis_qpdf_parser)
+    # The second parser's module travels in the bundle, where the program's library path
+    # points.
+    add_dependencies(orvalis-viewer orvalis_qpdf_parser)
+    add_custom_command(TARGET orvalis-viewer POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_BUNDLE_CONTENT_DIR:orvalis-viewer>/PlugIns
+      COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:orvalis_qpdf_parser> $<TARGET_BUNDLE_CONTENT_DIR:orvalis-viewer>/PlugIns/
+      VERBATIM)
+  endif()
   set_target_properties(orvalis-viewer PROPERTIES
     MACOSX_BUNDLE TRUE
     MACOSX_BUNDLE_INFO_PLIST ${CMAKE_CURRENT_LIST_DIR}/Info.plist.in

@@ -11,7 +11,8 @@
 
 // What the PDF module does not tell about a file, read with a second PDF parser:
 // each page's rotation and visible box, and the permission word of an encrypted file.
-// Without that parser at build time nothing is known.
+// The parser is a module loaded at the first read; where it was not built or does not load,
+// nothing is known.
 //
 // The pages are found by walking the page tree only as far as the highest page asked for,
 // and what is found is kept. Once every page has been found the parser is let go, with all

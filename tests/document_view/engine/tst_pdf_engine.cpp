@@ -10,9 +10,13 @@
 #include <QTest>
 #include <QThread>
 #include <algorithm>
+#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
+#ifdef Q_OS_LINUX
+#include <link.h>
+#endif
 #endif
 
 namespace {
@@ -97,6 +101,8 @@ class TestPdfEngine : public QObject {
 private slots:
     void initTestCase();
     void init();
+
+    void theSecondParserLoadsWhenAStructureIsFirstRead();
 
     void opensGeneratedFiles_data();
     void opensGeneratedFiles();
@@ -197,6 +203,35 @@ int TestPdfEngine::firstPageRotation(const PdfDocumentRef& document)
     if (!finishes(reading) || reading.result().isEmpty())
         return -1;
     return reading.result().first().rotation;
+}
+
+#ifdef Q_OS_LINUX
+static bool isLibraryLoaded(const char* name)
+{
+    auto visit = [](dl_phdr_info* info, size_t, void* wanted) {
+        return info->dlpi_name && std::strstr(info->dlpi_name, static_cast<const char*>(wanted)) ? 1 : 0;
+    };
+    return dl_iterate_phdr(visit, const_cast<char*>(name)) != 0;
+}
+#endif
+
+// qpdf and the libraries it needs take a tenth of the program's start to load: opening a file
+// and drawing its pages must not need them.
+void TestPdfEngine::theSecondParserLoadsWhenAStructureIsFirstRead()
+{
+#if !defined(Q_OS_LINUX) || !defined(ORVALIS_HAVE_QPDF)
+    QSKIP("checked where the loaded libraries can be listed, in builds with the second parser");
+#else
+    QVERIFY(!isLibraryLoaded("libqpdf"));
+    const PdfOpenResult opened = openOrFail(_a4);
+    QVERIFY(opened.document);
+    renderOrFail(opened.document, 0, QSize(100, 141));
+    QVERIFY(!isLibraryLoaded("libqpdf"));
+    QFuture<std::optional<quint32>> reading = engine().permissions(opened.document);
+    AWAIT(reading);
+    QVERIFY(isLibraryLoaded("orvalis-qpdf-parser"));
+    QVERIFY(isLibraryLoaded("libqpdf"));
+#endif
 }
 
 void TestPdfEngine::opensGeneratedFiles_data()

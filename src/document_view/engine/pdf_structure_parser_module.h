@@ -1,0 +1,8 @@
+#pragma once
+
+#include "document_view/engine/pdf_structure_parser.h"
+
+// The second PDF parser's module, loaded on first use and kept for the rest of the run.
+// Null when it is not installed beside the program or does not load: nothing is then known
+// of what only it reads.
+PdfStructureParserFactory structureParserFactory();
