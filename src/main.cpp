@@ -7,7 +7,6 @@
 #include "pdf_viewer/data/repositories/pdf_repository_impl.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 #include "platform/platform_bridges.h"
-#include "platform/session_bus_connection.h"
 
 #include <QApplication>
 #include <QFileOpenEvent>
@@ -50,7 +49,6 @@ int main(int argc, char* argv[])
     }
 
     QApplication application(argc, argv);
-    const EarlySessionBusConnection sessionBus;
     QApplication::setApplicationName(QString::fromLatin1(OrvalisViewerApp::kTitle));
     QApplication::setApplicationVersion(QString::fromLatin1(build_config::kVersion));
     QApplication::setDesktopFileName(QStringLiteral("orvalis-viewer"));
