@@ -3,6 +3,7 @@
 #include "document_view/document_view_accessible.h"
 #include "document_view/open_failure_text.h"
 #include "document_view/page_shadow.h"
+#include "document_view/pixel_aligned_image.h"
 #include "platform/when_finished.h"
 
 #include <QAccessible>
@@ -358,7 +359,8 @@ void PdfDocumentView::paintEvent(QPaintEvent* event)
         else
             painter.fillRect(onScreen, Qt::white);
         if (images && !images->partial.isNull())
-            painter.drawImage(transform.toScreen(images->partialRect.translated(pages[i].topLeft())), images->partial);
+            drawImageInto(painter, transform.toScreen(images->partialRect.translated(pages[i].topLeft())),
+                          images->partial, devicePixelRatioF());
         paintSelection(painter, i, onScreen);
     }
     // What the first frame shows is painted; the engine's next work can start.
