@@ -36,11 +36,7 @@ private:
     struct Stamp {
         qint64 size = -1;
         qint64 modifiedNs = -1;
-        // Spelled out: this header is also read where qpdf's headers need C++17.
-        bool operator==(const Stamp& other) const
-        {
-            return size == other.size && modifiedNs == other.modifiedNs;
-        }
+        bool operator==(const Stamp&) const = default;
     };
     explicit PdfFileSnapshot(int descriptor);
     Stamp stamp() const;

@@ -29,6 +29,10 @@ PdfPageFrame frameOf(const PdfParsedPage& page)
 
 // The byte source is declared first so that it outlives the parser reading it.
 struct PdfFileStructure::Parser {
+    Parser(std::shared_ptr<const PdfFileSnapshot> snapshot, PdfStructureParserFactory open, const QString& description)
+        : bytes(std::move(snapshot)), parser(open(&bytes, description.toUtf8().constData()))
+    {
+    }
     SnapshotBytes bytes;
     std::unique_ptr<PdfStructureParser> parser;
 };
@@ -44,8 +48,7 @@ std::unique_ptr<PdfFileStructure> PdfFileStructure::read(std::shared_ptr<const P
         return nullptr;
     std::unique_ptr<PdfFileStructure> structure(new PdfFileStructure);
     structure->_snapshot = snapshot;
-    structure->_parser = std::make_unique<Parser>(Parser{SnapshotBytes(std::move(snapshot)), nullptr});
-    structure->_parser->parser.reset(openParser(&structure->_parser->bytes, description.toUtf8().constData()));
+    structure->_parser = std::make_unique<Parser>(std::move(snapshot), openParser, description);
     if (!structure->_parser->parser || !structure->_snapshot->isUnchanged())
         return nullptr;
     structure->_permissions = structure->_parser->parser->permissions();
