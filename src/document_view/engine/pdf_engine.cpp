@@ -19,9 +19,6 @@ Q_LOGGING_CATEGORY(lcPdfEngine, "orvalis.pdf.engine", QtInfoMsg)
 
 namespace {
 
-// Reading one page's character boxes gives up after this long; the rest stay empty.
-constexpr int textBoxBudgetMs = 5000;
-
 // Document ids stay unique across restarts of the worker.
 std::atomic<quint64> nextDocumentId{1};
 
@@ -296,9 +293,16 @@ QFuture<QImage> PdfEngine::render(const PdfDocumentRef& document, int page, QSiz
 QFuture<PdfPageText> PdfEngine::readText(const PdfDocumentRef& document, int page)
 {
     Q_ASSERT(isOnUiThread());
-    return requestOn(core(), document, PdfRequestPriority::Text, PdfPageText(), [page](PdfOpenDocument& open) {
-        return open.pageText(page, QDeadlineTimer(textBoxBudgetMs));
+    const int budgetMs = _textBoxBudgetMs;
+    return requestOn(core(), document, PdfRequestPriority::Text, PdfPageText(), [page, budgetMs](PdfOpenDocument& open) {
+        const QDeadlineTimer deadline = budgetMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(budgetMs);
+        return open.pageText(page, deadline);
     });
+}
+
+void PdfEngine::setTextBoxBudgetMs(int budgetMs)
+{
+    _textBoxBudgetMs = budgetMs;
 }
 
 QFuture<std::optional<quint32>> PdfEngine::permissions(const PdfDocumentRef& document)

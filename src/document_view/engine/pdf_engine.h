@@ -44,8 +44,13 @@ public:
                            PdfCancelFlag cancel, PdfRequestPriority priority = PdfRequestPriority::Visible) override;
 
     // The page's text with a box for every character, in page points as shown. Characters
-    // the engine adds (spaces between words, line breaks) have empty boxes.
+    // the engine adds (spaces between words, line breaks) have empty boxes, and so do the
+    // characters still without one when the page's box budget runs out.
     QFuture<PdfPageText> readText(const PdfDocumentRef& document, int page) override;
+    // How long one page's text may spend finding its character boxes (5 s unless set;
+    // a negative value never gives up). Applies to text requested from now on.
+    void setTextBoxBudgetMs(int budgetMs);
+    int textBoxBudgetMs() const { return _textBoxBudgetMs; }
 
     // The permission word of an encrypted document, or nullopt when it carries none.
     QFuture<std::optional<quint32>> permissions(const PdfDocumentRef& document) override;
@@ -62,4 +67,5 @@ public:
 private:
     PdfEngineCore& core();
     std::shared_ptr<PdfEngineCore> _core;
+    int _textBoxBudgetMs = 5000;
 };

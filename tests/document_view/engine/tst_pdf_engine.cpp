@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 #include <algorithm>
@@ -126,6 +127,7 @@ private slots:
     void readsTextWithBoxesOnThePageAsShown_data();
     void readsTextWithBoxesOnThePageAsShown();
     void readsEveryBoxOfADensePage();
+    void textOutlastsItsBoxBudget();
     void placesTextOfPagesWithMovedBoxes_data();
     void placesTextOfPagesWithMovedBoxes();
 
@@ -664,6 +666,10 @@ void TestPdfEngine::readsTextWithBoxesOnThePageAsShown()
 
 void TestPdfEngine::readsEveryBoxOfADensePage()
 {
+    // Without a time limit, so that a busy machine cannot leave boxes out.
+    const int budgetBefore = engine().textBoxBudgetMs();
+    engine().setTextBoxBudgetMs(-1);
+    const auto restore = qScopeGuard([budgetBefore] { engine().setTextBoxBudgetMs(budgetBefore); });
     const PdfOpenResult opened = openOrFail(_denseText);
     QVERIFY(opened.document);
     QElapsedTimer timer;
@@ -691,6 +697,29 @@ void TestPdfEngine::readsEveryBoxOfADensePage()
             previousX = character.box.center().x();
         }
         ++index;  // the line break
+    }
+}
+
+void TestPdfEngine::textOutlastsItsBoxBudget()
+{
+    const int budgetBefore = engine().textBoxBudgetMs();
+    engine().setTextBoxBudgetMs(0);
+    const auto restore = qScopeGuard([budgetBefore] { engine().setTextBoxBudgetMs(budgetBefore); });
+    const PdfOpenResult opened = openOrFail(_denseText);
+    QVERIFY(opened.document);
+    QFuture<PdfPageText> reading = engine().readText(opened.document, 0);
+    AWAIT(reading);
+    const PdfPageText text = reading.result();
+
+    // All of the text is there, one entry per character, with no box found in time.
+    const QStringList lines = text.text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 36);
+    for (int line = 0; line < lines.size(); ++line)
+        QCOMPARE(lines[line].trimmed(), denseLine(line));
+    QCOMPARE(text.chars.size(), text.text.size());
+    for (qsizetype i = 0; i < text.chars.size(); ++i) {
+        QCOMPARE(text.chars[i].character, text.text.at(i));
+        QVERIFY2(text.chars[i].box.isEmpty(), qPrintable(QString::number(i)));
     }
 }
 
