@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QPromise>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 
@@ -50,6 +51,7 @@ public:
     void countRender() { ++_renderCount; }
 
     bool isOnWorker() const { return QThread::currentThread() == &_thread; }
+    bool isMoreUrgentWaiting(PdfRequestPriority priority) { return _thread.isMoreUrgentWaiting(priority); }
 
     // On the worker:
     PdfOpenResult open(const QString& path, const PdfFirstPagePlanner& firstPage);
@@ -209,14 +211,17 @@ QFuture<T> requestOn(PdfEngineCore& core, const PdfDocumentRef& document, PdfReq
     });
 }
 
-QList<PdfPageInfo> readPageInfoBatch(PdfOpenDocument& document, int firstPage, int budgetMs)
+// Reads page infos from `firstPage` until the budget is spent or `giveWay` says that more
+// urgent work is waiting; at least one page either way.
+QList<PdfPageInfo> readPageInfoBatch(PdfOpenDocument& document, int firstPage, int budgetMs,
+                                     const std::function<bool()>& giveWay)
 {
     QElapsedTimer timer;
     timer.start();
     QList<PdfPageInfo> infos;
     for (int page = qMax(0, firstPage); page < document.pageCount(); ++page) {
         infos.append(document.pageInfo(page));
-        if (timer.elapsed() >= budgetMs)
+        if (timer.elapsed() >= budgetMs || giveWay())
             break;
     }
     qCDebug(lcPdfEngine) << "read" << infos.size() << "page sizes from page" << firstPage << "in" << timer.elapsed()
@@ -271,8 +276,12 @@ QFuture<PdfOpenResult> PdfEngine::open(const QString& path, PdfFirstPagePlanner 
 QFuture<QList<PdfPageInfo>> PdfEngine::readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs)
 {
     Q_ASSERT(isOnUiThread());
-    return requestOn(core(), document, PdfRequestPriority::PageSizes, QList<PdfPageInfo>(),
-                     [firstPage, budgetMs](PdfOpenDocument& open) { return readPageInfoBatch(open, firstPage, budgetMs); });
+    PdfEngineCore* worker = &core();
+    return requestOn(*worker, document, PdfRequestPriority::PageSizes, QList<PdfPageInfo>(),
+                     [worker, firstPage, budgetMs](PdfOpenDocument& open) {
+        return readPageInfoBatch(open, firstPage, budgetMs,
+                                 [worker] { return worker->isMoreUrgentWaiting(PdfRequestPriority::PageSizes); });
+    });
 }
 
 QFuture<QImage> PdfEngine::render(const PdfDocumentRef& document, int page, QSize pageImageSize, QRect clip,

@@ -28,7 +28,8 @@ public:
     using DocumentEngine::open;
 
     // Reads page sizes and rotations starting at `firstPage` (0-based) for about `budgetMs`
-    // of worker time; the result holds at least one page unless `firstPage` is past the end.
+    // of worker time, or less when a page image is asked for meanwhile: the batch ends early
+    // to let it be drawn. The result holds at least one page unless `firstPage` is past the end.
     // Entry i describes page firstPage + i. Ask from page 0 to learn the first page's
     // rotation, which the open result leaves at 0.
     QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPage,

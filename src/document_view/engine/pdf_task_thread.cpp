@@ -27,6 +27,13 @@ bool PdfTaskThread::post(Task task, PdfRequestPriority priority)
     return true;
 }
 
+bool PdfTaskThread::isMoreUrgentWaiting(PdfRequestPriority priority)
+{
+    std::lock_guard lock(_mutex);
+    const auto moreUrgent = _tasks.cbegin() + static_cast<std::ptrdiff_t>(priority);
+    return std::any_of(_tasks.cbegin(), moreUrgent, [](const std::deque<Task>& tasks) { return !tasks.empty(); });
+}
+
 void PdfTaskThread::stop(Task last)
 {
     {

@@ -21,6 +21,10 @@ public:
     // Queues `task`; false (and the task is dropped) once the thread is stopping.
     bool post(Task task, PdfRequestPriority priority = PdfRequestPriority::Visible);
 
+    // Whether a task more urgent than `priority` is waiting: a long task of that kind asks,
+    // to end early and let it run.
+    bool isMoreUrgentWaiting(PdfRequestPriority priority);
+
     // Drops the tasks that have not started, runs `last` on the thread and waits for the
     // thread to end. Later posts are refused.
     void stop(Task last);

@@ -140,6 +140,8 @@ private slots:
     void readingAllPageInfosLetsGoOfWhatItNeededOnly();
     void aPageTreeListingMorePagesIsLetGoOfAfterTheLastCountedPage();
 
+    void aPageSizeBatchGivesWayToAPageImage();
+
     void requestsWithoutADocumentFinishEmpty();
     void shutDownClosesDocumentsAndALaterRequestRestarts();
 
@@ -973,6 +975,31 @@ void TestPdfEngine::aPageTreeListingMorePagesIsLetGoOfAfterTheLastCountedPage()
     QVERIFY(!document->holdsStructureParser());
     QVERIFY(!document->holdsSizeReader());
 #endif
+}
+
+void TestPdfEngine::aPageSizeBatchGivesWayToAPageImage()
+{
+    const int pages = 10000;
+    const QString path = _fixtures.blankPages(QStringLiteral("many.pdf"), pages);
+    QVERIFY(!path.isEmpty());
+    const PdfOpenResult opened = openOrFail(path);
+    QVERIFY(opened.document);
+    // A batch with time enough for every page, then a page image asked for while it runs
+    // (most likely: the pause lets the worker start the batch; when it has not, the image
+    // simply goes first).
+    QFuture<QList<PdfPageInfo>> sizes = engine().readPageInfos(opened.document, 0, 600000);
+    QThread::msleep(30);
+    QFuture<QImage> image = engine().render(opened.document, pages - 1, QSize(60, 80), {}, makeCancelFlag());
+    AWAIT(image);
+    QVERIFY(!image.result().isNull());
+    const bool sizesDoneFirst = sizes.isFinished();
+    AWAIT(sizes);
+    const QList<PdfPageInfo> read = sizes.result();
+    QVERIFY(!read.isEmpty());
+    QCOMPARE(read.first().size, QSizeF(595, 842));
+    // Either the image went first, or the batch ended early to let it through.
+    if (sizesDoneFirst)
+        QVERIFY2(read.size() < pages, qPrintable(QString::number(read.size())));
 }
 
 void TestPdfEngine::requestsWithoutADocumentFinishEmpty()

@@ -11,6 +11,7 @@ class TestPdfTaskThread : public QObject {
 private slots:
     void mostUrgentKindFirstInOrderAmongEquals();
     void stoppingDropsWhatHasNotStarted();
+    void aRunningTaskSeesMoreUrgentTasksWaiting();
 };
 
 void TestPdfTaskThread::mostUrgentKindFirstInOrderAmongEquals()
@@ -71,6 +72,50 @@ void TestPdfTaskThread::stoppingDropsWhatHasNotStarted()
     stopper.join();
     QVERIFY(!ranLater);
     QVERIFY(ranLast);
+}
+
+void TestPdfTaskThread::aRunningTaskSeesMoreUrgentTasksWaiting()
+{
+    using P = PdfRequestPriority;
+    PdfTaskThread thread;
+    std::promise<void> holding;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<QList<bool>> seen;
+    // A page-size task looks at what waits before and after the rest are queued.
+    thread.post(
+        [&] {
+            QList<bool> answers{thread.isMoreUrgentWaiting(P::PageSizes)};
+            holding.set_value();
+            released.wait();
+            answers << thread.isMoreUrgentWaiting(P::PageSizes) << thread.isMoreUrgentWaiting(P::Visible)
+                    << thread.isMoreUrgentWaiting(P::Text);
+            seen.set_value(answers);
+        },
+        P::PageSizes);
+    holding.get_future().wait();
+    thread.post([] {}, P::Nearby);
+    thread.post([] {}, P::PageSizes);
+    release.set_value();
+    const QList<bool> lessUrgentOnly = seen.get_future().get();
+    // Only the nearby task waits: more urgent than text, not than page sizes or images.
+    QCOMPARE(lessUrgentOnly, (QList<bool>{false, false, false, true}));
+
+    std::promise<void> holding2;
+    std::promise<void> release2;
+    std::shared_future<void> released2 = release2.get_future().share();
+    std::promise<bool> seen2;
+    thread.post(
+        [&] {
+            holding2.set_value();
+            released2.wait();
+            seen2.set_value(thread.isMoreUrgentWaiting(P::PageSizes));
+        },
+        P::PageSizes);
+    holding2.get_future().wait();
+    thread.post([] {}, P::Visible);
+    release2.set_value();
+    QVERIFY(seen2.get_future().get());
 }
 
 QTEST_GUILESS_MAIN(TestPdfTaskThread)
