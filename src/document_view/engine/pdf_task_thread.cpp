@@ -30,8 +30,7 @@ bool PdfTaskThread::post(Task task, PdfRequestPriority priority)
 bool PdfTaskThread::isMoreUrgentWaiting(PdfRequestPriority priority)
 {
     std::lock_guard lock(_mutex);
-    const auto moreUrgent = _tasks.cbegin() + static_cast<std::ptrdiff_t>(priority);
-    return std::any_of(_tasks.cbegin(), moreUrgent, [](const std::deque<Task>& tasks) { return !tasks.empty(); });
+    return hasTasksOfTheFirstKinds(static_cast<size_t>(priority));
 }
 
 void PdfTaskThread::stop(Task last)
@@ -73,7 +72,13 @@ void PdfTaskThread::run()
 
 bool PdfTaskThread::hasTasks() const
 {
-    return std::any_of(_tasks.cbegin(), _tasks.cend(), [](const std::deque<Task>& tasks) { return !tasks.empty(); });
+    return hasTasksOfTheFirstKinds(_tasks.size());
+}
+
+bool PdfTaskThread::hasTasksOfTheFirstKinds(size_t kinds) const
+{
+    const auto end = _tasks.cbegin() + static_cast<std::ptrdiff_t>(kinds);
+    return std::any_of(_tasks.cbegin(), end, [](const std::deque<Task>& tasks) { return !tasks.empty(); });
 }
 
 PdfTaskThread::Task PdfTaskThread::takeNext()

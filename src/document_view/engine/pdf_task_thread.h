@@ -36,6 +36,8 @@ private:
     std::mutex _mutex;
     std::condition_variable _wake;
     bool hasTasks() const;
+    // Whether tasks wait of the `kinds` most urgent kinds; called with the mutex held.
+    bool hasTasksOfTheFirstKinds(size_t kinds) const;
     Task takeNext();
 
     std::array<std::deque<Task>, kPdfRequestPriorityCount> _tasks;
