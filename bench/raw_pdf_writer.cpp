@@ -1,5 +1,7 @@
 #include "raw_pdf_writer.h"
 
+#include "document_view/engine/pdf_file_bytes.h"
+
 namespace {
 constexpr int kCatalog = 1;
 constexpr int kPageTree = 2;
@@ -11,7 +13,8 @@ RawPdfWriter::RawPdfWriter(const QString& path) : _file(path), _offsets(kBoldFon
 {
     if (!_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
-    _file.write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    // The second line marks the file as binary to programs that guess.
+    _file.write(pdf_file_bytes::header() + "%\xE2\xE3\xCF\xD3\n");
     writeObject(kRegularFont, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
     writeObject(kBoldFont, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>");
 }
@@ -41,7 +44,7 @@ int RawPdfWriter::reserveObject()
 void RawPdfWriter::writeObject(int number, const QByteArray& body)
 {
     _offsets[number - 1] = _file.pos();
-    const QByteArray object = QByteArray::number(number) + " 0 obj\n" + body + "\nendobj\n";
+    const QByteArray object = pdf_file_bytes::object(number, body);
     if (_file.write(object) != object.size())
         _failed = true;
 }
@@ -55,8 +58,7 @@ void RawPdfWriter::addPage(QSizeF size, const QByteArray& content)
     writeObject(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + number(size.width()) + ' '
                           + number(size.height()) + "] /Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> /Contents "
                           + QByteArray::number(stream) + " 0 R >>");
-    writeObject(stream, "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
-                            + "\nendstream");
+    writeObject(stream, pdf_file_bytes::stream(content));
     _pages.append(page);
 }
 
@@ -71,12 +73,7 @@ bool RawPdfWriter::finish()
     writeObject(kPageTree, "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(_pages.size()) + " >>");
     writeObject(kCatalog, "<< /Type /Catalog /Pages 2 0 R >>");
 
-    const qint64 table = _file.pos();
-    QByteArray xref = "xref\n0 " + QByteArray::number(_offsets.size() + 1) + "\n0000000000 65535 f \n";
-    for (qint64 offset : _offsets)
-        xref += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    xref += "trailer\n<< /Size " + QByteArray::number(_offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-            + QByteArray::number(table) + "\n%%EOF\n";
+    const QByteArray xref = pdf_file_bytes::end(_offsets, _file.pos());
     if (_file.write(xref) != xref.size())
         _failed = true;
     _file.close();

@@ -1,5 +1,7 @@
 #include "support/pdf_fixtures.h"
 
+#include "document_view/engine/pdf_file_bytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -99,26 +101,13 @@ QString PdfFixtures::handWritten(const QString& name, const QByteArray& pageEntr
 
 QByteArray PdfFixtures::stream(const QByteArray& content, const QByteArray& entries)
 {
-    return "<< " + entries + " /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
-           + "\nendstream";
+    return pdf_file_bytes::stream(content, entries);
 }
 
 // Object 1 is the catalog; object i + 1 is objects[i].
 QString PdfFixtures::fromObjects(const QString& name, const QList<QByteArray>& objects)
 {
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-           + QByteArray::number(xref) + "\n%%EOF\n";
-    return textFile(name, pdf);
+    return textFile(name, pdf_file_bytes::file(objects));
 }
 
 // Page 1 paints a small disc 10^levels times through forms nested `levels` deep (each drawing the one

@@ -1,5 +1,7 @@
 #include "document_view/engine/pdf_page_renderer.h"
 
+#include "document_view/engine/pdf_file_bytes.h"
+
 #include <QBuffer>
 #include <QPainter>
 #include <QPdfDocument>
@@ -57,26 +59,12 @@ QByteArray calibrationPdf()
 {
     // A 100 x 100 point page, black where x >= 50 and y < 50 (y up), so its corner is
     // at (50, 50) from the top-left as shown.
-    const QByteArray content = "0 g 50 0 50 50 re f\n";
-    QList<QByteArray> objects = {
+    return pdf_file_bytes::file({
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>",
-        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream",
-    };
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets.append(pdf.size());
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-           + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+        pdf_file_bytes::stream("0 g 50 0 50 50 re f"),
+    });
 }
 
 QImage renderClipped(QPdfDocument& document, int page, QSize pageImageSize, QRect clip, int clipGrowth)
