@@ -72,7 +72,10 @@ int main(int argc, char* argv[])
         // with the empty state that the document would replace at once.
         controller.loadPdf(*commandLine.filePath);
     }
-    OrvalisViewerApp app(controller, engine);
+    // Launched with a document, the first frame shows its page 1 without waiting for the
+    // toolbar's text.
+    OrvalisViewerApp app(controller, engine, nullptr,
+                         earlyOpen ? PdfViewerPage::ChromeBuild::AfterFirstFrame : PdfViewerPage::ChromeBuild::Immediate);
 
     FileOpenFilter fileOpenFilter(controller);
     application.installEventFilter(&fileOpenFilter);

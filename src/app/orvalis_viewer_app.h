@@ -1,12 +1,13 @@
 #pragma once
 
+#include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
+
 #include <QObject>
 #include <QSize>
 #include <memory>
 
 class Appearance;
 class DocumentEngine;
-class PdfViewerPage;
 class PdfViewerStateController;
 class QWidget;
 class ThemeController;
@@ -24,7 +25,8 @@ public:
 
     // With no appearance given, the system's is followed.
     // The document views ask `engine` for their documents.
-    OrvalisViewerApp(PdfViewerStateController& controller, DocumentEngine& engine, Appearance* appearance = nullptr);
+    OrvalisViewerApp(PdfViewerStateController& controller, DocumentEngine& engine, Appearance* appearance = nullptr,
+                     PdfViewerPage::ChromeBuild chromeBuild = PdfViewerPage::ChromeBuild::Immediate);
     ~OrvalisViewerApp() override;
 
     PdfViewerStateController& controller() const { return _controller; }

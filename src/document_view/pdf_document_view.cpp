@@ -7,7 +7,10 @@
 #include "platform/when_finished.h"
 
 #include <QAccessible>
+#include <QBackingStore>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QThread>
@@ -104,10 +107,27 @@ void PdfDocumentView::finishOpeningBeforeFrame()
         return;
     _openWaitedFor = true;
     const QDeadlineTimer deadline(kOpenWaitBeforeFrameMs);
+    if (!_opening->isFinished())
+        readyWindowSurface(*window());
     while (!_opening->isFinished() && !deadline.hasExpired())
         QThread::msleep(1);
     if (_opening->isFinished())
         takeOpenOutcome();
+}
+
+// The window's first frame, after the wait, would begin by sizing the window's backing store and
+// then touch every page of its fresh memory, some 4 MB at 1200 × 800. Done while the wait goes
+// on anyway, the frame is painted at once when the open is in. Only where measured, on X11, whose
+// backing store is a plain image in shared memory; the frame that follows paints all of it.
+void PdfDocumentView::readyWindowSurface(QWidget& window)
+{
+    QBackingStore* store = window.backingStore();
+    if (!store || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    if (store->size() != window.size())
+        store->resize(window.size());
+    if (auto* image = dynamic_cast<QImage*>(store->paintDevice()))
+        image->fill(Qt::transparent);
 }
 
 void PdfDocumentView::forgetDocument()

@@ -132,6 +132,7 @@ private:
     void forgetDocument();
     void takeOpenOutcome();
     void finishOpeningBeforeFrame();
+    static void readyWindowSurface(QWidget& window);
     void onOpened(const PdfOpenResult& result);
     void showFailure(const QString& text);
     void readNextPageInfos();

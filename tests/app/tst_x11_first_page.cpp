@@ -3,11 +3,13 @@
 #include "document_view/pdf_document_view.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 #include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
+#include "pdf_viewer/presentation/widgets/pdf_toolbar.h"
 #include "support/fake_document_engine.h"
 #include "support/fakes.h"
 #include "support/pdf_fixtures.h"
 #include "support/test_engine.h"
 
+#include <QBackingStore>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -27,6 +29,7 @@ private slots:
     void theViewDoesNotDrawPageOneAgain();
     void theFirstFrameWaitsBrieflyForTheOpen_data();
     void theFirstFrameWaitsBrieflyForTheOpen();
+    void theFirstFrameShowsTheDocumentBeforeTheChrome();
 
 private:
     std::unique_ptr<PdfFixtures> fixtures;
@@ -154,6 +157,11 @@ void TestX11FirstPage::theFirstFrameWaitsBrieflyForTheOpen()
     QCOMPARE(engine.opens.size(), 1);
     QSignalSpy opened(&view, &PdfDocumentView::documentOpened);
 
+    // The window's surface is made ready while the frame waits: when the open's outcome is taken
+    // (during the wait, or later), the backing store already has the window's size.
+    std::optional<QSize> surfaceWhenOpened;
+    connect(&view, &PdfDocumentView::documentOpened, this, [&] { surfaceWhenOpened = view.backingStore()->size(); });
+
     std::optional<bool> openWhenFirstPainted;
     FirstEventHook paintHook(QEvent::Paint, [&] { openWhenFirstPainted = view.state() == PdfDocumentView::State::Open; });
     view.installEventFilter(&paintHook);
@@ -178,6 +186,53 @@ void TestX11FirstPage::theFirstFrameWaitsBrieflyForTheOpen()
     QTest::qWait(20);
     QCOMPARE(opened.count(), 1);
     QCOMPARE(view.pageCount(), 2);
+    QCOMPARE(surfaceWhenOpened, std::optional<QSize>(view.size()));
+
+    // Whatever the surface held before, the frame painted all of it.
+    const QImage onScreen = view.screen()->grabWindow(view.winId()).toImage();
+    QCOMPARE(onScreen.size(), view.size() * view.devicePixelRatio());
+    int black = 0;
+    for (int y = 0; y < onScreen.height(); ++y)
+        for (int x = 0; x < onScreen.width(); ++x)
+            black += (onScreen.pixel(x, y) & 0xFFFFFFu) == 0;
+    QCOMPARE(black, 0);
+}
+
+// Launched with a document, as the program starts: the document view's first frame comes while
+// the toolbar is still a plain bar, and the toolbar's controls reach the screen right after.
+void TestX11FirstPage::theFirstFrameShowsTheDocumentBeforeTheChrome()
+{
+    const QString path = fixtures->uniform("launch.pdf", 2);
+    FakeRepository repository;
+    PdfViewerStateController controller(repository);
+    EarlyOpen early(testEngine(), controller, path,
+                    OrvalisViewerApp::firstDocumentViewSize(controller.isSidebarVisible()),
+                    QGuiApplication::primaryScreen()->devicePixelRatio());
+    controller.loadPdf(path);
+    OrvalisViewerApp app(controller, testEngine(), nullptr, PdfViewerPage::ChromeBuild::AfterFirstFrame);
+    PdfViewerPage* page = app.page();
+    std::optional<bool> chromePendingAtFirstPaint;
+    FirstEventHook paintHook(QEvent::Paint, [&] { chromePendingAtFirstPaint = page->isChromePending(); });
+    page->documentRegion()->view()->installEventFilter(&paintHook);
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+    QTRY_VERIFY(chromePendingAtFirstPaint.has_value());
+    QVERIFY(*chromePendingAtFirstPaint);
+    QTRY_VERIFY(page->toolbar());
+
+    // On screen, the bar carries its controls.
+    const QColor bar = page->toolbar()->background();
+    int marked = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+        const QImage band = app.window()->screen()->grabWindow(app.window()->winId(), 0, 0, app.window()->width(),
+                                                              PdfToolbar::kHeight).toImage();
+        marked = 0;
+        for (int y = 0; y < band.height(); ++y)
+            for (int x = 0; x < band.width(); ++x)
+                marked += band.pixelColor(x, y).rgb() != bar.rgb();
+        return marked > 500;
+    }()), 5000);
+    QTRY_VERIFY(controller.viewHandle().viewReady());
 }
 
 QTEST_MAIN(TestX11FirstPage)

@@ -12,6 +12,7 @@
 #include "platform/platform_registry.h"
 #include "platform/website_launcher.h"
 #include "theme/divider_line.h"
+#include "theme/surface_box.h"
 #include "theme/theme_controller.h"
 
 #include <QApplication>
@@ -22,24 +23,34 @@
 #include <QPainter>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 PdfViewerPage::PdfViewerPage(PdfViewerStateController& controller, ThemeController& theme, DocumentEngine& engine,
-                             QWidget* parent)
-    : QWidget(parent), _controller(controller), _engine(engine), _theme(theme)
+                             QWidget* parent, ChromeBuild chromeBuild)
+    : QWidget(parent), _controller(controller), _engine(engine), _theme(theme),
+      _chromePending(chromeBuild == ChromeBuild::AfterFirstFrame)
 {
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    _column = new QVBoxLayout(this);
+    _column->setContentsMargins(0, 0, 0, 0);
+    _column->setSpacing(0);
 
-    _toolbar = new PdfToolbar(this);
-    column->addWidget(_toolbar);
+    if (_chromePending) {
+        _toolbarStandIn = new SurfaceBox(this);
+        _toolbarStandIn->setCornerRadius(0);
+        _toolbarStandIn->setFixedHeight(PdfToolbar::kHeight);
+        _column->addWidget(_toolbarStandIn);
+        QTimer::singleShot(kChromeFallbackMs, this, &PdfViewerPage::completeChrome);
+    } else {
+        _toolbar = new PdfToolbar(this);
+        _column->addWidget(_toolbar);
+    }
     _divider = new DividerLine(Qt::Horizontal, -1, this);
-    column->addWidget(_divider);
+    _column->addWidget(_divider);
 
     _body = new QWidget(this);
     _bodyStack = new QStackedLayout(_body);
@@ -48,7 +59,7 @@ PdfViewerPage::PdfViewerPage(PdfViewerStateController& controller, ThemeControll
     _documentRowLayout->setContentsMargins(0, 0, 0, 0);
     _documentRowLayout->setSpacing(0);
     _bodyStack->addWidget(_documentRow);
-    column->addWidget(_body, 1);
+    _column->addWidget(_body, 1);
 
     bindShortcuts();
     connect(&_controller, &PdfViewerStateController::changed, this, &PdfViewerPage::_onStateChanged);
@@ -132,7 +143,10 @@ void PdfViewerPage::rebuild()
     callbacks.onAbout = [this] { _showAboutDialog(); };
     callbacks.onWebsite = [this] { _launchWebsite(); };
     callbacks.onExit = [this] { _exitApp(); };
-    _toolbar->rebuild(toolbarInputs, callbacks, theme);
+    if (_toolbar)
+        _toolbar->rebuild(toolbarInputs, callbacks, theme);
+    else
+        _toolbarStandIn->setFill(PdfToolbar::backgroundFor(theme));
 
     static_cast<DividerLine*>(_divider)->setColor(theme.dividerColor());
     rebuildBody(dark);
@@ -172,6 +186,7 @@ void PdfViewerPage::rebuildBody(bool dark)
     const bool showSidebar = _controller.isSidebarVisible();
     if (showSidebar && !_sidebar) {
         _sidebar = new PdfSidebar(_documentRow);
+        _sidebar->setContentsVisible(!_chromePending);
         _documentRowLayout->insertWidget(0, _sidebar);
         _sidebar->show();
     } else if (!showSidebar && _sidebar) {
@@ -213,6 +228,39 @@ void PdfViewerPage::rebuildBody(bool dark)
 void PdfViewerPage::paintEvent(QPaintEvent*)
 {
     QPainter(this).fillRect(rect(), _theme.current().pageBackground);
+    // Queued behind the frame being painted, so that the chrome is built once it is shown.
+    if (_chromePending && !std::exchange(_chromeScheduled, true))
+        QTimer::singleShot(0, this, &PdfViewerPage::completeChrome);
+}
+
+void PdfViewerPage::completeChrome()
+{
+    if (!std::exchange(_chromePending, false))
+        return;
+    _toolbar = new PdfToolbar(this);
+    delete _column->replaceWidget(_toolbarStandIn, _toolbar);
+    delete std::exchange(_toolbarStandIn, nullptr);
+    _toolbar->show();
+    putToolbarFirstInFocusChain();
+    if (_sidebar)
+        _sidebar->setContentsVisible(true);
+    rebuild();
+}
+
+// Built last, the toolbar's controls would come after the document in the tab order; they
+// come first, as in a window built all at once.
+void PdfViewerPage::putToolbarFirstInFocusChain()
+{
+    QList<QWidget*> focusable;
+    for (QWidget* widget = _toolbar->nextInFocusChain(); widget != _toolbar; widget = widget->nextInFocusChain()) {
+        if (_toolbar->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus))
+            focusable << widget;
+    }
+    QWidget* previous = this;
+    for (QWidget* widget : focusable) {
+        QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
 }
 
 void PdfViewerPage::resizeEvent(QResizeEvent* event)

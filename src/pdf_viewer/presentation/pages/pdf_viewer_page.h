@@ -14,6 +14,8 @@ class PdfViewerStateController;
 class QHBoxLayout;
 class QShortcut;
 class QStackedLayout;
+class QVBoxLayout;
+class SurfaceBox;
 class ThemeController;
 
 // The program's one screen: toolbar, divider, and a body holding either the empty
@@ -23,8 +25,15 @@ class ThemeController;
 class PdfViewerPage : public QWidget {
     Q_OBJECT
 public:
+    // When the toolbar and the sidebar's list are built. AfterFirstFrame is for a launch with a
+    // document: the window's first frame shows page 1 with the toolbar and the sidebar as plain
+    // surfaces, and their contents, whose first text costs the font set-up, follow at once after
+    // that frame (or after kChromeFallbackMs, should the window not be painted by then).
+    enum class ChromeBuild { Immediate, AfterFirstFrame };
+    static constexpr int kChromeFallbackMs = 250;
+
     PdfViewerPage(PdfViewerStateController& controller, ThemeController& theme, DocumentEngine& engine,
-                  QWidget* parent = nullptr);
+                  QWidget* parent = nullptr, ChromeBuild chromeBuild = ChromeBuild::Immediate);
     ~PdfViewerPage() override;
 
     PdfViewerStateController& controller() const { return _controller; }
@@ -34,7 +43,9 @@ public:
     // How many rebuilds have run; lets tests see that notifications were coalesced.
     int rebuildCount() const { return _rebuildCount; }
 
+    // Null while the chrome waits for the first frame.
     PdfToolbar* toolbar() const { return _toolbar; }
+    bool isChromePending() const { return _chromePending; }
     PdfEmptyState* emptyState() const { return _emptyState; }
     PdfSidebar* sidebar() const { return _sidebar; }
     DocumentRegion* documentRegion() const { return _documentRegion; }
@@ -61,11 +72,18 @@ private:
     void rebuildBody(bool dark);
     void onFocusChanged(QWidget* old, QWidget* now);
     void takeBackFocus();
+    void completeChrome();
+    void putToolbarFirstInFocusChain();
 
     PdfViewerStateController& _controller;
     DocumentEngine& _engine;
     ThemeController& _theme;
     PdfToolbar* _toolbar = nullptr;
+    // Stands in the toolbar's place, in its colour, while the chrome is pending.
+    SurfaceBox* _toolbarStandIn = nullptr;
+    QVBoxLayout* _column = nullptr;
+    bool _chromePending = false;
+    bool _chromeScheduled = false;
     QWidget* _divider = nullptr;
     QWidget* _body = nullptr;
     QStackedLayout* _bodyStack = nullptr;

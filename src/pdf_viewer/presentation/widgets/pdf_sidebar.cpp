@@ -79,6 +79,13 @@ void PdfSidebar::rebuild(const PdfSidebarInputs& inputs, std::function<void(qint
     update();
 }
 
+void PdfSidebar::setContentsVisible(bool visible)
+{
+    _header->setVisible(visible);
+    _divider->setVisible(visible);
+    _list->setVisible(visible);
+}
+
 QRect PdfSidebar::rowGeometry(qint64 page) const
 {
     if (page < 1 || page > _model->pageCount())

@@ -30,6 +30,10 @@ public:
     explicit PdfSidebar(QWidget* parent = nullptr);
     void rebuild(const PdfSidebarInputs& inputs, std::function<void(qint64)> onPageSelected, const Theme& theme);
 
+    // Hidden, the header and the list take no part in layout or painting, so the column is
+    // only its surface and edge: text costs nothing until they are shown.
+    void setContentsVisible(bool visible);
+
     TextLabel* header() const { return _header; }
     PdfPageListView* list() const { return _list; }
     PdfPageRowDelegate* rowDelegate() const { return _delegate; }

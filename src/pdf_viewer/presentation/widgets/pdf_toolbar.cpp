@@ -134,9 +134,14 @@ void PdfToolbar::rebuild(const PdfToolbarInputs& inputs, const PdfToolbarCallbac
     update();
 }
 
+QColor PdfToolbar::backgroundFor(const Theme& theme)
+{
+    return theme.darkOrLight(0xFF282828, 0xFFEBECEF);
+}
+
 void PdfToolbar::applyTheme(const Theme& theme)
 {
-    _background = theme.darkOrLight(0xFF282828, 0xFFEBECEF);
+    _background = backgroundFor(theme);
 
     for (IconButton* button : {_sidebarButton, _centreButton, _handButton, _zoomOutButton, _zoomInButton, _menuButton})
         button->setTheme(theme);

@@ -30,6 +30,9 @@ public:
     static constexpr int kHeight = 52;
     static constexpr int kSidePadding = 16;
 
+    // The bar's colour in `theme`.
+    static QColor backgroundFor(const Theme& theme);
+
     explicit PdfToolbar(QWidget* parent = nullptr);
     void rebuild(const PdfToolbarInputs& inputs, const PdfToolbarCallbacks& callbacks, const Theme& theme);
 

@@ -1,0 +1,232 @@
+#include "app/orvalis_viewer_app.h"
+#include "document_view/pdf_document_view.h"
+#include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
+#include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
+#include "pdf_viewer/presentation/widgets/page_number_field.h"
+#include "pdf_viewer/presentation/widgets/pdf_page_list.h"
+#include "pdf_viewer/presentation/widgets/pdf_toolbar_title.h"
+#include "platform/appearance.h"
+#include "support/fakes.h"
+#include "support/test_engine.h"
+#include "theme/icon_button.h"
+#include "theme/material_button.h"
+#include "theme/text_label.h"
+#include "theme/theme_controller.h"
+
+#include <QTest>
+#include <memory>
+
+Q_DECLARE_METATYPE(PdfViewerPage::ChromeBuild)
+
+// Launched with a document, the window's first frame shows the document with the toolbar and the
+// sidebar as plain surfaces; their contents are built right after that frame.
+class TestChromeAfterFirstFrame : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void firstFrameHasTheChromeSurfacesOnly();
+    void chromeIsBuiltAfterTheFirstPaint();
+    void aPaintBringsTheChromeAtOnce();
+    void chromeIsBuiltWithoutAFrame();
+    void documentIsLaidOutAsWithTheWholeChrome();
+    void pendingChromeFollowsTheState();
+    void toolbarComesFirstInTheTabOrder_data();
+    void toolbarComesFirstInTheTabOrder();
+
+private:
+    void build(PdfViewerPage::ChromeBuild chromeBuild);
+    PdfViewerPage* page() const { return app->page(); }
+
+    std::unique_ptr<FakeRepository> repository;
+    std::unique_ptr<PdfViewerStateController> controller;
+    std::unique_ptr<ManualAppearance> appearance;
+    std::unique_ptr<OrvalisViewerApp> app;
+};
+
+namespace {
+constexpr int kToolbarHeight = PdfToolbar::kHeight;
+
+// Pixels of a row of `image` that differ from `colour`.
+int pixelsUnlike(const QImage& image, int y, QColor colour, int fromX = 0, int toX = -1)
+{
+    int count = 0;
+    for (int x = fromX; x < (toX < 0 ? image.width() : toX); ++x)
+        count += image.pixelColor(x, y).rgb() != colour.rgb();
+    return count;
+}
+
+// Pixels of the toolbar's band that differ from the bar's own colour.
+int markedToolbarPixels(const QImage& image, QColor bar)
+{
+    int count = 0;
+    for (int y = 0; y < kToolbarHeight; ++y)
+        count += pixelsUnlike(image, y, bar);
+    return count;
+}
+}  // namespace
+
+void TestChromeAfterFirstFrame::init()
+{
+    repository = std::make_unique<FakeRepository>();
+    controller = std::make_unique<PdfViewerStateController>(*repository);
+    appearance = std::make_unique<ManualAppearance>(false);
+}
+
+void TestChromeAfterFirstFrame::cleanup()
+{
+    app.reset();
+    controller.reset();
+    appearance.reset();
+    repository.reset();
+}
+
+// As at launch: the document is being opened before the window is built.
+void TestChromeAfterFirstFrame::build(PdfViewerPage::ChromeBuild chromeBuild)
+{
+    controller->loadPdf(QStringLiteral("/docs/report.pdf"));
+    app = std::make_unique<OrvalisViewerApp>(*controller, testEngine(), appearance.get(), chromeBuild);
+}
+
+void TestChromeAfterFirstFrame::firstFrameHasTheChromeSurfacesOnly()
+{
+    build(PdfViewerPage::ChromeBuild::AfterFirstFrame);
+    app->show();
+    QVERIFY(page()->isChromePending());
+    QVERIFY(!page()->toolbar());
+    QVERIFY(page()->sidebar() && page()->sidebar()->isVisible());
+    QVERIFY(!page()->sidebar()->list()->isVisible());
+    QVERIFY(!page()->sidebar()->header()->isVisible());
+
+    // The frame itself: the toolbar's band is the bar's colour end to end, the sidebar's column
+    // its surface with the edge at its right, and the divider below the band where it always is.
+    const Theme& theme = app->theme().current();
+    const QImage frame = app->window()->grab().toImage();
+    for (int y : {0, kToolbarHeight / 2, kToolbarHeight - 1})
+        QCOMPARE(pixelsUnlike(frame, y, PdfToolbar::backgroundFor(theme)), 0);
+    QCOMPARE(frame.pixelColor(frame.width() / 2, kToolbarHeight).rgb(), theme.dividerColor().rgb());
+    const PdfSidebar* sidebar = page()->sidebar();
+    for (int y : {kToolbarHeight + 20, kToolbarHeight + 60, frame.height() - 10})
+        QCOMPARE(pixelsUnlike(frame, y, sidebar->background(), 0, PdfSidebar::kWidth - 1), 0);
+    QCOMPARE(frame.pixelColor(PdfSidebar::kWidth - 1, kToolbarHeight + 60).rgb(), sidebar->edgeColor().rgb());
+}
+
+void TestChromeAfterFirstFrame::chromeIsBuiltAfterTheFirstPaint()
+{
+    build(PdfViewerPage::ChromeBuild::AfterFirstFrame);
+    app->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app->window()));
+    QTRY_VERIFY(!page()->isChromePending());
+    PdfToolbar* toolbar = page()->toolbar();
+    QVERIFY(toolbar && toolbar->isVisible());
+    QCOMPARE(toolbar->geometry(), QRect(0, 0, page()->width(), kToolbarHeight));
+    QVERIFY(toolbar->openButton()->isVisible());
+    QVERIFY(toolbar->menuButton()->isVisible());
+    QVERIFY(page()->sidebar()->list()->isVisible());
+    QVERIFY(page()->sidebar()->header()->isVisible());
+
+    // The built bar shows the document's state and paints its controls.
+    controller->updatePageCount(5);
+    QCoreApplication::processEvents();
+    QCOMPARE(toolbar->pageCountText()->text(), QStringLiteral("/ 5"));
+    const QImage frame = app->window()->grab().toImage();
+    QVERIFY(markedToolbarPixels(frame, toolbar->background()) > 500);
+}
+
+// The chrome comes with the first turn of the event loop after a paint, not after the fallback.
+void TestChromeAfterFirstFrame::aPaintBringsTheChromeAtOnce()
+{
+    build(PdfViewerPage::ChromeBuild::AfterFirstFrame);
+    page()->grab();
+    QVERIFY(page()->isChromePending());
+    QCoreApplication::processEvents();
+    QVERIFY(!page()->isChromePending());
+    QVERIFY(page()->toolbar());
+}
+
+// A window that is never painted (never shown, say) still gets its chrome, a moment later.
+void TestChromeAfterFirstFrame::chromeIsBuiltWithoutAFrame()
+{
+    build(PdfViewerPage::ChromeBuild::AfterFirstFrame);
+    QVERIFY(page()->isChromePending());
+    QTRY_VERIFY_WITH_TIMEOUT(page()->toolbar(), PdfViewerPage::kChromeFallbackMs * 4);
+    QVERIFY(!page()->isChromePending());
+}
+
+// Page 1 is drawn at launch for the view's size as the whole window would have it; the surfaces
+// standing in for the chrome leave the view exactly that size, before and after.
+void TestChromeAfterFirstFrame::documentIsLaidOutAsWithTheWholeChrome()
+{
+    build(PdfViewerPage::ChromeBuild::AfterFirstFrame);
+    app->show();
+    const QRect pending = page()->documentRegion()->geometry();
+    QCOMPARE(page()->documentRegion()->view()->size(), OrvalisViewerApp::firstDocumentViewSize(true));
+    QTRY_VERIFY(!page()->isChromePending());
+    QCOMPARE(page()->documentRegion()->geometry(), pending);
+    QCOMPARE(page()->documentRegion()->view()->size(), OrvalisViewerApp::firstDocumentViewSize(true));
+}
+
+// Changes that come while the chrome waits reach it: the bar's colour follows the appearance, a
+// sidebar shown again stays a plain column, and the built toolbar starts from the current state.
+void TestChromeAfterFirstFrame::pendingChromeFollowsTheState()
+{
+    build(PdfViewerPage::ChromeBuild::AfterFirstFrame);
+    const QColor lightBar = PdfToolbar::backgroundFor(app->theme().current());
+    // Partway through the switch to dark (well within the fallback's wait).
+    appearance->setDark(true);
+    QTest::qWait(PdfViewerPage::kChromeFallbackMs / 5);
+    controller->toggleSidebar();
+    controller->toggleSidebar();
+    controller->updatePageCount(7);
+    QCoreApplication::processEvents();
+    QVERIFY(page()->isChromePending());
+    QVERIFY(page()->sidebar());
+    QVERIFY(!page()->sidebar()->list()->isVisibleTo(page()->sidebar()));
+
+    // One colour end to end, already on its way from the light bar's.
+    const QImage frame = app->window()->grab().toImage();
+    const QColor bar = frame.pixelColor(0, kToolbarHeight / 2);
+    QVERIFY(bar.rgb() != lightBar.rgb());
+    QCOMPARE(pixelsUnlike(frame, kToolbarHeight / 2, bar), 0);
+
+    QTRY_VERIFY(page()->toolbar());
+    QVERIFY(page()->sidebar()->list()->isVisibleTo(page()->sidebar()));
+    QTRY_VERIFY(!app->theme().isTransitionRunning());
+    QCOMPARE(page()->toolbar()->background().rgb(), 0xFF282828u);
+    QVERIFY(page()->toolbar()->titleArea()->isVisibleTo(page()->toolbar()));
+    QCOMPARE(page()->toolbar()->pageCountText()->text(), QStringLiteral("/ 7"));
+}
+
+void TestChromeAfterFirstFrame::toolbarComesFirstInTheTabOrder_data()
+{
+    QTest::addColumn<PdfViewerPage::ChromeBuild>("chromeBuild");
+    QTest::newRow("built with the window") << PdfViewerPage::ChromeBuild::Immediate;
+    QTest::newRow("built after the first frame") << PdfViewerPage::ChromeBuild::AfterFirstFrame;
+}
+
+// Tab from the page goes through the toolbar's controls first, then to the document, however
+// late the toolbar was built.
+void TestChromeAfterFirstFrame::toolbarComesFirstInTheTabOrder()
+{
+    QFETCH(PdfViewerPage::ChromeBuild, chromeBuild);
+    build(chromeBuild);
+    app->show();
+    QTRY_VERIFY(page()->toolbar());
+    controller->updatePageCount(5);
+    QCoreApplication::processEvents();
+
+    QList<bool> inToolbar;
+    for (QWidget* widget = page()->nextInFocusChain(); widget != page(); widget = widget->nextInFocusChain()) {
+        if (page()->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(page()))
+            inToolbar << page()->toolbar()->isAncestorOf(widget);
+    }
+    QVERIFY(inToolbar.count(true) >= 1);
+    QVERIFY(inToolbar.count(false) >= 1);
+    // All the toolbar's first, then the rest.
+    QCOMPARE(inToolbar.indexOf(false), inToolbar.count(true));
+    QVERIFY(page()->toolbar()->isAncestorOf(page()->toolbar()->pageField()));
+}
+
+QTEST_MAIN(TestChromeAfterFirstFrame)
+#include "tst_chrome_after_first_frame.moc"
