@@ -41,6 +41,11 @@ double LaunchFigures::bareMedianMs() const
     return medianOf(bareMs);
 }
 
+double LaunchFigures::viewerToolbarMedianMs() const
+{
+    return medianOf(viewerToolbarMs);
+}
+
 double LaunchFigures::ratio() const
 {
     const double viewer = viewerMedianMs();
@@ -78,16 +83,19 @@ LaunchFigures LaunchBenchmark::firstPage(const QString& name, const QString& pat
         return figures;
     }
     for (int i = 0; i < _settings.runs; ++i) {
-        const LaunchTiming viewer = _timer.run({viewerProgram(), marked}, _settings.limitMs);
+        const LaunchTiming viewer =
+            _timer.run({viewerProgram(), marked}, _settings.limitMs, LaunchTimer::Until::MarkerAndToolbar);
         const LaunchTiming bare = _timer.run({bareStackProgram(), marked}, _settings.limitMs);
         if (viewer.shownMs >= 0)
             figures.viewerMs << viewer.shownMs;
         if (bare.shownMs >= 0)
             figures.bareMs << bare.shownMs;
+        if (viewer.toolbarMs >= 0)
+            figures.viewerToolbarMs << viewer.toolbarMs;
         ++figures.runs;
-        _progress(QStringLiteral("  launch %1: viewer %2, bare stack %3")
+        _progress(QStringLiteral("  launch %1: viewer %2 (toolbar %3), bare stack %4")
                       .arg(i + 1)
-                      .arg(shownText(viewer.shownMs), shownText(bare.shownMs)));
+                      .arg(shownText(viewer.shownMs), shownText(viewer.toolbarMs), shownText(bare.shownMs)));
     }
     return figures;
 }

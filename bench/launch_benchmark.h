@@ -15,9 +15,11 @@ struct LaunchFigures {
     int pageCount = 0;
     QList<double> viewerMs;  // one per run that showed page 1
     QList<double> bareMs;
+    QList<double> viewerToolbarMs;  // the viewer's toolbar with its controls on screen
     int runs = 0;
     double viewerMedianMs() const;
     double bareMedianMs() const;
+    double viewerToolbarMedianMs() const;
     double ratio() const;  // −1 when either side never showed page 1
 };
 

@@ -34,12 +34,14 @@ QString shown(const QList<double>& times, int runs)
 
 void launchTable(QTextStream& out, const QList<LaunchFigures>& launches)
 {
-    out << "| Document | Pages | Orvalis Viewer | Bare stack | Ratio | Page 1 shown: viewer / bare stack |\n"
-        << "|---|---:|---:|---:|---:|---:|\n";
+    out << "| Document | Pages | Orvalis Viewer | Bare stack | Ratio | Page 1 shown: viewer / bare stack | Viewer's "
+           "toolbar drawn |\n"
+        << "|---|---:|---:|---:|---:|---:|---:|\n";
     for (const LaunchFigures& launch : launches)
         out << "| " << launch.name << " | " << launch.pageCount << " | " << ms(launch.viewerMedianMs()) << " | "
             << ms(launch.bareMedianMs()) << " | " << ratio(launch.ratio()) << " | "
-            << shown(launch.viewerMs, launch.runs) << " / " << shown(launch.bareMs, launch.runs) << " |\n";
+            << shown(launch.viewerMs, launch.runs) << " / " << shown(launch.bareMs, launch.runs) << " | "
+            << ms(launch.viewerToolbarMedianMs()) << " |\n";
 }
 
 void memoryTable(QTextStream& out, const QList<MemoryFigures>& memory)
@@ -83,7 +85,8 @@ QString formatLaunchReport(const LaunchSetting& setting, const QList<LaunchFigur
     QTextStream out(&text);
     out << "\nLaunch to page 1 on screen, from process start (`orvalis-viewer FILE` against the bare stack, "
         << "median of " << setting.runs << " launches each, alternating; Xvfb " << setting.screen.width() << " × "
-        << setting.screen.height() << "):\n\n";
+        << setting.screen.height() << "). The last column: until the top 52 rows of the viewer's window also "
+        << "showed its toolbar's controls (icons, title, buttons), median of the same launches:\n\n";
     launchTable(out, launches);
     if (!setting.corpusChoice.isEmpty())
         out << "\nCorpus documents (" << setting.corpusFolder << "): " << setting.corpusChoice << ".\n";

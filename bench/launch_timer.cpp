@@ -11,6 +11,10 @@ namespace {
 // About a 77-pixel square: more than antialiased edges of other content, less than the marker
 // at any zoom that fits a page into the window.
 constexpr qint64 kMarkerPixels = 6000;
+// The top band of the window, as tall as the viewer's toolbar: one flat colour until its icons,
+// title and buttons are drawn, a couple of thousand marks after.
+constexpr int kToolbarHeight = 52;
+constexpr qint64 kToolbarMarks = 300;
 constexpr int kPollMs = 5;
 constexpr int kMemoryPollMs = 20;
 }  // namespace
@@ -27,6 +31,13 @@ bool LaunchTimer::shows(Until until)
     return _screen.markerPixels() >= kMarkerPixels;
 }
 
+bool LaunchTimer::showsToolbar()
+{
+    QRect band = screen_probe::largestViewableWindow(_display.connection());
+    band.setHeight(qMin(band.height(), kToolbarHeight));
+    return !band.isEmpty() && _screen.marksIn(band) >= kToolbarMarks;
+}
+
 LaunchTiming LaunchTimer::run(const QStringList& command, int limitMs, Until until, int settleMs)
 {
     LaunchTiming timing;
@@ -37,11 +48,14 @@ LaunchTiming LaunchTimer::run(const QStringList& command, int limitMs, Until unt
         timing.exitedEarly = true;
         return timing;
     }
+    const bool watchToolbar = until == Until::MarkerAndToolbar;
     while (clock.elapsed() < limitMs) {
-        if (shows(until)) {
+        if (watchToolbar && timing.toolbarMs < 0 && showsToolbar())
+            timing.toolbarMs = double(clock.nsecsElapsed()) / 1e6;
+        if (timing.shownMs < 0 && shows(until))
             timing.shownMs = double(clock.nsecsElapsed()) / 1e6;
+        if (timing.shownMs >= 0 && (!watchToolbar || timing.toolbarMs >= 0))
             break;
-        }
         if (!program.isRunning()) {
             timing.exitedEarly = true;
             break;

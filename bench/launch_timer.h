@@ -9,16 +9,18 @@ class PrivateDisplay;
 // What one launch showed. Times are milliseconds from the moment the process was started.
 struct LaunchTiming {
     double shownMs = -1;       // the awaited sight was on screen; −1 when it never came
+    double toolbarMs = -1;     // the toolbar's controls were on screen too, when watched for
     qint64 residentKiB = -1;      // resident memory a while later, when asked for
     qint64 peakResidentKiB = -1;  // the most resident memory seen until then
     bool exitedEarly = false;  // the program ended before it showed anything
 };
 
 // Starts a program on a private display and watches the screen until it shows what is
-// awaited: the red marker laid over page 1, or just a window.
+// awaited: the red marker laid over page 1, that and the viewer's toolbar with its controls
+// drawn, or just a window.
 class LaunchTimer {
 public:
-    enum class Until { Marker, Window };
+    enum class Until { Marker, MarkerAndToolbar, Window };
 
     LaunchTimer(PrivateDisplay& display, const QStringList& environment);
 
@@ -28,6 +30,7 @@ public:
 
 private:
     bool shows(Until until);
+    bool showsToolbar();
 
     PrivateDisplay& _display;
     QStringList _environment;

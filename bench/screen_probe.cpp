@@ -35,23 +35,63 @@ bool hasViewableWindow(Display* display)
     return viewable;
 }
 
+QRect largestViewableWindow(Display* display)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return {};
+    QRect largest;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+            continue;
+        const QRect window(attributes.x, attributes.y, attributes.width, attributes.height);
+        if (qint64(window.width()) * window.height() > qint64(largest.width()) * largest.height())
+            largest = window;
+    }
+    if (children)
+        XFree(children);
+    return largest;
+}
+
 }  // namespace screen_probe
 
 namespace {
 
-qint64 countMarkerPixels(const XImage& image)
+// Pixels of `area` (clipped to the image) for which `counts` holds, one in every 2 × 2 block
+// looked at.
+template <typename Counts>
+qint64 countPixels(const XImage& image, QRect area, Counts counts)
 {
+    area &= QRect(0, 0, image.width, image.height);
     qint64 count = 0;
     const bool direct = image.bits_per_pixel == 32 && image.red_mask == 0xff0000 && image.green_mask == 0xff00
                         && image.blue_mask == 0xff;
-    for (int y = 0; y < image.height; y += 2) {
+    for (int y = area.top(); y <= area.bottom(); y += 2) {
         const auto* row = reinterpret_cast<const quint32*>(image.data + qsizetype(y) * image.bytes_per_line);
-        for (int x = 0; x < image.width; x += 2) {
+        for (int x = area.left(); x <= area.right(); x += 2) {
             const quint32 rgb = direct ? row[x] : quint32(XGetPixel(const_cast<XImage*>(&image), x, y));
-            count += screen_probe::isMarkerRed(rgb) ? 4 : 0;
+            count += counts(rgb & 0xffffff) ? 4 : 0;
         }
     }
     return count;
+}
+
+qint64 countMarkerPixels(const XImage& image)
+{
+    return countPixels(image, QRect(0, 0, image.width, image.height), screen_probe::isMarkerRed);
+}
+
+qint64 countMarks(const XImage& image, QRect area)
+{
+    area &= QRect(0, 0, image.width, image.height);
+    if (area.isEmpty())
+        return 0;
+    const quint32 flat = quint32(XGetPixel(const_cast<XImage*>(&image), area.left(), area.top())) & 0xffffff;
+    return countPixels(image, area, [flat](quint32 rgb) { return rgb != flat; });
 }
 
 }  // namespace
@@ -105,20 +145,31 @@ ScreenReader::~ScreenReader()
     XDestroyImage(_shared->image);
 }
 
-qint64 ScreenReader::markerPixels()
+template <typename Count>
+qint64 ScreenReader::countOnScreen(Count count)
 {
     const Window root = DefaultRootWindow(_display);
     if (_shared) {
         if (!XShmGetImage(_display, root, _shared->image, 0, 0, AllPlanes))
             return 0;
-        return countMarkerPixels(*_shared->image);
+        return count(*_shared->image);
     }
     XWindowAttributes attributes;
     XGetWindowAttributes(_display, root, &attributes);
     XImage* image = XGetImage(_display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
     if (!image)
         return 0;
-    const qint64 count = countMarkerPixels(*image);
+    const qint64 counted = count(*image);
     XDestroyImage(image);
-    return count;
+    return counted;
+}
+
+qint64 ScreenReader::markerPixels()
+{
+    return countOnScreen(countMarkerPixels);
+}
+
+qint64 ScreenReader::marksIn(QRect area)
+{
+    return countOnScreen([area](const XImage& image) { return countMarks(image, area); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QtGlobal>
 
 #include <memory>
@@ -14,6 +15,9 @@ bool isMarkerRed(quint32 rgb);
 
 // Whether a window is mapped and viewable on the screen.
 bool hasViewableWindow(Display* display);
+
+// The largest window viewable on the screen, in screen coordinates; empty when there is none.
+QRect largestViewableWindow(Display* display);
 
 }  // namespace screen_probe
 
@@ -31,8 +35,14 @@ public:
     // About how many pixels of the screen are marker red: one pixel in every 2 × 2 block is looked
     // at, so the count is a multiple of 4.
     qint64 markerPixels();
+    // About how many pixels of `area` differ from the one at its top-left corner, counted the
+    // same way: none while the area is one flat colour.
+    qint64 marksIn(QRect area);
 
 private:
+    template <typename Count>
+    qint64 countOnScreen(Count count);
+
     struct Shared;
     Display* _display;
     std::unique_ptr<Shared> _shared;  // null where the server has no shared-memory extension
