@@ -15,6 +15,8 @@ constexpr qint64 kMarkerPixels = 6000;
 // title and buttons are drawn, a couple of thousand marks after.
 constexpr int kToolbarHeight = 52;
 constexpr qint64 kToolbarMarks = 300;
+// How long after page 1 the toolbar is waited for at most.
+constexpr int kToolbarWaitMs = 2000;
 constexpr int kPollMs = 5;
 constexpr int kMemoryPollMs = 20;
 }  // namespace
@@ -55,6 +57,8 @@ LaunchTiming LaunchTimer::run(const QStringList& command, int limitMs, Until unt
         if (timing.shownMs < 0 && shows(until))
             timing.shownMs = double(clock.nsecsElapsed()) / 1e6;
         if (timing.shownMs >= 0 && (!watchToolbar || timing.toolbarMs >= 0))
+            break;
+        if (timing.shownMs >= 0 && clock.elapsed() > timing.shownMs + kToolbarWaitMs)
             break;
         if (!program.isRunning()) {
             timing.exitedEarly = true;
