@@ -6,6 +6,9 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <QList>
+#include <algorithm>
+
 namespace screen_probe {
 
 bool isMarkerRed(quint32 rgb)
@@ -16,26 +19,9 @@ bool isMarkerRed(quint32 rgb)
     return red > 220 && green < 40 && blue < 40;
 }
 
-bool hasViewableWindow(Display* display)
-{
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return false;
-    bool viewable = false;
-    for (unsigned int i = 0; i < count && !viewable; ++i) {
-        XWindowAttributes attributes;
-        viewable = XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable
-                   && attributes.width > 100;
-    }
-    if (children)
-        XFree(children);
-    return viewable;
-}
-
-QRect largestViewableWindow(Display* display)
+namespace {
+// The top-level windows mapped and viewable on the screen, in screen coordinates.
+QList<QRect> viewableWindows(Display* display)
 {
     Window root = 0;
     Window parent = 0;
@@ -43,17 +29,31 @@ QRect largestViewableWindow(Display* display)
     unsigned int count = 0;
     if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
         return {};
-    QRect largest;
+    QList<QRect> windows;
     for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
-            continue;
-        const QRect window(attributes.x, attributes.y, attributes.width, attributes.height);
-        if (qint64(window.width()) * window.height() > qint64(largest.width()) * largest.height())
-            largest = window;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+            windows << QRect(attributes.x, attributes.y, attributes.width, attributes.height);
     }
     if (children)
         XFree(children);
+    return windows;
+}
+}  // namespace
+
+bool hasViewableWindow(Display* display)
+{
+    const QList<QRect> windows = viewableWindows(display);
+    return std::any_of(windows.cbegin(), windows.cend(), [](const QRect& window) { return window.width() > 100; });
+}
+
+QRect largestViewableWindow(Display* display)
+{
+    QRect largest;
+    for (const QRect& window : viewableWindows(display)) {
+        if (qint64(window.width()) * window.height() > qint64(largest.width()) * largest.height())
+            largest = window;
+    }
     return largest;
 }
 
