@@ -48,6 +48,10 @@ int main(int argc, char* argv[])
         return commandLine.action == CommandLine::Action::Fail ? 2 : 0;
     }
 
+    // The engine's helper process loads while the toolkit starts and the window is built.
+    PdfEngine engine;
+    engine.start();
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(OrvalisViewerApp::kTitle));
     QApplication::setApplicationVersion(QString::fromLatin1(build_config::kVersion));
@@ -60,8 +64,6 @@ int main(int argc, char* argv[])
     PdfLocalDataSource dataSource;
     PdfRepositoryImpl repository(dataSource);
     PdfViewerStateController controller(repository);
-    // Declared after the application object, so documents close while it still exists.
-    PdfEngine engine;
     std::unique_ptr<EarlyOpen> earlyOpen;
     if (commandLine.filePath) {
         earlyOpen = std::make_unique<EarlyOpen>(
@@ -81,5 +83,7 @@ int main(int argc, char* argv[])
     application.installEventFilter(&fileOpenFilter);
 
     app.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    engine.shutDown();
+    return status;
 }

@@ -22,6 +22,10 @@ QString openFailureText(const PdfOpenFailure& failure)
 {
     if (failure.kind == PdfOpenFailure::Kind::Password)
         return QStringLiteral("PdfPasswordException: No password supplied by PasswordProvider.");
+    if (failure.kind == PdfOpenFailure::Kind::EngineStopped)
+        return QStringLiteral("PdfEngineException: The PDF engine stopped twice while opening this document.");
+    if (failure.kind == PdfOpenFailure::Kind::EngineUnavailable)
+        return QStringLiteral("PdfEngineException: The PDF engine could not be started (%1).").arg(failure.detail);
     const char* name = engineErrorName(failure.engineError);
     const QString error = name ? QStringLiteral("%1: %2").arg(QLatin1String(name)).arg(failure.engineError)
                                : QStringLiteral("FPDF_GetLastError=%1").arg(failure.engineError);

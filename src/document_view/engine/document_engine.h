@@ -26,9 +26,14 @@ using PdfDocumentRef = std::shared_ptr<PdfEngineDocument>;
 
 // Why a file could not be opened, in the engine's own terms; the failure display words it.
 struct PdfOpenFailure {
-    enum class Kind { File, Format, Password, Security, Page, Unknown };
+    enum class Kind {
+        File, Format, Password, Security, Page, Unknown,
+        EngineStopped,      // the engine ended twice while opening the file
+        EngineUnavailable,  // the engine could not be started
+    };
     Kind kind = Kind::Unknown;
     int engineError = 1;  // the engine's error number (PDFium's FPDF_ERR_*)
+    QString detail;       // for EngineUnavailable: why, in the loader's words
 };
 
 // Part of a page: the page scaled to `pageImageSize` pixels (`scale` pixels per point), of

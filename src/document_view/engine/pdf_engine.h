@@ -2,36 +2,57 @@
 
 #include "document_view/engine/document_engine.h"
 
+#include <QByteArrayList>
 #include <memory>
+#include <sys/types.h>
 
 class PdfEngineCore;
 
-// All PDF engine work runs on one background worker thread, one request at a time,
-// the most urgent first (PdfRequestPriority), in the order requested among equals. Every call returns at once; results arrive through the
-// futures (continue them with a context object to get them on the UI thread).
+// All PDF engine work runs in a helper process of its own (orvalis-pdf-helper), one request at a
+// time, the most urgent first (PdfRequestPriority), in the order requested among equals. Every
+// call returns at once; results arrive through the futures (continue them with a context object
+// to get them on the UI thread). Page images arrive in shared memory, without a copy.
+//
+// No fault of the engine takes the program down: a helper that ends is replaced, its documents
+// opened again in the new one, and the request it was serving asked again; a page whose render
+// ended the helper twice is not drawn again in that document, and an open that ended it twice
+// fails. A render under way that is no longer wanted while other work waits is stopped by
+// ending the helper.
+//
 // Requests are made from the UI thread. The application owns one for the whole run and hands
-// it to the views; destroying it closes every document (do so while the application object
-// still exists).
+// it to the views.
 class PdfEngine : public DocumentEngine {
 public:
+    struct Options {
+        // Added to the helper's environment ("NAME=value"); tests use it for the helper's
+        // fault plan.
+        QByteArrayList helperEnvironment;
+        // How long an unwanted render may have run before the helper is ended for it.
+        int unwantedRenderGraceMs = 150;
+    };
+
     PdfEngine();
+    explicit PdfEngine(Options options);
     ~PdfEngine() override;
     PdfEngine(const PdfEngine&) = delete;
     PdfEngine& operator=(const PdfEngine&) = delete;
 
-    // Opens by path without a password. A second open of the same path shares the
-    // document of the first. Fails fast for anything that is not a regular readable file.
-    // Only what the PDF module reads on its own load is read here: page rotations and the
-    // permission word come from a slower parse of the file's structure, done on the worker
-    // by the first request that needs it (page infos, text, permissions).
+    // Starts the helper now rather than with the first request, so that it loads while the
+    // program builds its window.
+    void start();
+
+    // Opens by path without a password. A second open of the same path shares the document of
+    // the first and is answered at once once the first is open, without waiting for other work.
+    // Fails fast for anything that is not a regular readable file. With `firstPage`, the part
+    // of page 1 it names is drawn right after the document opened, before any other request;
+    // the next open of the same document takes the image if it is ready by then, and a render
+    // of exactly that part asked meanwhile waits for it instead of drawing it again.
     QFuture<PdfOpenResult> open(const QString& path, PdfFirstPagePlanner firstPage) override;
     using DocumentEngine::open;
 
     // Reads page sizes and rotations starting at `firstPage` (0-based) for about `budgetMs`
-    // of worker time, or less when a page image is asked for meanwhile: the batch ends early
-    // to let it be drawn. The result holds at least one page unless `firstPage` is past the end.
-    // Entry i describes page firstPage + i. Ask from page 0 to learn the first page's
-    // rotation, which the open result leaves at 0.
+    // of engine time, or less when more urgent work is asked for meanwhile. The result holds at
+    // least one page unless `firstPage` is past the end. Entry i describes page firstPage + i.
     QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPage,
                                               int budgetMs = 250) override;
 
@@ -39,8 +60,8 @@ public:
     // pixel rectangle `clip` (in that scaled page) is returned; an empty clip means the
     // whole page. The page is drawn as shown (its rotation applied) with its annotations
     // and the form fields the module draws, opaque on white, as Format_ARGB32_Premultiplied
-    // (4 bytes per pixel). A request whose flag is set before it starts is skipped and
-    // yields a null image; so does a page or size that cannot be drawn.
+    // (4 bytes per pixel), read-only. A request whose flag is set before it starts yields a
+    // null image; so does a page or size that cannot be drawn.
     QFuture<QImage> render(const PdfDocumentRef& document, int page, QSize pageImageSize, QRect clip,
                            PdfCancelFlag cancel, PdfRequestPriority priority = PdfRequestPriority::Visible) override;
 
@@ -56,17 +77,21 @@ public:
     // The permission word of an encrypted document, or nullopt when it carries none.
     QFuture<std::optional<quint32>> permissions(const PdfDocumentRef& document) override;
 
-    // How many documents are open on the worker now (for tests and the benchmark).
+    // How many documents are open now (for tests and the benchmark).
     int openDocumentCount() const;
-    // How many render requests the worker has drawn since the engine started (for tests).
+    // How many render requests the helper has answered since the engine started (for tests).
     int renderCount() const;
+    // How many helpers have been started, and the running one's process (for tests).
+    int helperStartCount() const;
+    pid_t helperProcessId() const;
 
-    // Stops the worker and closes every document; runs by itself when the application
-    // object goes. A later request starts a new worker.
+    // Ends the helper at once, without waiting for what it is doing, and closes every
+    // document; requests still waiting end without a result. A later request starts anew.
     void shutDown();
 
 private:
     PdfEngineCore& core();
+    Options _options;
     std::shared_ptr<PdfEngineCore> _core;
     int _textBoxBudgetMs = 5000;
 };

@@ -10,24 +10,6 @@
 
 namespace {
 
-// O_NONBLOCK keeps the open itself from waiting on a pipe without a writer or on a device;
-// it is cleared again once the file is known to be a regular one.
-int openRegularDescriptor(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
-}
-
 qint64 modifiedNanoseconds(const struct stat& status)
 {
 #ifdef __APPLE__
@@ -40,35 +22,57 @@ qint64 modifiedNanoseconds(const struct stat& status)
 
 }  // namespace
 
-std::shared_ptr<PdfFileSnapshot> PdfFileSnapshot::open(const QString& path)
+// O_NONBLOCK keeps the open itself from waiting on a pipe without a writer or on a device;
+// it is cleared again once the file is known to be a regular one.
+UniqueFd openRegularFile(const QString& path)
 {
-    const int fd = openRegularDescriptor(path);
-    if (fd < 0)
-        return nullptr;
-    std::shared_ptr<PdfFileSnapshot> snapshot(new PdfFileSnapshot(fd));
-    if (snapshot->_opened.size < 0)
-        return nullptr;
-    return snapshot;
+    UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.isValid())
+        return {};
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return {};
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
 }
 
-PdfFileSnapshot::PdfFileSnapshot(int descriptor) : _descriptor(descriptor)
-{
-    _opened = stamp();
-    _size = qMax<qint64>(0, _opened.size);
-}
-
-PdfFileSnapshot::~PdfFileSnapshot()
-{
-    if (_descriptor >= 0)
-        ::close(_descriptor);
-}
-
-PdfFileSnapshot::Stamp PdfFileSnapshot::stamp() const
+std::optional<PdfFileStamp> PdfFileStamp::of(int descriptor)
 {
     struct stat status {};
-    if (::fstat(_descriptor, &status) != 0)
-        return {};
-    return {qint64(status.st_size), modifiedNanoseconds(status)};
+    if (descriptor < 0 || ::fstat(descriptor, &status) != 0)
+        return std::nullopt;
+    return PdfFileStamp{qint64(status.st_size), modifiedNanoseconds(status)};
+}
+
+std::shared_ptr<PdfFileSnapshot> PdfFileSnapshot::open(const QString& path)
+{
+    UniqueFd fd = openRegularFile(path);
+    const std::optional<PdfFileStamp> opened = PdfFileStamp::of(fd.get());
+    if (!opened)
+        return nullptr;
+    return adopt(std::move(fd), *opened);
+}
+
+std::shared_ptr<PdfFileSnapshot> PdfFileSnapshot::adopt(UniqueFd descriptor, PdfFileStamp opened)
+{
+    struct stat status {};
+    if (!descriptor.isValid() || opened.size < 0 || ::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return nullptr;
+    return std::shared_ptr<PdfFileSnapshot>(new PdfFileSnapshot(std::move(descriptor), opened));
+}
+
+PdfFileSnapshot::PdfFileSnapshot(UniqueFd descriptor, PdfFileStamp opened)
+    : _descriptor(std::move(descriptor)), _size(opened.size), _opened(opened)
+{
+}
+
+PdfFileSnapshot::~PdfFileSnapshot() = default;
+
+PdfFileStamp PdfFileSnapshot::stamp() const
+{
+    return PdfFileStamp::of(_descriptor.get()).value_or(PdfFileStamp{});
 }
 
 bool PdfFileSnapshot::isUnchanged() const
@@ -85,7 +89,7 @@ qint64 PdfFileSnapshot::readAt(qint64 offset, char* data, qint64 length) const
     length = qMin(length, _size - offset);
     qint64 done = 0;
     while (done < length) {
-        const ssize_t read = ::pread(_descriptor, data + done, size_t(length - done), off_t(offset + done));
+        const ssize_t read = ::pread(_descriptor.get(), data + done, size_t(length - done), off_t(offset + done));
         if (read < 0 && errno == EINTR)
             continue;
         if (read <= 0)

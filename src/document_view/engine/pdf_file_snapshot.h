@@ -1,8 +1,25 @@
 #pragma once
 
+#include "platform/unique_fd.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <memory>
+#include <optional>
+
+// What tells one version of a file from another: its size and modification time.
+struct PdfFileStamp {
+    qint64 size = -1;
+    qint64 modifiedNs = -1;
+    bool operator==(const PdfFileStamp&) const = default;
+
+    // The stamp of the file open as `descriptor` now; nullopt when it cannot be read.
+    static std::optional<PdfFileStamp> of(int descriptor);
+};
+
+// Opens the regular, readable file at `path` for reading. Folders, pipes, devices and sockets
+// are refused without waiting on them. Invalid when refused.
+UniqueFd openRegularFile(const QString& path);
 
 // A file's bytes as they were when it was opened, read on demand rather than copied into
 // memory. The file stays open, so it can still be read after it is deleted or replaced
@@ -16,6 +33,9 @@ public:
     // The regular, readable file at `path`. Folders, pipes, devices and sockets are refused
     // without waiting on them. Null when refused.
     static std::shared_ptr<PdfFileSnapshot> open(const QString& path);
+    // The file open as `descriptor`, taken to be as it was at `opened`: a file that differs from
+    // it already counts as changed.
+    static std::shared_ptr<PdfFileSnapshot> adopt(UniqueFd descriptor, PdfFileStamp opened);
     ~PdfFileSnapshot();
     PdfFileSnapshot(const PdfFileSnapshot&) = delete;
     PdfFileSnapshot& operator=(const PdfFileSnapshot&) = delete;
@@ -33,16 +53,11 @@ public:
     bool isUnchanged() const;
 
 private:
-    struct Stamp {
-        qint64 size = -1;
-        qint64 modifiedNs = -1;
-        bool operator==(const Stamp&) const = default;
-    };
-    explicit PdfFileSnapshot(int descriptor);
-    Stamp stamp() const;
+    PdfFileSnapshot(UniqueFd descriptor, PdfFileStamp opened);
+    PdfFileStamp stamp() const;
 
-    int _descriptor = -1;
+    UniqueFd _descriptor;
     qint64 _size = 0;
-    Stamp _opened;
+    PdfFileStamp _opened;
     mutable bool _changed = false;
 };

@@ -36,7 +36,12 @@ std::unique_ptr<PdfOpenDocument::EngineDocument> PdfOpenDocument::load(const std
 
 std::unique_ptr<PdfOpenDocument> PdfOpenDocument::open(const QString& path, std::optional<PdfOpenFailure>& failure)
 {
-    std::shared_ptr<PdfFileSnapshot> snapshot = PdfFileSnapshot::open(path);
+    return open(PdfFileSnapshot::open(path), path, failure);
+}
+
+std::unique_ptr<PdfOpenDocument> PdfOpenDocument::open(std::shared_ptr<PdfFileSnapshot> snapshot, const QString& path,
+                                                       std::optional<PdfOpenFailure>& failure)
+{
     if (!snapshot) {
         failure = pdfOpenFailure(PdfiumError::File);
         return nullptr;
@@ -148,9 +153,9 @@ std::optional<quint32> PdfOpenDocument::permissions()
     return read->permissions();
 }
 
-QImage PdfOpenDocument::render(int page, QSize pageImageSize, QRect clip)
+QImage PdfOpenDocument::render(int page, QSize pageImageSize, QRect clip, const PdfImageAllocator& allocate)
 {
-    QImage image = renderPdfPage(pdf(), page, pageImageSize, clip);
+    QImage image = renderPdfPage(pdf(), page, pageImageSize, clip, allocate);
     return _snapshot->isUnchanged() ? image : QImage();
 }
 

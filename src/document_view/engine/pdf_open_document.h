@@ -4,6 +4,7 @@
 
 #include "document_view/engine/pdf_page_frame.h"
 #include "document_view/engine/pdf_page_info.h"
+#include "document_view/engine/pdf_page_renderer.h"
 #include "document_view/engine/pdf_text_reader.h"
 
 #include <QDeadlineTimer>
@@ -35,6 +36,9 @@ public:
     // Opens the regular file at `path` without a password. On failure: null, and `failure`
     // says why.
     static std::unique_ptr<PdfOpenDocument> open(const QString& path, std::optional<PdfOpenFailure>& failure);
+    // The same for a file already open; `path` names it in messages.
+    static std::unique_ptr<PdfOpenDocument> open(std::shared_ptr<PdfFileSnapshot> snapshot, const QString& path,
+                                                 std::optional<PdfOpenFailure>& failure);
     ~PdfOpenDocument();
 
     QPdfDocument& pdf();
@@ -53,7 +57,7 @@ public:
     std::optional<quint32> permissions();
     // The page, or its part `clip`, drawn into an image of `pageImageSize` (see
     // renderPdfPage); null when the file changed while it was read.
-    QImage render(int page, QSize pageImageSize, QRect clip);
+    QImage render(int page, QSize pageImageSize, QRect clip, const PdfImageAllocator& allocate = {});
     // The page's text with its character boxes (see readPdfPageText); none when the file
     // changed while it was read.
     PdfPageText pageText(int page, QDeadlineTimer deadline);

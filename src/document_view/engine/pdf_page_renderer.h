@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <functional>
 
 class QPdfDocument;
 
@@ -10,5 +11,8 @@ class QPdfDocument;
 // the pixel rectangle `clip` of that scaled page is returned (an empty clip: the whole
 // page). The page is drawn as shown (its rotation applied) with its annotations on an
 // opaque white background; the image has 4 bytes per pixel. Null when the page or the
-// sizes are unusable.
-QImage renderPdfPage(QPdfDocument& document, int page, QSize pageImageSize, QRect clip);
+// sizes are unusable. With `allocate`, the result is drawn into the image it makes for the
+// result's size (null: the page is not drawn).
+using PdfImageAllocator = std::function<QImage(QSize)>;
+QImage renderPdfPage(QPdfDocument& document, int page, QSize pageImageSize, QRect clip,
+                     const PdfImageAllocator& allocate = {});

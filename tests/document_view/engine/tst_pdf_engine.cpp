@@ -103,7 +103,7 @@ private slots:
     void initTestCase();
     void init();
 
-    void theSecondParserLoadsWhenAStructureIsFirstRead();
+    void theSecondParserStaysOutOfTheProgram();
 
     void opensGeneratedFiles_data();
     void opensGeneratedFiles();
@@ -219,22 +219,24 @@ static bool isLibraryLoaded(const char* name)
 }
 #endif
 
-// qpdf and the libraries it needs take a tenth of the program's start to load: opening a file
-// and drawing its pages must not need them.
-void TestPdfEngine::theSecondParserLoadsWhenAStructureIsFirstRead()
+// qpdf and the libraries it needs take a tenth of a start to load, and parse files from anywhere:
+// they are the helper's, and the program never loads them, not even to read a structure.
+void TestPdfEngine::theSecondParserStaysOutOfTheProgram()
 {
 #if !defined(Q_OS_LINUX) || !defined(ORVALIS_HAVE_QPDF)
     QSKIP("checked where the loaded libraries can be listed, in builds with the second parser");
 #else
-    QVERIFY(!isLibraryLoaded("libqpdf"));
-    const PdfOpenResult opened = openOrFail(_a4);
+    if (!PdfFixtures::hasQpdfTool())
+        QSKIP("the qpdf tool is missing");
+    const PdfOpenResult opened = openOrFail(_fixtures.restricted(_a4, "no-copying.pdf", {"--extract=n"}));
     QVERIFY(opened.document);
     renderOrFail(opened.document, 0, QSize(100, 141));
-    QVERIFY(!isLibraryLoaded("libqpdf"));
     QFuture<std::optional<quint32>> reading = engine().permissions(opened.document);
     AWAIT(reading);
-    QVERIFY(isLibraryLoaded("orvalis-qpdf-parser"));
-    QVERIFY(isLibraryLoaded("libqpdf"));
+    QVERIFY(reading.result().has_value());
+    QCOMPARE(*reading.result() & 16u, 0u);
+    QVERIFY(!isLibraryLoaded("orvalis-qpdf-parser"));
+    QVERIFY(!isLibraryLoaded("libqpdf"));
 #endif
 }
 

@@ -9,6 +9,8 @@ class TestPdfFailureText : public QObject {
 private slots:
     void namesTheEngineError_data();
     void namesTheEngineError();
+    void namesTheEngineFaults_data();
+    void namesTheEngineFaults();
     void moduleErrorsMapToEngineNumbers_data();
     void moduleErrorsMapToEngineNumbers();
     void engineNumbersMapToKinds_data();
@@ -38,6 +40,25 @@ void TestPdfFailureText::namesTheEngineError()
     QFETCH(int, number);
     QFETCH(QString, text);
     QCOMPARE(openFailureText(pdfOpenFailure(number)), text);
+}
+
+void TestPdfFailureText::namesTheEngineFaults_data()
+{
+    using Kind = PdfOpenFailure::Kind;
+    QTest::addColumn<PdfOpenFailure>("failure");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("stopped twice") << PdfOpenFailure{Kind::EngineStopped, 1, {}}
+                                   << "PdfEngineException: The PDF engine stopped twice while opening this document.";
+    QTest::newRow("not started") << PdfOpenFailure{Kind::EngineUnavailable, 1, "the helper program was not found"}
+                                 << "PdfEngineException: The PDF engine could not be started (the helper program was "
+                                    "not found).";
+}
+
+void TestPdfFailureText::namesTheEngineFaults()
+{
+    QFETCH(PdfOpenFailure, failure);
+    QFETCH(QString, text);
+    QCOMPARE(openFailureText(failure), text);
 }
 
 void TestPdfFailureText::moduleErrorsMapToEngineNumbers_data()

@@ -1,0 +1,773 @@
+#include "document_view/engine/pdf_engine_core.h"
+
+#include "document_view/engine/pdf_shared_image.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcPdfEngine, "orvalis.pdf.engine", QtInfoMsg)
+
+using namespace pdf_helper_protocol;
+
+namespace {
+
+// Document ids stay unique across engines and helpers.
+std::atomic<quint64> nextDocumentId{1};
+
+// How often a render under way is looked at while it may have become unwanted.
+constexpr int kWatchPeriodMs = 50;
+// Helpers that end before serving anything, in a row, before the engine counts as unavailable
+// (until new work is asked for).
+constexpr int kDeathsBeforeUnavailable = 3;
+// Helpers ending while serving one request, before it is given up.
+constexpr int kFaultsBeforeGivingUp = 2;
+
+template <typename T>
+std::shared_ptr<QPromise<T>> startedPromise()
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    promise->start();
+    return promise;
+}
+
+template <typename T>
+std::function<void()> deliver(std::shared_ptr<QPromise<T>> promise, T value)
+{
+    return [promise = std::move(promise), value = std::move(value)]() mutable {
+        promise->addResult(std::move(value));
+        promise->finish();
+    };
+}
+
+QString keyOf(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+bool isCancelled(const PdfCancelFlag& cancel)
+{
+    return cancel && cancel->load();
+}
+
+}  // namespace
+
+PdfEngineCore::PdfEngineCore(PdfEngine::Options options) : _options(std::move(options))
+{
+    int ends[2] = {-1, -1};
+    if (::pipe(ends) == 0) {
+        _wakeRead.reset(ends[0]);
+        _wakeWrite.reset(ends[1]);
+        for (int end : ends) {
+            ::fcntl(end, F_SETFD, FD_CLOEXEC);
+            ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
+        }
+    }
+}
+
+PdfEngineCore::~PdfEngineCore()
+{
+    stop();
+}
+
+void PdfEngineCore::start()
+{
+    std::lock_guard lock(_mutex);
+    if (_stopping)
+        return;
+    _startWanted = true;
+    if (!_thread.joinable())
+        _thread = std::thread([this] { run(); });
+    wake();
+}
+
+void PdfEngineCore::stop()
+{
+    {
+        std::lock_guard lock(_mutex);
+        if (_stopping)
+            return;
+        _stopping = true;
+        // Ended here, not by the engine's thread, so that quitting never waits for a render.
+        if (_helper)
+            _helper->end();
+    }
+    wake();
+    if (_thread.joinable())
+        _thread.join();
+    std::array<std::deque<std::unique_ptr<Job>>, kPdfRequestPriorityCount> dropped;
+    std::optional<InFlight> flight;
+    {
+        std::lock_guard lock(_mutex);
+        dropped.swap(_queues);
+        flight.swap(_inFlight);
+        _channel.close();
+        _helper.reset();
+        _documents.clear();
+        _idByKey.clear();
+        _openCount = 0;
+        _helperPid = 0;
+    }
+    // Promises that go unfinished end their futures cancelled.
+}
+
+void PdfEngineCore::wake()
+{
+    const char byte = 1;
+    if (_wakeWrite.isValid())
+        [[maybe_unused]] const ssize_t written = ::write(_wakeWrite.get(), &byte, 1);
+}
+
+void PdfEngineCore::post(std::unique_ptr<Job> job)
+{
+    std::lock_guard lock(_mutex);
+    if (_stopping)
+        return;  // the promises end cancelled
+    _unavailable.clear();
+    _deathsWhileIdle = 0;
+    _queues[size_t(job->priority)].push_back(std::move(job));
+    if (!_thread.joinable())
+        _thread = std::thread([this] { run(); });
+    wake();
+}
+
+void PdfEngineCore::release(quint64 id)
+{
+    {
+        std::lock_guard lock(_releaseMutex);
+        _released.push_back(id);
+    }
+    wake();
+}
+
+// ---- Requests -------------------------------------------------------------------------------
+
+QFuture<PdfOpenResult> PdfEngineCore::open(const QString& path, PdfFirstPagePlanner firstPage)
+{
+    auto job = std::make_unique<Job>();
+    job->operation = Operation::Open;
+    job->path = path;
+    job->key = keyOf(path);
+    job->planner = std::move(firstPage);
+    job->opened = startedPromise<PdfOpenResult>();
+    QFuture<PdfOpenResult> future = job->opened->future();
+    post(std::move(job));
+    return future;
+}
+
+QFuture<QList<PdfPageInfo>> PdfEngineCore::readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs)
+{
+    auto job = std::make_unique<Job>();
+    job->operation = Operation::PageInfos;
+    job->priority = PdfRequestPriority::PageSizes;
+    job->documentId = document->id();
+    job->keepsOpen = document;
+    job->page = qMax(0, firstPage);
+    job->budgetMs = qMax(0, budgetMs);
+    job->infos = startedPromise<QList<PdfPageInfo>>();
+    QFuture<QList<PdfPageInfo>> future = job->infos->future();
+    if (firstPage >= document->pageCount())
+        deliver(job->infos, QList<PdfPageInfo>())();
+    else
+        post(std::move(job));
+    return future;
+}
+
+QFuture<QImage> PdfEngineCore::render(const PdfDocumentRef& document, int page, QSize pageImageSize, QRect clip,
+                                      PdfCancelFlag cancel, PdfRequestPriority priority)
+{
+    auto job = std::make_unique<Job>();
+    job->operation = Operation::Render;
+    job->priority = priority;
+    job->documentId = document->id();
+    job->keepsOpen = document;
+    job->page = page;
+    job->pageImageSize = pageImageSize;
+    job->clip = clip;
+    if (const std::shared_ptr<QPromise<QImage>> joined = joinRender(*job, cancel))
+        return joined->future();
+    auto promise = startedPromise<QImage>();
+    QFuture<QImage> future = promise->future();
+    if (isCancelled(cancel) || page < 0 || page >= document->pageCount() || pageImageSize.isEmpty()) {
+        deliver(promise, QImage())();
+        return future;
+    }
+    job->waiters.push_back({std::move(promise), std::move(cancel)});
+    post(std::move(job));
+    return future;
+}
+
+// A render of exactly the same image already waiting or under way, at least as urgent: the new
+// request waits for that one's image.
+std::shared_ptr<QPromise<QImage>> PdfEngineCore::joinRender(const Job& job, const PdfCancelFlag& cancel)
+{
+    const auto sameImage = [&job](const Job& other) {
+        return other.operation == Operation::Render && other.documentId == job.documentId && other.page == job.page
+               && other.pageImageSize == job.pageImageSize && other.clip == job.clip;
+    };
+    std::lock_guard lock(_mutex);
+    Job* found = nullptr;
+    if (_inFlight && _inFlight->job && sameImage(*_inFlight->job))
+        found = _inFlight->job.get();
+    for (size_t kind = 0; !found && kind <= size_t(job.priority); ++kind) {
+        for (const std::unique_ptr<Job>& waiting : _queues[kind])
+            if (sameImage(*waiting))
+                found = waiting.get();
+    }
+    if (!found)
+        return nullptr;
+    auto promise = startedPromise<QImage>();
+    found->waiters.push_back({promise, cancel});
+    return promise;
+}
+
+QFuture<PdfPageText> PdfEngineCore::readText(const PdfDocumentRef& document, int page, int budgetMs)
+{
+    auto job = std::make_unique<Job>();
+    job->operation = Operation::Text;
+    job->priority = PdfRequestPriority::Text;
+    job->documentId = document->id();
+    job->keepsOpen = document;
+    job->page = page;
+    job->budgetMs = budgetMs < 0 ? -1 : budgetMs;
+    job->text = startedPromise<PdfPageText>();
+    QFuture<PdfPageText> future = job->text->future();
+    if (page < 0 || page >= document->pageCount())
+        deliver(job->text, PdfPageText())();
+    else
+        post(std::move(job));
+    return future;
+}
+
+QFuture<std::optional<quint32>> PdfEngineCore::permissions(const PdfDocumentRef& document)
+{
+    auto job = std::make_unique<Job>();
+    job->operation = Operation::Permissions;
+    job->priority = PdfRequestPriority::Text;
+    job->documentId = document->id();
+    job->keepsOpen = document;
+    job->permissionWord = startedPromise<std::optional<quint32>>();
+    QFuture<std::optional<quint32>> future = job->permissionWord->future();
+    post(std::move(job));
+    return future;
+}
+
+// ---- The engine's thread --------------------------------------------------------------------
+
+void PdfEngineCore::run()
+{
+    for (;;) {
+        Completions done;
+        int timeoutMs = -1;
+        int socket = -1;
+        {
+            std::lock_guard lock(_mutex);
+            if (_stopping)
+                return;
+            takeReleases();
+            if (ensureHelper(done)) {
+                answerOpensOfOpenDocuments(done);
+                dispatch(done);
+                sendGiveWayIfUrgentWaits();
+            }
+            if (_inFlight && _inFlight->operation == Operation::Render)
+                timeoutMs = kWatchPeriodMs;
+            socket = _channel.descriptor();
+        }
+        for (std::function<void()>& completion : done)
+            completion();
+        done.clear();
+
+        pollfd watched[2] = {{_wakeRead.get(), POLLIN, 0}, {socket, POLLIN, 0}};
+        const int ready = ::poll(watched, socket >= 0 ? 2 : 1, timeoutMs);
+        if (ready < 0 && errno != EINTR)
+            return;
+        if (watched[0].revents & POLLIN) {
+            char drained[64];
+            while (::read(_wakeRead.get(), drained, sizeof drained) > 0) {
+            }
+        }
+        {
+            std::lock_guard lock(_mutex);
+            if (_stopping)
+                return;
+            if (socket >= 0 && socket == _channel.descriptor() && (watched[1].revents & (POLLIN | POLLHUP | POLLERR)))
+                readAnswers(done);
+            stopUnwantedRender(done);
+        }
+        for (std::function<void()>& completion : done)
+            completion();
+    }
+}
+
+void PdfEngineCore::takeReleases()
+{
+    std::vector<quint64> released;
+    {
+        std::lock_guard lock(_releaseMutex);
+        released.swap(_released);
+    }
+    for (quint64 id : released) {
+        const auto found = _documents.find(id);
+        if (found == _documents.end() || --found->second.handles > 0)
+            continue;
+        if (found->second.openInHelper && _channel.isOpen()) {
+            Request close;
+            close.operation = Operation::Close;
+            close.document = id;
+            _channel.send(encodeRequest(close));
+        }
+        _idByKey.remove(found->second.key);
+        _documents.erase(found);
+        --_openCount;
+    }
+}
+
+bool PdfEngineCore::hasWork() const
+{
+    if (_inFlight)
+        return true;
+    for (const auto& queue : _queues)
+        if (!queue.empty())
+            return true;
+    return false;
+}
+
+// Starts a helper when there is work for one; false when none runs.
+bool PdfEngineCore::ensureHelper(Completions& done)
+{
+    if (_helper)
+        return true;
+    if (!_unavailable.isEmpty() || (!hasWork() && !_startWanted))
+        return false;
+    QString error;
+    std::optional<PdfHelperProcess> started =
+        PdfHelperProcess::start(PdfHelperProcess::executablePath(), _options.helperEnvironment, error);
+    if (!started) {
+        failEverything(error, done);
+        return false;
+    }
+    ++_helperStarts;
+    _helperPid = started->processId();
+    _channel = PdfHelperChannel(started->takeSocket());
+    _helper = std::move(started);
+    for (auto& [id, document] : _documents)
+        document.openInHelper = false;
+    return true;
+}
+
+// Opens of a document that is open already need nothing of the helper: they are answered at
+// once, ahead of whatever the helper is doing.
+void PdfEngineCore::answerOpensOfOpenDocuments(Completions& done)
+{
+    std::deque<std::unique_ptr<Job>>& visible = _queues[size_t(PdfRequestPriority::Visible)];
+    for (auto job = visible.begin(); job != visible.end();) {
+        const auto found = (*job)->operation == Operation::Open ? _idByKey.constFind((*job)->key) : _idByKey.constEnd();
+        if (found == _idByKey.constEnd()) {
+            ++job;
+            continue;
+        }
+        done.push_back(deliver((*job)->opened, resultFor(*found, _documents.at(*found))));
+        job = visible.erase(job);
+    }
+}
+
+void PdfEngineCore::dispatch(Completions& done)
+{
+    while (!_inFlight && _helper) {
+        std::unique_ptr<Job> job = takeNextJob(done);
+        if (!job)
+            return;
+        // A document open before the helper was replaced is opened again in the new one first.
+        if (job->operation != Operation::Open && !findDocument(job->documentId)->openInHelper) {
+            const quint64 id = job->documentId;
+            requeueFirst(std::move(job));
+            sendReopen(id, done);
+            continue;
+        }
+        send(std::move(job), done);
+    }
+}
+
+// The next job worth sending; jobs that need no helper any more are finished on the way.
+std::unique_ptr<PdfEngineCore::Job> PdfEngineCore::takeNextJob(Completions& done)
+{
+    for (auto& queue : _queues) {
+        while (!queue.empty()) {
+            std::unique_ptr<Job> job = std::move(queue.front());
+            queue.pop_front();
+            if (job->operation == Operation::Open)
+                return job;
+            Document* document = findDocument(job->documentId);
+            const bool unusable = !document || document->lost
+                                  || (job->operation == Operation::Render
+                                      && (!isWanted(*job) || document->brokenPages.contains(job->page)));
+            if (unusable) {
+                fail(*job, done);
+                continue;
+            }
+            return job;
+        }
+    }
+    return nullptr;
+}
+
+void PdfEngineCore::send(std::unique_ptr<Job> job, Completions& done)
+{
+    Request request;
+    request.operation = job->operation;
+    request.serial = _nextSerial++;
+    request.document = job->documentId;
+    request.page = job->page;
+    request.budgetMs = job->budgetMs;
+    request.pageImageSize = job->pageImageSize;
+    request.clip = job->clip;
+    InFlight flight;
+    flight.serial = request.serial;
+    flight.operation = job->operation;
+    std::vector<int> descriptors;
+    if (job->operation == Operation::Open) {
+        // The program opens the file; the helper reads it through the descriptor it is given.
+        UniqueFd file = openRegularFile(job->path);
+        const std::optional<PdfFileStamp> stamp = PdfFileStamp::of(file.get());
+        if (!stamp) {
+            fail(*job, done, PdfOpenFailure{PdfOpenFailure::Kind::File, 2, {}});
+            return;
+        }
+        job->documentId = nextDocumentId++;
+        request.document = job->documentId;
+        request.fileSize = stamp->size;
+        request.fileModifiedNs = stamp->modifiedNs;
+        request.name = job->path;
+        flight.openedFile = std::move(file);
+        flight.stamp = *stamp;
+        descriptors.push_back(flight.openedFile.get());
+    }
+    flight.job = std::move(job);
+    flight.started.start();
+    _inFlight = std::move(flight);
+    if (!_channel.send(encodeRequest(request), descriptors))
+        helperEnded(Ending::BeforeServing, done);
+}
+
+void PdfEngineCore::sendReopen(quint64 id, Completions& done)
+{
+    const Document& document = _documents.at(id);
+    Request request;
+    request.operation = Operation::Open;
+    request.serial = _nextSerial++;
+    request.document = id;
+    request.fileSize = document.stamp.size;
+    request.fileModifiedNs = document.stamp.modifiedNs;
+    request.name = document.key;
+    InFlight flight;
+    flight.serial = request.serial;
+    flight.operation = Operation::Open;
+    flight.reopening = id;
+    flight.started.start();
+    _inFlight = std::move(flight);
+    if (!_channel.send(encodeRequest(request), {document.file.get()}))
+        helperEnded(Ending::BeforeServing, done);
+}
+
+// A batch of page sizes ends early when something more urgent waits.
+void PdfEngineCore::sendGiveWayIfUrgentWaits()
+{
+    if (!_inFlight || _inFlight->operation != Operation::PageInfos || _inFlight->gaveWay
+        || _queues[size_t(PdfRequestPriority::Visible)].empty())
+        return;
+    _inFlight->gaveWay = true;
+    Request giveWay;
+    giveWay.operation = Operation::GiveWay;
+    _channel.send(encodeRequest(giveWay));
+}
+
+void PdfEngineCore::readAnswers(Completions& done)
+{
+    for (;;) {
+        const PdfHelperChannel::ReadStatus status = _channel.readAvailable();
+        while (std::optional<PdfHelperFrame> frame = _channel.takeFrame()) {
+            if (!takeAnswer(std::move(*frame), done)) {
+                qCWarning(lcPdfEngine) << "the engine's helper sent an answer that does not fit; it is replaced";
+                helperEnded(Ending::WhileServing, done);
+                return;
+            }
+        }
+        switch (status) {
+        case PdfHelperChannel::ReadStatus::Read:
+            continue;
+        case PdfHelperChannel::ReadStatus::Nothing:
+            return;
+        case PdfHelperChannel::ReadStatus::Malformed:
+            qCWarning(lcPdfEngine) << "the engine's helper broke the message format; it is replaced";
+            helperEnded(Ending::WhileServing, done);
+            return;
+        case PdfHelperChannel::ReadStatus::Closed:
+            helperEnded(_inFlight ? Ending::WhileServing : Ending::BeforeServing, done);
+            return;
+        }
+    }
+}
+
+// Takes the answer to the request in flight; false when it is not one (nothing is in flight,
+// or it does not fit the request), which counts as a fault of the helper.
+bool PdfEngineCore::takeAnswer(PdfHelperFrame frame, Completions& done)
+{
+    if (!_inFlight)
+        return false;
+    const std::optional<Answer> answer = decodeAnswer(_inFlight->operation, frame.message);
+    if (!answer || answer->serial != _inFlight->serial
+        || int(frame.descriptors.size()) != descriptorCount(_inFlight->operation, *answer))
+        return false;
+    if (_inFlight->reopening) {
+        Document* document = findDocument(_inFlight->reopening);
+        if (document) {
+            // The same file as before, or it counts as lost rather than show another.
+            const bool same = answer->opened && answer->pageCount == document->pageCount;
+            document->openInHelper = same;
+            document->lost = !same;
+        }
+        _inFlight.reset();
+        _deathsWhileIdle = 0;
+        return true;
+    }
+    Job& job = *_inFlight->job;
+    Document* document = job.operation == Operation::Open ? nullptr : findDocument(job.documentId);
+    switch (_inFlight->operation) {
+    case Operation::Open:
+        finishOpen(*answer, done);
+        break;
+    case Operation::PageInfos: {
+        const qsizetype count = answer->pageInfos.size();
+        if (!document || job.page + count > document->pageCount || (count == 0 && job.page < document->pageCount))
+            return false;
+        done.push_back(deliver(job.infos, answer->pageInfos));
+        break;
+    }
+    case Operation::Render:
+        if (!finishRender(*answer, frame.descriptors, done))
+            return false;
+        break;
+    case Operation::Text:
+        done.push_back(deliver(job.text, answer->text));
+        break;
+    case Operation::Permissions:
+        done.push_back(deliver(job.permissionWord, answer->permissions));
+        break;
+    case Operation::Close:
+    case Operation::GiveWay:
+        return false;
+    }
+    _inFlight.reset();
+    _deathsWhileIdle = 0;
+    return true;
+}
+
+void PdfEngineCore::finishOpen(const Answer& answer, Completions& done)
+{
+    Job& job = *_inFlight->job;
+    if (!answer.opened) {
+        PdfOpenResult failed;
+        failed.failure = answer.failure;
+        done.push_back(deliver(job.opened, failed));
+        return;
+    }
+    const quint64 id = job.documentId;
+    Document& document = _documents[id];
+    document.key = job.key;
+    document.file = std::move(_inFlight->openedFile);
+    document.stamp = _inFlight->stamp;
+    document.pageCount = answer.pageCount;
+    document.firstPage = answer.firstPage;
+    document.openInHelper = true;
+    _idByKey.insert(job.key, id);
+    ++_openCount;
+    done.push_back(deliver(job.opened, resultFor(id, document)));
+    // The first open's own result never holds the image drawn for the next one.
+    document.firstPageTaken = false;
+    if (!job.planner || !document.firstPage.known)
+        return;
+    const std::optional<PdfPagePart> part = job.planner(document.firstPage.size, document.pageCount);
+    if (!part || part->pageImageSize.isEmpty())
+        return;
+    auto draw = std::make_unique<Job>();
+    draw->operation = Operation::Render;
+    draw->documentId = id;
+    draw->pageImageSize = part->pageImageSize;
+    draw->clip = part->clip;
+    draw->keptForNextOpen = true;
+    draw->firstPagePart = *part;
+    requeueFirst(std::move(draw));
+}
+
+bool PdfEngineCore::finishRender(const Answer& answer, std::vector<UniqueFd>& descriptors, Completions& done)
+{
+    Job& job = *_inFlight->job;
+    QImage image;
+    if (answer.image) {
+        const QSize expected = job.clip.isEmpty() ? job.pageImageSize : job.clip.size();
+        if (answer.image->size != expected)
+            return false;
+        image = mapSharedImage(descriptors.front(), *answer.image);
+        if (image.isNull())
+            return false;
+    }
+    ++_renderCount;
+    for (RenderWaiter& waiter : job.waiters)
+        done.push_back(deliver(waiter.promise, image));
+    Document* document = findDocument(job.documentId);
+    if (job.keptForNextOpen && document && !document->firstPageTaken && !image.isNull())
+        document->firstPageImage = PdfFirstPageImage{*job.firstPagePart, image};
+    return true;
+}
+
+// A render under way that nobody wants any more is stopped by ending the helper, once it has
+// run for its grace period and other work waits for the helper.
+void PdfEngineCore::stopUnwantedRender(Completions& done)
+{
+    if (!_inFlight || !_inFlight->job || _inFlight->operation != Operation::Render || isWanted(*_inFlight->job))
+        return;
+    const bool othersWait = std::any_of(_queues.cbegin(), _queues.cend(), [](const auto& queue) { return !queue.empty(); });
+    if (!othersWait || _inFlight->started.elapsed() < _options.unwantedRenderGraceMs)
+        return;
+    qCDebug(lcPdfEngine) << "stopping an unwanted render of page" << _inFlight->job->page << "after"
+                         << _inFlight->started.elapsed() << "ms";
+    helperEnded(Ending::OnPurpose, done);
+}
+
+void PdfEngineCore::helperEnded(Ending ending, Completions& done)
+{
+    std::optional<InFlight> flight;
+    flight.swap(_inFlight);
+    if (_helper)
+        _helper->end();
+    _helper.reset();
+    _channel.close();
+    _helperPid = 0;
+    for (auto& [id, document] : _documents)
+        document.openInHelper = false;
+    if (ending != Ending::OnPurpose)
+        qCWarning(lcPdfEngine) << "the engine's helper ended; a new one takes over";
+
+    if (!flight || (ending == Ending::BeforeServing && flight->reopening)) {
+        if (ending != Ending::OnPurpose && ++_deathsWhileIdle >= kDeathsBeforeUnavailable)
+            failEverything(QStringLiteral("the helper program ended %1 times in a row at start").arg(_deathsWhileIdle),
+                           done);
+        return;
+    }
+    if (flight->reopening) {
+        Document* document = findDocument(flight->reopening);
+        if (document && ending == Ending::WhileServing && ++document->reopenFaults >= kFaultsBeforeGivingUp)
+            document->lost = true;
+        return;
+    }
+    std::unique_ptr<Job> job = std::move(flight->job);
+    if (ending == Ending::OnPurpose) {
+        fail(*job, done);
+        return;
+    }
+    if (ending == Ending::BeforeServing) {
+        requeueFirst(std::move(job));
+        return;
+    }
+    ++job->faults;
+    bool givenUp = job->faults >= kFaultsBeforeGivingUp;
+    if (job->operation == Operation::Render) {
+        if (Document* document = findDocument(job->documentId)) {
+            if (++document->renderFaults[job->page] >= kFaultsBeforeGivingUp)
+                document->brokenPages.insert(job->page);
+            givenUp = givenUp || document->brokenPages.contains(job->page);
+        }
+    }
+    if (!givenUp) {
+        requeueFirst(std::move(job));
+        return;
+    }
+    qCWarning(lcPdfEngine) << "a request ended the engine's helper" << job->faults << "times; it is given up";
+    fail(*job, done, PdfOpenFailure{PdfOpenFailure::Kind::EngineStopped, 1, {}});
+}
+
+// No helper can be had: every request waiting is answered as failed.
+void PdfEngineCore::failEverything(const QString& why, Completions& done)
+{
+    if (_unavailable.isEmpty())
+        qCWarning(lcPdfEngine).noquote() << "the PDF engine is unavailable:" << why;
+    _unavailable = why;
+    for (auto& queue : _queues) {
+        for (std::unique_ptr<Job>& job : queue)
+            fail(*job, done, PdfOpenFailure{PdfOpenFailure::Kind::EngineUnavailable, 1, why});
+        queue.clear();
+    }
+}
+
+bool PdfEngineCore::isWanted(const Job& job) const
+{
+    if (!_documents.count(job.documentId))
+        return false;
+    // The first draw of page 1 is wanted for the next open until someone asks for it.
+    if (job.keptForNextOpen && job.waiters.empty())
+        return true;
+    return std::any_of(job.waiters.cbegin(), job.waiters.cend(),
+                       [](const RenderWaiter& waiter) { return !isCancelled(waiter.cancel); });
+}
+
+PdfOpenResult PdfEngineCore::resultFor(quint64 id, Document& document)
+{
+    PdfDocumentRef handle = document.handle.lock();
+    if (!handle) {
+        // A handle whose last reference went may still have its release queued; the count
+        // keeps the document open until every handle made for it is released.
+        std::weak_ptr<PdfEngineCore> core = weak_from_this();
+        handle = std::make_shared<PdfEngineDocument>(id, document.key, document.pageCount, document.firstPage, [core, id] {
+            if (const std::shared_ptr<PdfEngineCore> alive = core.lock())
+                alive->release(id);
+        });
+        document.handle = handle;
+        ++document.handles;
+    }
+    PdfOpenResult result;
+    result.document = handle;
+    result.pageCount = document.pageCount;
+    result.firstPage = document.firstPage;
+    result.firstPageImage = std::exchange(document.firstPageImage, std::nullopt);
+    document.firstPageTaken = true;
+    return result;
+}
+
+void PdfEngineCore::fail(Job& job, Completions& done, std::optional<PdfOpenFailure> failure)
+{
+    switch (job.operation) {
+    case Operation::Open: {
+        PdfOpenResult failed;
+        failed.failure = failure.value_or(PdfOpenFailure{});
+        done.push_back(deliver(job.opened, failed));
+        break;
+    }
+    case Operation::Render:
+        for (RenderWaiter& waiter : job.waiters)
+            done.push_back(deliver(waiter.promise, QImage()));
+        break;
+    case Operation::PageInfos: done.push_back(deliver(job.infos, QList<PdfPageInfo>())); break;
+    case Operation::Text: done.push_back(deliver(job.text, PdfPageText())); break;
+    case Operation::Permissions: done.push_back(deliver(job.permissionWord, std::optional<quint32>())); break;
+    case Operation::Close:
+    case Operation::GiveWay: break;
+    }
+    // What the job held (a document handle among it) goes after the lock, with the completions.
+    done.push_back([keep = std::move(job.keepsOpen)] {});
+}
+
+void PdfEngineCore::requeueFirst(std::unique_ptr<Job> job)
+{
+    _queues[size_t(job->priority)].push_front(std::move(job));
+}
+
+PdfEngineCore::Document* PdfEngineCore::findDocument(quint64 id)
+{
+    const auto found = _documents.find(id);
+    return found == _documents.end() ? nullptr : &found->second;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/unique_fd.h"
+
+#include <QByteArrayList>
+#include <QString>
+#include <optional>
+#include <sys/types.h>
+
+// The engine's helper program as a running process: started with one end of a local socket as
+// its descriptor 3, the other end kept here. Ending it never waits for what it is doing.
+class PdfHelperProcess {
+public:
+    // Where the helper program is: the build tree's module folder for programs inside the build
+    // tree, otherwise the folder installed beside the program. Empty when it cannot be told.
+    static QString executablePath();
+
+    // Starts `executable` with the program's environment and `environment` ("NAME=value"
+    // entries) added. Nullopt, with `error` set, when it cannot be started.
+    static std::optional<PdfHelperProcess> start(const QString& executable, const QByteArrayList& environment,
+                                                 QString& error);
+
+    PdfHelperProcess(PdfHelperProcess&& other) noexcept;
+    PdfHelperProcess& operator=(PdfHelperProcess&& other) noexcept;
+    ~PdfHelperProcess();
+
+    pid_t processId() const { return _pid; }
+    // The program's end of the socket, non-blocking; taken over by the caller.
+    UniqueFd takeSocket() { return std::move(_socket); }
+    // Kills the process at once and collects it.
+    void end();
+
+private:
+    PdfHelperProcess(pid_t pid, UniqueFd socket) : _pid(pid), _socket(std::move(socket)) {}
+    pid_t _pid = -1;
+    UniqueFd _socket;
+};

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "document_view/engine/document_engine.h"
+#include "document_view/engine/pdf_page_info.h"
+#include "document_view/engine/pdf_text_reader.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <optional>
+
+// The messages between the program and the engine's helper process. Each message is one CBOR
+// map; on the socket it travels as a frame (pdf_helper_channel.h) that may carry descriptors:
+// the file of an open, the shared memory of a page image. Every request but Close and GiveWay
+// gets exactly one answer, in order, carrying the request's serial number.
+//
+// Decoding checks the shape of a message and its values' own ranges; what a value must match
+// (the size asked for, the pages of the document) is checked by whoever reads the answer.
+namespace pdf_helper_protocol {
+
+inline constexpr int kVersion = 1;
+// Larger frames are refused as malformed: the longest page text stays far below.
+inline constexpr qsizetype kMaximumMessageBytes = 64 * 1024 * 1024;
+// Values no answer may go beyond.
+inline constexpr int kMaximumPageCount = 50'000'000;
+inline constexpr int kMaximumImageSide = 1 << 16;
+inline constexpr double kMaximumPagePoints = 1e7;
+
+enum class Operation { Open, Close, PageInfos, Render, Text, Permissions, GiveWay };
+
+struct Request {
+    Operation operation = Operation::GiveWay;
+    quint64 serial = 0;
+    quint64 document = 0;
+    // Open: the file (sent as a descriptor) as it was when the program opened it, and the
+    // name used in the helper's messages.
+    qint64 fileSize = 0;
+    qint64 fileModifiedNs = 0;
+    QString name;
+    // PageInfos: from `page` for about `budgetMs`; Text: of `page`, boxes for `budgetMs`
+    // (negative: no limit); Render: `page`, `pageImageSize`, `clip`.
+    int page = 0;
+    int budgetMs = 0;
+    QSize pageImageSize;
+    QRect clip;
+};
+
+// A page image in shared memory (sent as a descriptor): `size` pixels of 4 bytes, in
+// premultiplied ARGB, `bytesPerLine` apart, from the start of the block.
+struct ImageLayout {
+    QSize size;
+    qsizetype bytesPerLine = 0;
+    qsizetype byteCount() const { return bytesPerLine * size.height(); }
+};
+
+struct Answer {
+    quint64 serial = 0;
+    // Open
+    bool opened = false;
+    int pageCount = 0;
+    PdfPageInfo firstPage;
+    PdfOpenFailure failure;
+    // PageInfos
+    QList<PdfPageInfo> pageInfos;
+    // Render: none when the page could not be drawn
+    std::optional<ImageLayout> image;
+    // Text
+    PdfPageText text;
+    // Permissions
+    std::optional<quint32> permissions;
+};
+
+QByteArray encodeRequest(const Request& request);
+std::optional<Request> decodeRequest(QByteArrayView message);
+
+// The answer to a request of `operation`.
+QByteArray encodeAnswer(Operation operation, const Answer& answer);
+std::optional<Answer> decodeAnswer(Operation operation, QByteArrayView message);
+
+// Whether a request of `operation` is answered.
+bool isAnswered(Operation operation);
+// How many descriptors a message carries.
+int descriptorCount(const Request& request);
+int descriptorCount(Operation operation, const Answer& answer);
+
+}  // namespace pdf_helper_protocol

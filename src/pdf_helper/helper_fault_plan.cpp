@@ -1,0 +1,84 @@
+#include "pdf_helper/helper_fault_plan.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+void sleepFor(int milliseconds)
+{
+    timespec wait{milliseconds / 1000, long(milliseconds % 1000) * 1000000};
+    while (nanosleep(&wait, &wait) != 0) {
+    }
+}
+
+[[noreturn]] void crash()
+{
+    std::raise(SIGSEGV);
+    std::abort();
+}
+
+}  // namespace
+
+HelperFaultPlan HelperFaultPlan::fromEnvironment()
+{
+#ifdef ORVALIS_HELPER_FAULTS
+    return parse(qgetenv("ORVALIS_PDF_HELPER_FAULTS"));
+#else
+    return {};
+#endif
+}
+
+HelperFaultPlan HelperFaultPlan::parse(const QByteArray& text)
+{
+    HelperFaultPlan plan;
+    for (const QByteArray& item : text.split(',')) {
+        const QByteArray entry = item.trimmed();
+        if (entry == "crash-open") {
+            plan._crashOnOpen = true;
+            continue;
+        }
+        const int at = entry.indexOf('@');
+        if (at <= 0)
+            continue;
+        const QByteArray name = entry.left(at);
+        const QList<QByteArray> numbers = entry.mid(at + 1).split(':');
+        bool pageRead = false;
+        const int page = numbers.value(0).toInt(&pageRead);
+        const int milliseconds = numbers.value(1).toInt();
+        if (!pageRead || page < 0)
+            continue;
+        if (name == "crash")
+            plan._faults.append({Action::Crash, page, 0});
+        else if (name == "abort")
+            plan._faults.append({Action::Abort, page, 0});
+        else if (name == "hang")
+            plan._faults.append({Action::Hang, page, 0});
+        else if (name == "slow" && milliseconds > 0)
+            plan._faults.append({Action::Slow, page, milliseconds});
+    }
+    return plan;
+}
+
+void HelperFaultPlan::beforeRender(int page) const
+{
+    for (const Fault& fault : _faults) {
+        if (fault.page != page)
+            continue;
+        switch (fault.action) {
+        case Action::Crash: crash();
+        case Action::Abort: std::abort();
+        case Action::Hang:
+            for (;;)
+                sleepFor(1000);
+        case Action::Slow: sleepFor(fault.milliseconds); break;
+        }
+    }
+}
+
+void HelperFaultPlan::beforeOpen() const
+{
+    if (_crashOnOpen)
+        crash();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+// Faults the helper acts out on purpose, so that tests can see the program survive them: a
+// crash, an abort, a hang or a slow render on a given page, or a crash while opening. Read from
+// the environment variable ORVALIS_PDF_HELPER_FAULTS in builds made with test hooks
+// (ORVALIS_HELPER_FAULTS); release builds ignore it. The plan is a comma-separated list of
+// `crash@P`, `abort@P`, `hang@P`, `slow@P:MS` (P a 0-based page) and `crash-open`.
+class HelperFaultPlan {
+public:
+    static HelperFaultPlan fromEnvironment();
+    static HelperFaultPlan parse(const QByteArray& text);
+
+    // Acts out what the plan says for a render of `page` (returns only for slow renders and
+    // pages without a fault), and for an open.
+    void beforeRender(int page) const;
+    void beforeOpen() const;
+
+    bool isEmpty() const { return _faults.isEmpty() && !_crashOnOpen; }
+
+private:
+    enum class Action { Crash, Abort, Hang, Slow };
+    struct Fault {
+        Action action;
+        int page;
+        int milliseconds;
+    };
+    QList<Fault> _faults;
+    bool _crashOnOpen = false;
+};
