@@ -110,6 +110,30 @@ QByteArray largeGridContent(double side)
     return content;
 }
 
+// Small rectangles scattered over the whole page, each filled in a colour of its own: cheap to
+// write, slow to draw, since the renderer fills every one of them, one path at a time.
+QByteArray slowPageContent(QSizeF size, int shapes)
+{
+    QByteArray content;
+    content.reserve(qsizetype(shapes) * 48);
+    quint32 state = 12345u;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;  // 24 bits
+    };
+    for (int i = 0; i < shapes; ++i) {
+        const quint32 position = next();
+        const quint32 colour = next();
+        const double x = double(position & 0xfff) / 4096.0 * (size.width() - 6);
+        const double y = double(position >> 12) / 4096.0 * (size.height() - 6);
+        const double side = 1.5 + double(colour & 0x3);
+        content += number(double((colour >> 2) & 0xff) / 255.0) + ' ' + number(double((colour >> 10) & 0xff) / 255.0)
+                   + ' ' + number(double((colour >> 18) & 0x3f) / 63.0) + " rg " + number(x) + ' ' + number(y) + ' '
+                   + number(side) + ' ' + number(side) + " re f\n";
+    }
+    return content;
+}
+
 // Writes the file through a ".part" name, so that an interrupted run leaves nothing to reuse.
 QString writeDocument(const QString& file, const std::function<void(RawPdfWriter&)>& addPages)
 {
@@ -158,6 +182,21 @@ QString BenchmarkDocuments::textPages(int count)
     return writeDocument(file, [count](RawPdfWriter& writer) {
         for (int i = 0; i < count; ++i)
             writer.addPage(textPageSize(i), textPageContent(i, count, textPageSize(i)));
+    });
+}
+
+QString BenchmarkDocuments::slowPageDocument(int count, int slowPage)
+{
+    if (!isValid() || count < 1)
+        return {};
+    const QString file = fileFor(slowPage < 0 ? QStringLiteral("light-twin-%1").arg(count)
+                                              : QStringLiteral("slow-page-%1-of-%2-%3-shapes").arg(slowPage + 1).arg(count).arg(kSlowPageShapes));
+    if (QFile::exists(file))
+        return file;
+    return writeDocument(file, [count, slowPage](RawPdfWriter& writer) {
+        for (int i = 0; i < count; ++i)
+            writer.addPage(kPortrait, i == slowPage ? slowPageContent(kPortrait, kSlowPageShapes)
+                                                    : textPageContent(i, count, kPortrait));
     });
 }
 

@@ -26,6 +26,13 @@ public:
     QString textPages(int count);
     // One page of kLargeSide × kLargeSide points covered by a labelled grid.
     QString largePage();
+    // `count` A4 pages of text, except page `slowPage` (0-based), which is covered by
+    // kSlowPageShapes small filled rectangles of many colours: several seconds for the engine
+    // to draw at preview size, while every other page takes milliseconds. With `slowPage` −1
+    // every page is text: the same document without the slow page.
+    QString slowPageDocument(int count, int slowPage);
+
+    static constexpr int kSlowPageShapes = 200000;
 
     static QSizeF textPageSize(int pageIndex);
 

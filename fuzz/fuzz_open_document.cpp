@@ -1,17 +1,21 @@
-// Feeds arbitrary bytes to the PDF engine as a file: open, read every page's size, draw the
-// first page small (whole and a clipped part), read its text and the permission word.
-// Every request must finish, and nothing may touch memory it does not own.
+// Feeds arbitrary bytes to the PDF engine as a file, the way the program hands a file to the
+// engine's helper: open, read every page's size, draw the first page small (whole and a clipped
+// part), read its text and the permission word, close. The helper's side runs in this process,
+// so that it is instrumented; every request must be answered with a message that decodes, and
+// nothing may touch memory it does not own.
 
-#include "document_view/engine/pdf_engine.h"
+#include "document_view/engine/pdf_file_snapshot.h"
+#include "document_view/engine/pdf_helper_protocol.h"
+#include "document_view/engine/pdf_shared_image.h"
+#include "pdf_helper/pdf_helper_service.h"
 
-#include <QDir>
-#include <QEventLoop>
 #include <QFile>
-#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
+
+using namespace pdf_helper_protocol;
 
 namespace {
 
@@ -20,22 +24,34 @@ namespace {
 constexpr int largestBatchCount = 64;
 
 QTemporaryDir* workDir = nullptr;
+quint64 nextSerial = 1;
 
 void dropMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-// Runs a local event loop until `future` is done.
-template <typename T>
-T await(const QFuture<T>& future)
+PdfHelperService& service()
 {
-    QEventLoop loop;
-    QFutureWatcher<T> watcher;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    if (!future.isFinished())
-        loop.exec();
-    if (future.isCanceled() || future.resultCount() == 0)
-        std::abort();  // every request must deliver a result
-    return future.result();
+    static PdfHelperService served([] { return false; });
+    return served;
+}
+
+// Serves `request` and decodes its answer, which must be there and fit it.
+Answer ask(Request request, std::vector<UniqueFd> descriptors = {})
+{
+    request.serial = nextSerial++;
+    std::optional<PdfHelperService::Reply> reply;
+    if (service().serve({encodeRequest(request), std::move(descriptors)}, reply) != PdfHelperService::Outcome::Answered
+        || !reply)
+        std::abort();
+    const std::optional<Answer> answer = decodeAnswer(request.operation, reply->message);
+    if (!answer || answer->serial != request.serial
+        || int(reply->descriptors.size()) != descriptorCount(request.operation, *answer))
+        std::abort();
+    if (answer->image) {
+        const QSize expected = request.clip.isEmpty() ? request.pageImageSize : request.clip.size();
+        if (answer->image->size != expected || mapSharedImage(reply->descriptors.front(), *answer->image).isNull())
+            std::abort();
+    }
+    return *answer;
 }
 
 QSize smallImageSize(QSizeF page, int longestSide)
@@ -55,47 +71,37 @@ bool writeInput(const QString& path, const uint8_t* data, size_t size)
            && file.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size);
 }
 
-// One engine for the whole run, as the application has.
-PdfEngine& fuzzEngine()
+void exercise(const Answer& opened, quint64 document)
 {
-    static PdfEngine engine;
-    return engine;
-}
-
-void exercise(const PdfOpenResult& opened)
-{
-    PdfEngine& engine = fuzzEngine();
-    if (!opened.document) {
-        if (!opened.failure)
-            std::abort();  // a refused file always says why
+    if (!opened.opened)
         return;
-    }
-    if (opened.document->pageCount() != opened.pageCount)
-        std::abort();
-
+    Request request;
+    request.document = document;
+    request.operation = Operation::PageInfos;
     int known = 0;
     for (int batch = 0; known < opened.pageCount && batch < largestBatchCount; ++batch) {
-        const QList<PdfPageInfo> infos = await(engine.readPageInfos(opened.document, known, 50));
-        if (infos.isEmpty())
-            std::abort();  // a batch before the end holds at least one page
-        for (const PdfPageInfo& info : infos)
-            if (info.rotation % 90 != 0 || info.rotation < 0 || info.rotation >= 360)
-                std::abort();
-        known += int(infos.size());
+        request.page = known;
+        request.budgetMs = 50;
+        const Answer infos = ask(request);
+        if (infos.pageInfos.isEmpty() || known + infos.pageInfos.size() > opened.pageCount)
+            std::abort();  // a batch before the end holds at least one page, and no more than there are
+        known += int(infos.pageInfos.size());
     }
     if (opened.pageCount > 0) {
-        const QSize whole = smallImageSize(opened.firstPage.size, 64);
-        const QImage image = await(engine.render(opened.document, 0, whole, {}, makeCancelFlag()));
-        if (!image.isNull() && image.size() != whole)
-            std::abort();
-        const QSize larger = smallImageSize(opened.firstPage.size, 256);
-        const QRect clip(larger.width() / 4, larger.height() / 4, 24, 24);
-        await(engine.render(opened.document, 0, larger, clip & QRect(QPoint(), larger), makeCancelFlag()));
-        const PdfPageText text = await(engine.readText(opened.document, 0));
-        if (text.chars.size() != text.text.size())
-            std::abort();
+        request.operation = Operation::Render;
+        request.page = 0;
+        request.pageImageSize = smallImageSize(opened.firstPage.size, 64);
+        ask(request);
+        request.pageImageSize = smallImageSize(opened.firstPage.size, 256);
+        request.clip = QRect(request.pageImageSize.width() / 4, request.pageImageSize.height() / 4, 24, 24)
+                       & QRect(QPoint(), request.pageImageSize);
+        ask(request);
+        request.operation = Operation::Text;
+        request.budgetMs = 5000;
+        ask(request);
     }
-    await(engine.permissions(opened.document));
+    request.operation = Operation::Permissions;
+    ask(request);
 }
 
 }  // namespace
@@ -114,6 +120,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString path = workDir->filePath(QStringLiteral("input.pdf"));
     if (!writeInput(path, data, size))
         return 0;
-    exercise(await(fuzzEngine().open(path)));
+    UniqueFd file = openRegularFile(path);
+    const std::optional<PdfFileStamp> stamp = PdfFileStamp::of(file.get());
+    if (!stamp)
+        return 0;
+    static quint64 nextDocument = 1;
+    Request open;
+    open.operation = Operation::Open;
+    open.document = nextDocument++;
+    open.fileSize = stamp->size;
+    open.fileModifiedNs = stamp->modifiedNs;
+    open.name = path;
+    std::vector<UniqueFd> descriptors;
+    descriptors.push_back(std::move(file));
+    exercise(ask(open, std::move(descriptors)), open.document);
+    Request close;
+    close.operation = Operation::Close;
+    close.document = open.document;
+    std::optional<PdfHelperService::Reply> reply;
+    if (service().serve({encodeRequest(close), {}}, reply) != PdfHelperService::Outcome::Silent)
+        std::abort();
     return 0;
 }

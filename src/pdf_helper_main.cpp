@@ -3,7 +3,7 @@
 // as descriptors. On Linux it locks itself down before the first request.
 
 #include "document_view/engine/pdf_helper_channel.h"
-#include "pdf_helper/engine_warm_up.h"
+#include "pdf_helper/startup/engine_warm_up.h"
 #include "pdf_helper/helper_fault_plan.h"
 #include "pdf_helper/pdf_helper_service.h"
 #include "pdf_helper/process_lockdown.h"

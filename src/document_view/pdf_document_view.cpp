@@ -7,13 +7,10 @@
 #include "platform/when_finished.h"
 
 #include <QAccessible>
-#include <QBackingStore>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLoggingCategory>
 #include <QPainter>
-#include <QThread>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcDocumentView, "orvalis.documentview", QtWarningMsg)
@@ -23,7 +20,7 @@ constexpr int kFrameMs = 16;
 }  // namespace
 
 PdfDocumentView::PdfDocumentView(DocumentEngine& engine, QWidget* parent)
-    : QWidget(parent), _exposureWatch(*this, [this] { finishOpeningBeforeFrame(); }), _engine(engine),
+    : QWidget(parent), _engine(engine),
       _renderer(engine, _navigator, [this] { return renderConditions(); }, [this] { return nowMs(); }),
       _texts(engine)
 {
@@ -77,7 +74,6 @@ void PdfDocumentView::setDocument(const QString& path, quint64 openGeneration)
     const quint64 token = ++_loadToken;
     qCInfo(lcDocumentView) << "opening" << path;
     _opening = _engine.open(path);
-    _openWaitedFor = false;
     const auto takeIfCurrent = [this, token] {
         if (isCurrentLoad(token) && _opening)
             takeOpenOutcome();
@@ -86,8 +82,7 @@ void PdfDocumentView::setDocument(const QString& path, quint64 openGeneration)
     update();
 }
 
-// The open's outcome, once it has finished: taken when its result comes back through the event
-// loop, or earlier by the wait before a frame.
+// The open's outcome, once its result comes back through the event loop.
 void PdfDocumentView::takeOpenOutcome()
 {
     const QFuture<PdfOpenResult> done = *std::exchange(_opening, std::nullopt);
@@ -95,39 +90,7 @@ void PdfDocumentView::takeOpenOutcome()
         onOpened(PdfOpenResult{nullptr, PdfOpenFailure(), 0, PdfPageInfo(), std::nullopt});
     else
         onOpened(done.result());
-}
-
-// Exposed while the file is being opened, the window waits briefly for the open, which is often
-// about to finish (launched with a file, page 1 is being drawn meanwhile): a frame drawn without
-// it would be replaced a moment later, and on a busy display the second frame waits for the
-// first to be shown.
-void PdfDocumentView::finishOpeningBeforeFrame()
-{
-    if (_state != State::Loading || !_opening || _openWaitedFor)
-        return;
-    _openWaitedFor = true;
-    const QDeadlineTimer deadline(kOpenWaitBeforeFrameMs);
-    if (!_opening->isFinished())
-        readyWindowSurface(*window());
-    while (!_opening->isFinished() && !deadline.hasExpired())
-        QThread::msleep(1);
-    if (_opening->isFinished())
-        takeOpenOutcome();
-}
-
-// The window's first frame, after the wait, would begin by sizing the window's backing store and
-// then touch every page of its fresh memory, some 4 MB at 1200 × 800. Done while the wait goes
-// on anyway, the frame is painted at once when the open is in. Only where measured, on X11, whose
-// backing store is a plain image in shared memory; the frame that follows paints all of it.
-void PdfDocumentView::readyWindowSurface(QWidget& window)
-{
-    QBackingStore* store = window.backingStore();
-    if (!store || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    if (store->size() != window.size())
-        store->resize(window.size());
-    if (auto* image = dynamic_cast<QImage*>(store->paintDevice()))
-        image->fill(Qt::transparent);
+    emit openFinished();
 }
 
 void PdfDocumentView::forgetDocument()

@@ -8,7 +8,6 @@
 #include "document_view/render_scheduler.h"
 #include "document_view/text_selection.h"
 #include "document_view/view_key_action.h"
-#include "document_view/window_exposure_watch.h"
 #include "theme/theme.h"
 
 #include <QColor>
@@ -48,10 +47,6 @@ public:
     static constexpr int kPageInfoDelayMs = 100;
     static constexpr int kPageInfoBatchMs = 250;
     static constexpr int kKeyMoveMs = 100;
-    // How long the window's frame after its exposure may wait for an open about to finish, so
-    // that it shows the document rather than an empty view replaced a moment later. At most once
-    // per open.
-    static constexpr int kOpenWaitBeforeFrameMs = 50;
     // The selection's colour when no theme has given one.
     static constexpr QRgb kFallbackSelectionColor = 0x80808080;
 
@@ -113,6 +108,8 @@ public:
 signals:
     // A document has opened: the moves above act on it from now on.
     void documentOpened();
+    // The open of the file set last has ended: opened (after documentOpened) or failed.
+    void openFinished();
     // The view lets go of its document: it starts loading another file, or it goes away.
     void documentReleased();
 
@@ -131,8 +128,6 @@ protected:
 private:
     void forgetDocument();
     void takeOpenOutcome();
-    void finishOpeningBeforeFrame();
-    static void readyWindowSurface(QWidget& window);
     void onOpened(const PdfOpenResult& result);
     void showFailure(const QString& text);
     void readNextPageInfos();
@@ -185,8 +180,6 @@ private:
     quint64 _generation = 0;
     quint64 _loadToken = 0;
     std::optional<QFuture<PdfOpenResult>> _opening;  // while the engine opens the file
-    bool _openWaitedFor = false;
-    WindowExposureWatch _exposureWatch;
     PdfDocumentRef _document;
     QList<PageSizeEntry> _pageSizes;
     int _nextUnknownPage = 0;

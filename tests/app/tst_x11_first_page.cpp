@@ -1,20 +1,18 @@
 #include "app/early_open.h"
 #include "app/orvalis_viewer_app.h"
+#include "app/viewer_launch.h"
 #include "document_view/pdf_document_view.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 #include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
 #include "pdf_viewer/presentation/widgets/pdf_toolbar.h"
-#include "support/fake_document_engine.h"
 #include "support/fakes.h"
 #include "support/pdf_fixtures.h"
 #include "support/test_engine.h"
 
-#include <QBackingStore>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
-#include <thread>
 
 // Launched with a file, the program draws the part of page 1 its view will show while the window
 // is still being built. In a real window, as the window system sizes it.
@@ -27,8 +25,6 @@ private slots:
     void firstViewSizeIsTheViewsSize();
     void theViewFindsPageOneDrawn();
     void theViewDoesNotDrawPageOneAgain();
-    void theFirstFrameWaitsBrieflyForTheOpen_data();
-    void theFirstFrameWaitsBrieflyForTheOpen();
     void theFirstFrameShowsTheDocumentBeforeTheChrome();
 
 private:
@@ -136,68 +132,6 @@ private:
 };
 }  // namespace
 
-void TestX11FirstPage::theFirstFrameWaitsBrieflyForTheOpen_data()
-{
-    QTest::addColumn<int>("answerAfterMs");
-    QTest::addColumn<bool>("openAtFirstPaint");
-    QTest::newRow("the open finishes a moment after the window is exposed") << 10 << true;
-    QTest::newRow("the open takes longer than the frame may wait") << 400 << false;
-}
-
-// The window is exposed while its view's file is still being opened. An open that finishes a
-// moment later is waited for, so the first frame already shows the document; a longer one is not.
-void TestX11FirstPage::theFirstFrameWaitsBrieflyForTheOpen()
-{
-    QFETCH(int, answerAfterMs);
-    QFETCH(bool, openAtFirstPaint);
-    FakeDocumentEngine engine;
-    PdfDocumentView view(engine);
-    view.resize(400, 300);
-    view.setDocument(QStringLiteral("fake.pdf"), 1);
-    QCOMPARE(engine.opens.size(), 1);
-    QSignalSpy opened(&view, &PdfDocumentView::documentOpened);
-
-    // The window's surface is made ready while the frame waits: when the open's outcome is taken
-    // (during the wait, or later), the backing store already has the window's size.
-    std::optional<QSize> surfaceWhenOpened;
-    connect(&view, &PdfDocumentView::documentOpened, this, [&] { surfaceWhenOpened = view.backingStore()->size(); });
-
-    std::optional<bool> openWhenFirstPainted;
-    FirstEventHook paintHook(QEvent::Paint, [&] { openWhenFirstPainted = view.state() == PdfDocumentView::State::Open; });
-    view.installEventFilter(&paintHook);
-    std::thread answer;
-    const std::shared_ptr<QPromise<PdfOpenResult>> open = engine.opens.first();
-    FirstEventHook exposeHook(QEvent::Expose, [&] {
-        answer = std::thread([open, answerAfterMs] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(answerAfterMs));
-            open->addResult(FakeDocumentEngine::openResult(2));
-            open->finish();
-        });
-    });
-    view.show();
-    // Installed last, so it runs before the view's own look at the exposure.
-    view.windowHandle()->installEventFilter(&exposeHook);
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QTRY_VERIFY(openWhenFirstPainted.has_value());
-    answer.join();
-    QCOMPARE(*openWhenFirstPainted, openAtFirstPaint);
-    // Taken early or late, the open's outcome is taken once.
-    QTRY_COMPARE(view.state(), PdfDocumentView::State::Open);
-    QTest::qWait(20);
-    QCOMPARE(opened.count(), 1);
-    QCOMPARE(view.pageCount(), 2);
-    QCOMPARE(surfaceWhenOpened, std::optional<QSize>(view.size()));
-
-    // Whatever the surface held before, the frame painted all of it.
-    const QImage onScreen = view.screen()->grabWindow(view.winId()).toImage();
-    QCOMPARE(onScreen.size(), view.size() * view.devicePixelRatio());
-    int black = 0;
-    for (int y = 0; y < onScreen.height(); ++y)
-        for (int x = 0; x < onScreen.width(); ++x)
-            black += (onScreen.pixel(x, y) & 0xFFFFFFu) == 0;
-    QCOMPARE(black, 0);
-}
-
 // Launched with a document, as the program starts: the document view's first frame comes while
 // the toolbar is still a plain bar, and the toolbar's controls reach the screen right after.
 void TestX11FirstPage::theFirstFrameShowsTheDocumentBeforeTheChrome()
@@ -205,16 +139,14 @@ void TestX11FirstPage::theFirstFrameShowsTheDocumentBeforeTheChrome()
     const QString path = fixtures->uniform("launch.pdf", 2);
     FakeRepository repository;
     PdfViewerStateController controller(repository);
-    EarlyOpen early(testEngine(), controller, path,
-                    OrvalisViewerApp::firstDocumentViewSize(controller.isSidebarVisible()),
-                    QGuiApplication::primaryScreen()->devicePixelRatio());
-    controller.loadPdf(path);
-    OrvalisViewerApp app(controller, testEngine(), nullptr, PdfViewerPage::ChromeBuild::AfterFirstFrame);
+    ViewerLaunch launch(testEngine(), controller);
+    launch.openStartFile(path);
+    OrvalisViewerApp app(controller, testEngine(), nullptr, launch.chromeBuild());
     PdfViewerPage* page = app.page();
     std::optional<bool> chromePendingAtFirstPaint;
     FirstEventHook paintHook(QEvent::Paint, [&] { chromePendingAtFirstPaint = page->isChromePending(); });
     page->documentRegion()->view()->installEventFilter(&paintHook);
-    app.show();
+    launch.showWindow(app);
     QVERIFY(QTest::qWaitForWindowExposed(app.window()));
     QTRY_VERIFY(chromePendingAtFirstPaint.has_value());
     QVERIFY(*chromePendingAtFirstPaint);

@@ -23,37 +23,6 @@ private:
     PdfFixtures _fixtures;
     QString _twelvePages;
 
-    // The open-file dialog: a window of its own, found by leaving out the main window.
-    qulonglong waitForDialogWindow()
-    {
-        qulonglong dialog = 0;
-        eventually([&] {
-            for (qulonglong window : xinput::windows(app().processId(), QStringLiteral(".+"))) {
-                if (window != app().window())
-                    dialog = window;
-            }
-            return dialog != 0;
-        });
-        return dialog;
-    }
-
-    // Types `path` into the open-file dialog's name field and confirms it.
-    void typeIntoDialog(qulonglong dialog, const QString& path)
-    {
-        xinput::focusWindow(dialog);
-        E2E_WAIT_TREE(tree.find([](const AccessibleNode& node) {
-            return node.role == QLatin1String("text") && node.name.startsWith(QLatin1String("File name"));
-        }));
-        const AccessibilitySnapshot tree = app().tree();
-        const AccessibleNode* nameField = tree.find([](const AccessibleNode& node) {
-            return node.role == QLatin1String("text") && node.name.startsWith(QLatin1String("File name"));
-        });
-        xinput::click(nameField->extents.center());
-        xinput::key(QStringLiteral("ctrl+a"));
-        xinput::typeText(path);
-        xinput::key(QStringLiteral("Return"));
-    }
-
     // Closes the open document the way `route` says.
     void closeDocument(CloseRoute route)
     {

@@ -1,10 +1,37 @@
 #include "e2e_test.h"
 
-bool EndToEndTest::launch(SystemLook look, const QStringList& arguments)
+bool EndToEndTest::launch(SystemLook look, const QStringList& arguments, const QStringList& environment)
 {
     _endExpected = false;
     _app = std::make_unique<ViewerApp>();
-    return _app->start(look, arguments);
+    return _app->start(look, arguments, environment);
+}
+
+qulonglong EndToEndTest::waitForDialogWindow()
+{
+    qulonglong dialog = 0;
+    eventually([&] {
+        for (qulonglong window : xinput::windows(app().processId(), QStringLiteral(".+"))) {
+            if (window != app().window())
+                dialog = window;
+        }
+        return dialog != 0;
+    });
+    return dialog;
+}
+
+void EndToEndTest::typeIntoDialog(qulonglong dialog, const QString& path)
+{
+    const auto isNameField = [](const AccessibleNode& node) {
+        return node.role == QLatin1String("text") && node.name.startsWith(QLatin1String("File name"));
+    };
+    xinput::focusWindow(dialog);
+    E2E_WAIT_TREE(tree.find(isNameField));
+    const AccessibilitySnapshot tree = app().tree();
+    xinput::click(tree.find(isNameField)->extents.center());
+    xinput::key(QStringLiteral("ctrl+a"));
+    xinput::typeText(path);
+    xinput::key(QStringLiteral("Return"));
 }
 
 void EndToEndTest::cleanup()

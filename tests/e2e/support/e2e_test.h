@@ -23,7 +23,8 @@ class EndToEndTest : public QObject {
     Q_OBJECT
 protected:
     // Starts the viewer; failure() says why when it returns false.
-    bool launch(SystemLook look, const QStringList& arguments = {});
+    // `environment` holds "NAME=value" entries added to the program's environment.
+    bool launch(SystemLook look, const QStringList& arguments = {}, const QStringList& environment = {});
     ViewerApp& app() { return *_app; }
     // The test ends the viewer itself, so its end is no failure.
     void expectTheViewerToEnd() { _endExpected = true; }
@@ -32,6 +33,11 @@ protected:
     // A spot outside the viewer's window where the pointer hovers nothing.
     static QPoint parking() { return QPoint(1500, 950); }
     void parkPointer() { xinput::moveTo(parking()); }
+
+    // The open-file dialog: a window of its own, found by leaving out the main window.
+    qulonglong waitForDialogWindow();
+    // Types `path` into the open-file dialog's name field and confirms it.
+    void typeIntoDialog(qulonglong dialog, const QString& path);
 
 private slots:
     void cleanup();

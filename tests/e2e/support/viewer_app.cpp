@@ -3,7 +3,9 @@
 #include "desktop_session.h"
 #include "viewer_screen.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -47,7 +49,7 @@ ViewerApp::~ViewerApp()
     }
 }
 
-bool ViewerApp::start(SystemLook look, const QStringList& arguments)
+bool ViewerApp::start(SystemLook look, const QStringList& arguments, const QStringList& extraEnvironment)
 {
     if (!AccessibilityTree::startBus(&_failure))
         return false;
@@ -60,6 +62,10 @@ bool ViewerApp::start(SystemLook look, const QStringList& arguments)
     if (look == SystemLook::Dark) {
         environment.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("gtk3"));
         environment.insert(QStringLiteral("GTK_THEME"), QStringLiteral("Adwaita:dark"));
+    }
+    for (const QString& entry : extraEnvironment) {
+        const qsizetype equals = entry.indexOf(u'=');
+        environment.insert(entry.left(equals), entry.mid(equals + 1));
     }
     _process = std::make_unique<QProcess>();
     _process->setProcessEnvironment(environment);
@@ -92,6 +98,29 @@ bool ViewerApp::start(SystemLook look, const QStringList& arguments)
         return false;
     }
     return true;
+}
+
+QList<qint64> ViewerApp::helperProcessIds() const
+{
+    QList<qint64> helpers;
+    if (!isRunning())
+        return helpers;
+    const QString parent = QString::number(_process->processId());
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isProcess = false;
+        const qint64 id = entry.toLongLong(&isProcess);
+        if (!isProcess)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        const QString line = QString::fromLocal8Bit(stat.readAll());
+        const QStringList fields = line.mid(line.lastIndexOf(u')') + 2).split(u' ');
+        if (fields.size() > 1 && fields[1] == parent && fields[0] != QLatin1String("Z"))
+            helpers << id;
+    }
+    return helpers;
 }
 
 bool ViewerApp::isRunning() const

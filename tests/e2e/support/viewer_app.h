@@ -31,9 +31,12 @@ public:
     ViewerApp(const ViewerApp&) = delete;
     ViewerApp& operator=(const ViewerApp&) = delete;
 
-    // Starts the program with `arguments` and waits until its window is shown, has the
-    // keyboard focus and publishes its toolbar.
-    bool start(SystemLook look, const QStringList& arguments = {});
+    // Starts the program with `arguments` and `environment` ("NAME=value" entries added to the
+    // desktop's) and waits until its window is shown, has the keyboard focus and publishes its
+    // toolbar.
+    bool start(SystemLook look, const QStringList& arguments = {}, const QStringList& environment = {});
+    // The program's helper processes (the PDF engine's), by process id.
+    QList<qint64> helperProcessIds() const;
     QString failure() const { return _failure; }
     bool isRunning() const;
     // Waits for the program to end by itself; its exit code then, or nothing.

@@ -1,4 +1,4 @@
-#include "pdf_helper/engine_warm_up.h"
+#include "pdf_helper/startup/engine_warm_up.h"
 
 #include "document_view/engine/pdf_file_bytes.h"
 #include "document_view/engine/pdf_page_renderer.h"

@@ -1,0 +1,71 @@
+#include "app/viewer_launch.h"
+
+#include "app/orvalis_viewer_app.h"
+#include "document_view/pdf_document_view.h"
+#include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileOpenEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+ViewerLaunch::ViewerLaunch(DocumentEngine& engine, PdfViewerStateController& controller)
+    : _engine(engine), _controller(controller)
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+ViewerLaunch::~ViewerLaunch()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
+}
+
+void ViewerLaunch::openStartFile(const std::optional<QString>& commandLineFile)
+{
+    _startFile = commandLineFile;
+    // A file-open event the system has sent by now is the file the program was started with.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::FileOpen);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    _started = true;
+    if (!_startFile)
+        return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    _earlyOpen = std::make_unique<EarlyOpen>(_engine, _controller, *_startFile,
+                                             OrvalisViewerApp::firstDocumentViewSize(_controller.isSidebarVisible()),
+                                             screen ? screen->devicePixelRatio() : 1.0);
+    // Before the window is built, so that it is built with the document's view rather than with
+    // the empty state that the document would replace at once.
+    _controller.loadPdf(*_startFile);
+}
+
+PdfViewerPage::ChromeBuild ViewerLaunch::chromeBuild() const
+{
+    return isOpeningEarly() ? PdfViewerPage::ChromeBuild::AfterFirstFrame : PdfViewerPage::ChromeBuild::Immediate;
+}
+
+void ViewerLaunch::showWindow(OrvalisViewerApp& app, int waitMs)
+{
+    PdfDocumentView* view = app.page() && app.page()->documentRegion() ? app.page()->documentRegion()->view() : nullptr;
+    if (_startFile && view && view->state() == PdfDocumentView::State::Loading) {
+        QEventLoop loop;
+        connect(view, &PdfDocumentView::openFinished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    app.show();
+}
+
+bool ViewerLaunch::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::FileOpen || watched != QCoreApplication::instance())
+        return QObject::eventFilter(watched, event);
+    const QString file = static_cast<QFileOpenEvent*>(event)->file();
+    if (_started)
+        _controller.loadPdf(file);
+    else if (!_startFile && !file.isEmpty())
+        _startFile = file;
+    return true;
+}

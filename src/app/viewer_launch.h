@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/early_open.h"
+#include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class DocumentEngine;
+class OrvalisViewerApp;
+class PdfViewerStateController;
+
+// The program's launch, from the arguments to the window on screen, in one place:
+//  - the file to start with: the one named on the command line, or else one the system hands
+//    over as the program starts (macOS sends a file opened from the Finder as a file-open
+//    event once the application runs); either is opened early (EarlyOpen) while the window
+//    is built;
+//  - files the system hands over later go to the controller as any open does;
+//  - the window is shown once its view's open has ended, waiting for it at most
+//    kFirstFrameWaitMs through the event loop, so that the first frame shows the document
+//    rather than an empty view replaced a moment later.
+class ViewerLaunch : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kFirstFrameWaitMs = 50;
+
+    ViewerLaunch(DocumentEngine& engine, PdfViewerStateController& controller);
+    ~ViewerLaunch() override;
+
+    // Call before the window is built: picks the file to start with and starts opening it.
+    void openStartFile(const std::optional<QString>& commandLineFile);
+    std::optional<QString> startFile() const { return _startFile; }
+    bool isOpeningEarly() const { return _earlyOpen && _earlyOpen->isHolding(); }
+    // Launched with a file, the window's toolbar is built after its first frame.
+    PdfViewerPage::ChromeBuild chromeBuild() const;
+
+    // Shows the window; with a start file, once its view's open has ended or `waitMs` has passed.
+    void showWindow(OrvalisViewerApp& app, int waitMs = kFirstFrameWaitMs);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    DocumentEngine& _engine;
+    PdfViewerStateController& _controller;
+    bool _started = false;
+    std::optional<QString> _startFile;
+    std::unique_ptr<EarlyOpen> _earlyOpen;
+};

@@ -1,0 +1,185 @@
+#include "app/orvalis_viewer_app.h"
+#include "app/viewer_launch.h"
+#include "document_view/pdf_document_view.h"
+#include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
+#include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
+#include "support/fake_document_engine.h"
+#include "support/fakes.h"
+
+#include <QFileOpenEvent>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+// Calls `action` on the first event of `type` an object receives, before the object handles it.
+class FirstEventHook : public QObject {
+public:
+    FirstEventHook(QEvent::Type type, std::function<void()> action) : _type(type), _action(std::move(action)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == _type && _action)
+            std::exchange(_action, nullptr)();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEvent::Type _type;
+    std::function<void()> _action;
+};
+
+const QString kFile = QStringLiteral("/documentos/relatório.pdf");
+
+PdfDocumentView* viewOf(const OrvalisViewerApp& app)
+{
+    return app.page() && app.page()->documentRegion() ? app.page()->documentRegion()->view() : nullptr;
+}
+
+// Answers every open the engine has been asked for with a document of `pageCount` pages.
+void answerOpens(FakeDocumentEngine& engine, int pageCount)
+{
+    for (const auto& open : engine.opens) {
+        if (open->future().isFinished())
+            continue;
+        open->addResult(FakeDocumentEngine::openResult(pageCount));
+        open->finish();
+    }
+}
+
+}  // namespace
+
+// The launch, as the program runs it: the file to start with comes from the command line or
+// from the system as the program starts, is opened while the window is built, and the window
+// is shown once its view's open has ended, after a short wait at most.
+class TestViewerLaunch : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aFileFromTheSystemAtStartIsOpenedEarly();
+    void theCommandLineFileComesFirst();
+    void withoutAFileTheWindowIsBuiltEmpty();
+    void aFileFromTheSystemLaterIsOpenedAsAnyOther();
+    void theFirstFrameWaitsForTheOpen_data();
+    void theFirstFrameWaitsForTheOpen();
+};
+
+// macOS hands a file opened from the Finder over as a file-open event once the application
+// runs: one already waiting when the window is about to be built is the file to start with.
+void TestViewerLaunch::aFileFromTheSystemAtStartIsOpenedEarly()
+{
+    FakeDocumentEngine engine;
+    FakeRepository repository;
+    PdfViewerStateController controller(repository);
+    ViewerLaunch launch(engine, controller);
+    QCoreApplication::postEvent(QCoreApplication::instance(), new QFileOpenEvent(kFile));
+    launch.openStartFile(std::nullopt);
+
+    QCOMPARE(launch.startFile(), std::optional<QString>(kFile));
+    QCOMPARE(controller.filePath(), std::optional<QString>(kFile));
+    // Opened early, with a first draw of page 1 planned, like a file on the command line.
+    QVERIFY(launch.isOpeningEarly());
+    QCOMPARE(engine.opens.size(), 1);
+    QCOMPARE(launch.chromeBuild(), PdfViewerPage::ChromeBuild::AfterFirstFrame);
+
+    // The window is built with the document's view, which shares the early open.
+    OrvalisViewerApp app(controller, engine, nullptr, launch.chromeBuild());
+    QVERIFY(viewOf(app));
+    QCOMPARE(viewOf(app)->path(), kFile);
+    QCOMPARE(engine.opens.size(), 2);
+    QTimer::singleShot(0, [&engine] { answerOpens(engine, 3); });
+    launch.showWindow(app);
+    QCOMPARE(viewOf(app)->state(), PdfDocumentView::State::Open);
+    QCOMPARE(viewOf(app)->pageCount(), 3);
+}
+
+// Launched with a file on the command line, that is the file shown; an event the system sends
+// for a file as the program starts does not replace it.
+void TestViewerLaunch::theCommandLineFileComesFirst()
+{
+    FakeDocumentEngine engine;
+    FakeRepository repository;
+    PdfViewerStateController controller(repository);
+    ViewerLaunch launch(engine, controller);
+    QCoreApplication::postEvent(QCoreApplication::instance(), new QFileOpenEvent(QStringLiteral("/outro.pdf")));
+    launch.openStartFile(kFile);
+    QCOMPARE(launch.startFile(), std::optional<QString>(kFile));
+    QCOMPARE(controller.filePath(), std::optional<QString>(kFile));
+    QCOMPARE(engine.opens.size(), 1);
+}
+
+void TestViewerLaunch::withoutAFileTheWindowIsBuiltEmpty()
+{
+    FakeDocumentEngine engine;
+    FakeRepository repository;
+    PdfViewerStateController controller(repository);
+    ViewerLaunch launch(engine, controller);
+    launch.openStartFile(std::nullopt);
+    QVERIFY(!launch.startFile());
+    QVERIFY(!launch.isOpeningEarly());
+    QCOMPARE(launch.chromeBuild(), PdfViewerPage::ChromeBuild::Immediate);
+    OrvalisViewerApp app(controller, engine, nullptr, launch.chromeBuild());
+    launch.showWindow(app);
+    QVERIFY(app.window()->isVisible());
+    QVERIFY(!viewOf(app));
+    QVERIFY(engine.opens.isEmpty());
+}
+
+// Once the window is up, a file the system hands over is opened in it, as a drop would be.
+void TestViewerLaunch::aFileFromTheSystemLaterIsOpenedAsAnyOther()
+{
+    FakeDocumentEngine engine;
+    FakeRepository repository;
+    PdfViewerStateController controller(repository);
+    ViewerLaunch launch(engine, controller);
+    launch.openStartFile(std::nullopt);
+    OrvalisViewerApp app(controller, engine, nullptr, launch.chromeBuild());
+    launch.showWindow(app);
+    QFileOpenEvent event(kFile);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &event);
+    QCOMPARE(controller.filePath(), std::optional<QString>(kFile));
+    QVERIFY(!launch.isOpeningEarly());
+    QTRY_VERIFY(viewOf(app));
+    QCOMPARE(viewOf(app)->path(), kFile);
+}
+
+void TestViewerLaunch::theFirstFrameWaitsForTheOpen_data()
+{
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("the open ends during the wait") << true;
+    QTest::newRow("the open takes longer than the wait") << false;
+}
+
+// The wait runs the event loop: the open's answer, given while it runs, reaches the view before
+// the window's first frame. Without an answer the window is shown anyway when the wait is up.
+void TestViewerLaunch::theFirstFrameWaitsForTheOpen()
+{
+    QFETCH(bool, answered);
+    FakeDocumentEngine engine;
+    FakeRepository repository;
+    PdfViewerStateController controller(repository);
+    ViewerLaunch launch(engine, controller);
+    launch.openStartFile(kFile);
+    OrvalisViewerApp app(controller, engine, nullptr, launch.chromeBuild());
+    PdfDocumentView* view = viewOf(app);
+    QVERIFY(view);
+    std::optional<PdfDocumentView::State> stateAtFirstPaint;
+    FirstEventHook paintHook(QEvent::Paint, [&] { stateAtFirstPaint = view->state(); });
+    view->installEventFilter(&paintHook);
+    if (answered)
+        QTimer::singleShot(0, [&engine] { answerOpens(engine, 2); });
+
+    launch.showWindow(app);
+    QVERIFY(app.window()->isVisible());
+    QCOMPARE(view->state(), answered ? PdfDocumentView::State::Open : PdfDocumentView::State::Loading);
+    QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+    QTRY_VERIFY(stateAtFirstPaint.has_value());
+    QCOMPARE(*stateAtFirstPaint, answered ? PdfDocumentView::State::Open : PdfDocumentView::State::Loading);
+
+    // Answered later, the open still ends in the window.
+    answerOpens(engine, 2);
+    QTRY_COMPARE(view->state(), PdfDocumentView::State::Open);
+}
+
+QTEST_MAIN(TestViewerLaunch)
+#include "tst_viewer_launch.moc"

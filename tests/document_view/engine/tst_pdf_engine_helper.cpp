@@ -1,0 +1,286 @@
+// The engine's helper process as the program meets it: a render nobody wants any more is
+// stopped, a helper that crashes, aborts, hangs or is killed is replaced and the view's
+// requests carry on, a page or an open that keeps ending the helper is given up, the open's
+// answer never waits for page 1's image, and quitting never waits for a render.
+//
+// The helper acts out its faults from a plan in its environment (ORVALIS_PDF_HELPER_FAULTS),
+// which only builds with test hooks read.
+
+#include "document_view/engine/pdf_engine.h"
+#include "document_view/engine/pdf_helper_process.h"
+#include "support/pdf_fixtures.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+#include <cerrno>
+#include <csignal>
+#include <memory>
+
+namespace {
+
+template <typename T>
+bool finishes(const QFuture<T>& future, int timeoutMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!future.isFinished() && timer.elapsed() < timeoutMs)
+        QTest::qWait(1);
+    return future.isFinished();
+}
+
+#define AWAIT(future) QVERIFY2(finishes(future), "the engine did not answer")
+
+std::unique_ptr<PdfEngine> engineWithFaults(const QByteArray& plan)
+{
+    PdfEngine::Options options;
+    options.helperEnvironment << "ORVALIS_PDF_HELPER_FAULTS=" + plan;
+    return std::make_unique<PdfEngine>(options);
+}
+
+bool processIsGone(pid_t pid)
+{
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+const QSize kSmall(60, 85);
+
+}  // namespace
+
+class TestPdfEngineHelper : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void anUnwantedSlowRenderIsStopped_data();
+    void anUnwantedSlowRenderIsStopped();
+    void aWantedSlowRenderRunsToItsEnd();
+    void aPageThatEndsTheHelperTwiceIsGivenUp_data();
+    void aPageThatEndsTheHelperTwiceIsGivenUp();
+    void aKilledHelperIsReplacedAndItsDocumentsOpenedAgain();
+    void aRenderUnderWayWhenTheHelperIsKilledIsAnsweredOnce();
+    void anOpenThatEndsTheHelperTwiceFails();
+    void theHelperIsLockedDown();
+    void theOpenDoesNotWaitForPageOnesImage();
+    void shuttingDownDoesNotWaitForARender();
+
+private:
+    PdfFixtures _fixtures;
+    QString _pages;
+};
+
+void TestPdfEngineHelper::initTestCase()
+{
+#ifndef ORVALIS_HELPER_FAULTS
+    QSKIP("the helper acts out faults only in builds with test hooks");
+#endif
+    QVERIFY(_fixtures.isValid());
+    _pages = _fixtures.uniform(QStringLiteral("pages.pdf"), 4);
+    QVERIFY(!_pages.isEmpty());
+    QVERIFY(!PdfHelperProcess::executablePath().isEmpty());
+}
+
+void TestPdfEngineHelper::anUnwantedSlowRenderIsStopped_data()
+{
+    QTest::addColumn<QByteArray>("fault");
+    QTest::newRow("slow") << QByteArray("slow@1:60000");
+    QTest::newRow("hanging") << QByteArray("hang@1");
+}
+
+// The user moves on while a page takes minutes: the page asked for next is drawn long before
+// the slow one would have ended, and the slow one's request gets no image.
+void TestPdfEngineHelper::anUnwantedSlowRenderIsStopped()
+{
+    QFETCH(QByteArray, fault);
+    const auto engine = engineWithFaults(fault);
+    QFuture<PdfOpenResult> opening = engine->open(_pages);
+    AWAIT(opening);
+    const PdfDocumentRef document = opening.result().document;
+    QVERIFY(document);
+    const int startsBefore = engine->helperStartCount();
+
+    const PdfCancelFlag slowFlag = makeCancelFlag();
+    QFuture<QImage> slow = engine->render(document, 1, kSmall, {}, slowFlag);
+    QFuture<QImage> next = engine->render(document, 2, kSmall, {}, makeCancelFlag());
+    slowFlag->store(true);
+    // 60 s of slowness, or forever: an answer within 20 s means the render was stopped.
+    QVERIFY2(finishes(next, 20000), "the page asked for next waited for the unwanted one");
+    QVERIFY(!next.result().isNull());
+    QVERIFY(slow.isFinished());
+    QVERIFY(slow.result().isNull());
+    QCOMPARE(engine->helperStartCount(), startsBefore + 1);
+}
+
+// Without the flag the slow render is what the user waits for: it is not stopped, and the next
+// request comes after it.
+void TestPdfEngineHelper::aWantedSlowRenderRunsToItsEnd()
+{
+    const auto engine = engineWithFaults("slow@1:1500");
+    engine->open(_pages);
+    QFuture<PdfOpenResult> opening = engine->open(_pages);
+    AWAIT(opening);
+    const PdfDocumentRef document = opening.result().document;
+    const int startsBefore = engine->helperStartCount();
+    QFuture<QImage> slow = engine->render(document, 1, kSmall, {}, makeCancelFlag());
+    QFuture<QImage> next = engine->render(document, 2, kSmall, {}, makeCancelFlag());
+    AWAIT(next);
+    QVERIFY(slow.isFinished());
+    QVERIFY(!slow.result().isNull());
+    QVERIFY(!next.result().isNull());
+    QCOMPARE(engine->helperStartCount(), startsBefore);
+}
+
+void TestPdfEngineHelper::aPageThatEndsTheHelperTwiceIsGivenUp_data()
+{
+    QTest::addColumn<QByteArray>("fault");
+    QTest::newRow("crash") << QByteArray("crash@1");
+    QTest::newRow("abort") << QByteArray("abort@1");
+}
+
+// A page whose render ends the helper is asked once more in a new helper; a second end gives it
+// up for that document (it stays white) without another helper. The other pages carry on.
+void TestPdfEngineHelper::aPageThatEndsTheHelperTwiceIsGivenUp()
+{
+    QFETCH(QByteArray, fault);
+    const auto engine = engineWithFaults(fault);
+    QFuture<PdfOpenResult> opening = engine->open(_pages);
+    AWAIT(opening);
+    const PdfDocumentRef document = opening.result().document;
+    QFuture<QImage> before = engine->render(document, 0, kSmall, {}, makeCancelFlag());
+    AWAIT(before);
+    QVERIFY(!before.result().isNull());
+    const int startsBefore = engine->helperStartCount();
+
+    QFuture<QImage> failing = engine->render(document, 1, kSmall, {}, makeCancelFlag());
+    QFuture<QImage> after = engine->render(document, 2, kSmall, {}, makeCancelFlag());
+    AWAIT(after);
+    QVERIFY(failing.isFinished());
+    QVERIFY(failing.result().isNull());
+    QVERIFY(!after.result().isNull());
+    QCOMPARE(engine->helperStartCount(), startsBefore + 2);
+
+    QFuture<QImage> again = engine->render(document, 1, QSize(30, 42), {}, makeCancelFlag());
+    AWAIT(again);
+    QVERIFY(again.result().isNull());
+    QFuture<QImage> text = engine->render(document, 3, kSmall, {}, makeCancelFlag());
+    AWAIT(text);
+    QVERIFY(!text.result().isNull());
+    QCOMPARE(engine->helperStartCount(), startsBefore + 2);
+}
+
+// Killed from outside (by the user, the system's memory killer), the helper is replaced: the
+// document the view shows keeps its handle, and its pages, text and sizes still come.
+void TestPdfEngineHelper::aKilledHelperIsReplacedAndItsDocumentsOpenedAgain()
+{
+    PdfEngine engine;
+    QFuture<PdfOpenResult> opening = engine.open(_pages);
+    AWAIT(opening);
+    const PdfDocumentRef document = opening.result().document;
+    const pid_t first = engine.helperProcessId();
+    QVERIFY(first > 0);
+    QCOMPARE(::kill(first, SIGKILL), 0);
+    QTRY_VERIFY(engine.helperProcessId() != first);
+
+    QFuture<QImage> image = engine.render(document, 3, kSmall, {}, makeCancelFlag());
+    QFuture<QList<PdfPageInfo>> infos = engine.readPageInfos(document, 2, 250);
+    QFuture<PdfPageText> text = engine.readText(document, 1);
+    AWAIT(text);
+    QVERIFY(!image.result().isNull());
+    QCOMPARE(infos.result().size(), 2);
+    QVERIFY(infos.result().first().known);
+    QVERIFY(text.result().text.contains(PdfFixtures::pageLabel(1)));
+    QVERIFY(processIsGone(first));
+    QCOMPARE(engine.openDocumentCount(), 1);
+}
+
+// The request the killed helper was serving goes to the one that replaces it; the answer comes
+// once, from the new helper, with the image asked for.
+void TestPdfEngineHelper::aRenderUnderWayWhenTheHelperIsKilledIsAnsweredOnce()
+{
+    const auto engine = engineWithFaults("slow@1:300");
+    QFuture<PdfOpenResult> opening = engine->open(_pages);
+    AWAIT(opening);
+    const PdfDocumentRef document = opening.result().document;
+    const pid_t first = engine->helperProcessId();
+    QFuture<QImage> image = engine->render(document, 1, kSmall, {}, makeCancelFlag());
+    QCOMPARE(::kill(first, SIGKILL), 0);
+    AWAIT(image);
+    QCOMPARE(image.resultCount(), 1);
+    QCOMPARE(image.result().size(), kSmall);
+    QVERIFY(engine->helperProcessId() != first);
+    QVERIFY(processIsGone(first));
+}
+
+void TestPdfEngineHelper::anOpenThatEndsTheHelperTwiceFails()
+{
+    const auto engine = engineWithFaults("crash-open");
+    QFuture<PdfOpenResult> opening = engine->open(_pages);
+    AWAIT(opening);
+    QVERIFY(!opening.result().document);
+    QVERIFY(opening.result().failure);
+    QCOMPARE(opening.result().failure->kind, PdfOpenFailure::Kind::EngineStopped);
+    QCOMPARE(engine->openDocumentCount(), 0);
+}
+
+// The helper the program starts has given up what it could gain and runs under its filter
+// (what the filter refuses is tested with the filter itself).
+void TestPdfEngineHelper::theHelperIsLockedDown()
+{
+#ifndef __linux__
+    QSKIP("the helper locks itself down on Linux only");
+#else
+    PdfEngine engine;
+    QFuture<PdfOpenResult> opening = engine.open(_pages);
+    AWAIT(opening);
+    QFile status(QStringLiteral("/proc/%1/status").arg(engine.helperProcessId()));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    const QByteArray lines = status.readAll();
+    QVERIFY2(lines.contains("\nNoNewPrivs:\t1\n"), lines.constData());
+    QVERIFY2(lines.contains("\nSeccomp:\t2\n"), lines.constData());
+#endif
+}
+
+// Launched with a file, the program opens it with a first draw of page 1. The open's answer and
+// the window's own open of the same file come while that draw is still under way; the window's
+// render of the same part then waits for that one draw rather than make another.
+void TestPdfEngineHelper::theOpenDoesNotWaitForPageOnesImage()
+{
+    const auto engine = engineWithFaults("slow@0:1500");
+    const QSize part(120, 170);
+    QFuture<PdfOpenResult> early = engine->open(_pages, [part](QSizeF, int) -> std::optional<PdfPagePart> {
+        return PdfPagePart{part, QRect(), 0.2};
+    });
+    AWAIT(early);
+    QCOMPARE(early.result().pageCount, 4);
+    QCOMPARE(engine->renderCount(), 0);
+
+    QFuture<PdfOpenResult> window = engine->open(_pages);
+    AWAIT(window);
+    QCOMPARE(engine->renderCount(), 0);
+    QCOMPARE(window.result().document, early.result().document);
+    QVERIFY(!window.result().firstPageImage);
+
+    QFuture<QImage> pageOne = engine->render(window.result().document, 0, part, {}, makeCancelFlag());
+    AWAIT(pageOne);
+    QCOMPARE(pageOne.result().size(), part);
+    QCOMPARE(engine->renderCount(), 1);
+}
+
+// Quitting while a page takes a minute: the helper is gone when shutDown returns, and the
+// render's future ends without an image.
+void TestPdfEngineHelper::shuttingDownDoesNotWaitForARender()
+{
+    const auto engine = engineWithFaults("slow@1:60000");
+    QFuture<PdfOpenResult> opening = engine->open(_pages);
+    AWAIT(opening);
+    QFuture<QImage> slow = engine->render(opening.result().document, 1, kSmall, {}, makeCancelFlag());
+    const pid_t helper = engine->helperProcessId();
+    QVERIFY(helper > 0);
+    engine->shutDown();
+    QVERIFY(processIsGone(helper));
+    QVERIFY(slow.isFinished());
+    QCOMPARE(slow.resultCount(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestPdfEngineHelper)
+#include "tst_pdf_engine_helper.moc"

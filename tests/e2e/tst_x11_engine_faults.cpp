@@ -1,0 +1,146 @@
+// The real program when its PDF engine misbehaves: a page that takes forever to draw, a helper
+// process killed while the user scrolls. The helper acts out a fault plan given in its
+// environment (ORVALIS_PDF_HELPER_FAULTS; test builds only): "hang@1" makes the render of
+// page 2 (0-based 1) never end.
+
+#include "e2e_test.h"
+#include "support/pdf_fixtures.h"
+
+#include <QFileInfo>
+#include <csignal>
+
+namespace {
+
+const QColor kWhite(255, 255, 255);
+
+QString faults(const QString& plan)
+{
+    return QStringLiteral("ORVALIS_PDF_HELPER_FAULTS=") + plan;
+}
+
+} // namespace
+
+class EngineFaultsTest : public EndToEndTest {
+    Q_OBJECT
+private:
+    PdfFixtures _fixtures;
+    QString _twelvePages;
+    QString _onePage;
+
+    QRect documentInWindow() { return app().inWindow(viewer::documentRect(app().tree(), app().windowRect())); }
+
+    bool openTwelvePages(const QStringList& environment = {})
+    {
+        if (!launch(SystemLook::Light, {_twelvePages}, environment))
+            return false;
+        return app().waitForTree(
+            [](const AccessibilitySnapshot& tree) { return viewer::pageCountText(tree) == QLatin1String("/ 12"); });
+    }
+
+    void typePage(int page)
+    {
+        QVERIFY(app().clickNode(viewer::kPageField, QStringLiteral("text")));
+        xinput::key(QStringLiteral("ctrl+a"));
+        xinput::typeText(QString::number(page));
+        xinput::key(QStringLiteral("Return"));
+    }
+
+    // Waits until the page at the top of the view is drawn and shows `page`'s marks.
+    void waitForPageDrawn(int page)
+    {
+        std::optional<int> mark;
+        E2E_WAIT((mark = viewer::topPageMark(app().grab(), documentInWindow()), mark == page),
+                 QStringLiteral("the page at the top shows %1 marks, not %2").arg(mark.value_or(0)).arg(page));
+    }
+
+    qint64 onlyHelper()
+    {
+        QList<qint64> helpers;
+        eventually([&] { return (helpers = app().helperProcessIds()).size() == 1; });
+        return helpers.size() == 1 ? helpers.first() : 0;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_fixtures.isValid());
+        _twelvePages = viewer::writeMarkedDocument(_fixtures.path(QStringLiteral("twelve.pdf")), 12);
+        _onePage = viewer::writeMarkedDocument(_fixtures.path(QStringLiteral("outro.pdf")), 1, {QStringLiteral("Outro")});
+        QVERIFY(!_twelvePages.isEmpty());
+        QVERIFY(!_onePage.isEmpty());
+    }
+
+    // The engine's helper is killed (by the user, by the system's memory killer) while the user
+    // scrolls: the window stays, and the pages come back drawn by the helper that replaces it.
+    void killingTheHelperWhileScrolling()
+    {
+        QVERIFY2(openTwelvePages(), qPrintable(failure()));
+        waitForPageDrawn(1);
+        const qint64 first = onlyHelper();
+        QVERIFY(first > 0);
+        const QPoint onPages = documentInWindow().center() + app().windowRect().topLeft();
+        xinput::wheel(onPages, 6);
+        QCOMPARE(::kill(pid_t(first), SIGKILL), 0);
+        xinput::wheel(onPages, 6);
+        typePage(7);
+        E2E_WAIT(app().pageFieldText() == QLatin1String("7"), "page 7 in the page field");
+        waitForPageDrawn(7);
+        const qint64 second = onlyHelper();
+        QVERIFY(second > 0);
+        QVERIFY(second != first);
+        // Pages drawn before the helper went, and pages drawn since, alike.
+        typePage(1);
+        waitForPageDrawn(1);
+        QVERIFY(app().isRunning());
+    }
+
+    // From page 1 to page 12 while page 2's render never ends: page 12 is drawn all the same.
+    void jumpingAwayFromAPageThatNeverEnds()
+    {
+        QVERIFY2(openTwelvePages({faults(QStringLiteral("hang@1"))}), qPrintable(failure()));
+        waitForPageDrawn(1);
+        typePage(12);
+        waitForPageDrawn(12);
+    }
+
+    // Another file opened while a page of the first one never ends: the new file is drawn.
+    void openingAnotherFileWhileAPageNeverEnds()
+    {
+        QVERIFY2(openTwelvePages({faults(QStringLiteral("hang@1"))}), qPrintable(failure()));
+        waitForPageDrawn(1);
+        xinput::key(QStringLiteral("ctrl+o"));
+        const qulonglong dialog = waitForDialogWindow();
+        QVERIFY(dialog);
+        typeIntoDialog(dialog, _onePage);
+        E2E_WAIT_TREE(viewer::pageCountText(tree) == QLatin1String("/ 1"));
+        waitForPageDrawn(1);
+        QCOMPARE(viewer::title(app().tree()), QStringLiteral("outro.pdf"));
+    }
+
+    // Launched on a file whose page 1 never finishes drawing: the page count and the white pages
+    // come as soon as the file is open.
+    void launchingOnAPageThatNeverEnds()
+    {
+        QVERIFY2(openTwelvePages({faults(QStringLiteral("hang@0"))}), qPrintable(failure()));
+        const QRect document = documentInWindow();
+        E2E_WAIT(viewer::near(app().grab().pixelColor(document.center()), kWhite),
+                 "a white page in the middle of the view");
+        QVERIFY(!viewer::topPageMark(app().grab(), document));
+    }
+
+    // Quitting while page 1 never finishes drawing: the program and its helper end at once.
+    void quittingWhileAPageNeverEnds()
+    {
+        QVERIFY2(openTwelvePages({faults(QStringLiteral("hang@0"))}), qPrintable(failure()));
+        const qint64 helper = onlyHelper();
+        QVERIFY(helper > 0);
+        QVERIFY(app().clickNode(viewer::kMenuButton, QStringLiteral("push button")));
+        expectTheViewerToEnd();
+        QVERIFY(app().clickNode(QStringLiteral("Sair do Aplicativo"), QStringLiteral("menu item")));
+        QCOMPARE(app().waitForEnd(), std::optional<int>(0));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1/stat").arg(helper)));
+    }
+};
+
+ORVALIS_E2E_MAIN(EngineFaultsTest)
+#include "tst_x11_engine_faults.moc"
