@@ -3,13 +3,12 @@
 #include "app/orvalis_viewer_app.h"
 #include "document_view/document_region.h"
 #include "document_view/engine/pdf_engine.h"
-#include "document_view/model/page_image_policy.h"
 #include "document_view/pdf_document_view.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 #include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
+#include "page_sharpness.h"
 #include "ui_heartbeat.h"
 
-#include <QEventLoop>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -298,7 +297,7 @@ void DocumentRun::measureRestingPaint()
 
 void DocumentRun::delivered(const DeliveredEvent& event)
 {
-    if (_phase == Phase::Idle && !_waitLoop)
+    if (_phase == Phase::Idle && !_wait.isWaiting())
         return;
     if (_view && event.receiver == _view && event.type == QEvent::Paint) {
         if (_phase == Phase::Scrolling)
@@ -324,8 +323,7 @@ void DocumentRun::delivered(const DeliveredEvent& event)
         _viewPaintEndNs = -1;
     }
     afterTask();
-    if (_waitLoop && _waitDone && _waitDone())
-        _waitLoop->quit();
+    _wait.afterTask();
 }
 
 void DocumentRun::afterViewPaint(qint64 endNs)
@@ -356,27 +354,9 @@ void DocumentRun::afterTask()
         _figures.allSizesMs = msSinceStart(now);
 }
 
-// Sharp: the page's current preview is there and, when the zoom needs more pixels than the
-// preview has, a partial image at screen resolution covers the page's visible part.
 bool DocumentRun::isPageSharp(int pageIndex) const
 {
-    const auto& navigator = _view->navigator();
-    const PageImages* images = _view->images().find(pageIndex);
-    const QRectF pageRect = navigator.layout().pageRect(pageIndex);
-    if (!images || images->preview.isNull() || images->previewPageSize != pageRect.size()
-        || !nearlyEqual(images->previewScale, previewScale(pageRect.size())))
-        return false;
-    const double screenScale = navigator.zoom() * _view->devicePixelRatioF();
-    if (!needsSharpImage(navigator.zoom(), _view->devicePixelRatioF(), images->previewScale))
-        return true;
-    const QRectF visiblePart = pageRect.intersected(navigator.visibleArea());
-    if (visiblePart.isEmpty())
-        return true;
-    const double slack = 1.0 / screenScale;
-    return !images->partial.isNull() && nearlyEqual(images->partialScale, screenScale)
-           && images->partialRect.translated(pageRect.topLeft())
-                  .adjusted(-slack, -slack, slack, slack)
-                  .contains(visiblePart);
+    return ::isPageSharp(*_view, pageIndex);
 }
 
 bool DocumentRun::showsBlankPage() const
@@ -396,22 +376,10 @@ bool DocumentRun::showsBlankPage() const
 
 bool DocumentRun::waitUntil(const std::function<bool()>& done, int limitMs)
 {
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer limit;
-    limit.setSingleShot(true);
-    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    limit.start(limitMs);
-    _waitLoop = &loop;
-    _waitDone = done;
-    loop.exec();
-    _waitLoop = nullptr;
-    _waitDone = nullptr;
-    return done();
+    return _wait.until(done, limitMs);
 }
 
 void DocumentRun::idle(int ms)
 {
-    waitUntil([] { return false; }, ms);
+    _wait.idle(ms);
 }

@@ -2,6 +2,7 @@
 
 #include "bench_application.h"
 #include "duration_stats.h"
+#include "task_wait.h"
 
 #include <QPointer>
 #include <QPointingDevice>
@@ -12,7 +13,6 @@ class OrvalisViewerApp;
 class PdfEngine;
 class PdfDocumentView;
 class PdfViewerStateController;
-class QEventLoop;
 class UiHeartbeat;
 
 // One document to open, and how to go through it.
@@ -129,6 +129,5 @@ private:
     qint64 _scrollStartNs = -1;
     qint64 _viewPaintEndNs = -1;  // the end of the view's paint in the task being delivered
 
-    QEventLoop* _waitLoop = nullptr;
-    std::function<bool()> _waitDone;
+    TaskWait _wait;
 };

@@ -29,6 +29,12 @@ QString shownText(double ms)
 {
     return ms >= 0 ? QStringLiteral("%1 ms").arg(ms, 0, 'f', 0) : QStringLiteral("not shown");
 }
+QString endedText(bool asked, double ms)
+{
+    if (!asked)
+        return QStringLiteral("not asked (no window)");
+    return ms >= 0 ? QStringLiteral("%1 ms").arg(ms, 0, 'f', 0) : QStringLiteral("not ended");
+}
 }  // namespace
 
 double LaunchFigures::viewerMedianMs() const
@@ -53,10 +59,28 @@ double LaunchFigures::ratio() const
     return viewer > 0 && bare > 0 ? viewer / bare : -1;
 }
 
+double QuitFigures::programEndedMedianMs() const
+{
+    return medianOf(programEndedMs);
+}
+
+double QuitFigures::allEndedMedianMs() const
+{
+    return medianOf(allEndedMs);
+}
+
+double QuitFigures::allEndedSlowestMs() const
+{
+    if (allEndedMs.size() < runs || allEndedMs.isEmpty())
+        return -1;
+    return *std::max_element(allEndedMs.cbegin(), allEndedMs.cend());
+}
+
 LaunchBenchmark::LaunchBenchmark(PrivateDisplay& display, const QString& workFolder, Settings settings,
                                  Progress progress)
     : _marked(QDir(workFolder).filePath(QStringLiteral("marked"))),
       _timer(display, display.environment(runtimeFolder(workFolder))),
+      _quitTimer(display, display.environment(runtimeFolder(workFolder))),
       _settings(settings),
       _progress(std::move(progress))
 {
@@ -100,23 +124,31 @@ LaunchFigures LaunchBenchmark::firstPage(const QString& name, const QString& pat
     return figures;
 }
 
-MemoryFigures LaunchBenchmark::medianResident(const QString& program, const QString& document,
-                                             const QStringList& command, LaunchTimer::Until until)
+MemoryFigures LaunchBenchmark::medianMemory(const QString& program, const QString& document,
+                                           const QStringList& command, LaunchTimer::Until until)
 {
-    QList<double> settled;
-    QList<double> peak;
+    QList<double> programKiB;
+    QList<double> helperKiB;
+    QList<double> totalKiB;
+    QList<double> peakKiB;
     for (int i = 0; i < kMemoryRuns; ++i) {
         const LaunchTiming timing = _timer.run(command, _settings.limitMs, until, _settings.settleMs);
-        if (timing.residentKiB >= 0) {
-            settled << double(timing.residentKiB);
-            peak << double(timing.peakResidentKiB);
-        }
+        if (timing.memory.programKiB < 0)
+            continue;
+        programKiB << double(timing.memory.programKiB);
+        if (timing.memory.childrenKiB >= 0)
+            helperKiB << double(timing.memory.childrenKiB);
+        totalKiB << double(timing.memory.totalKiB());
+        peakKiB << double(timing.peakTotalKiB);
     }
     MemoryFigures figures{program, document};
-    if (!settled.isEmpty()) {
-        figures.residentKiB = qint64(medianOf(settled));
-        figures.peakResidentKiB = qint64(medianOf(peak));
+    if (!programKiB.isEmpty()) {
+        figures.programKiB = qint64(medianOf(programKiB));
+        figures.totalKiB = qint64(medianOf(totalKiB));
+        figures.peakTotalKiB = qint64(medianOf(peakKiB));
     }
+    if (!helperKiB.isEmpty())
+        figures.helperKiB = qint64(medianOf(helperKiB));
     return figures;
 }
 
@@ -124,13 +156,38 @@ QList<MemoryFigures> LaunchBenchmark::memory(const QString& name, const QString&
 {
     QList<MemoryFigures> figures;
     const QString viewer = QStringLiteral("Orvalis Viewer");
-    figures << medianResident(viewer, QString(), {viewerProgram()}, LaunchTimer::Until::Window);
+    figures << medianMemory(viewer, QString(), {viewerProgram()}, LaunchTimer::Until::Window);
     const QString marked = _marked.marked(path, name);
     if (marked.isEmpty())
         return figures;
-    figures << medianResident(viewer, name, {viewerProgram(), marked}, LaunchTimer::Until::Marker);
-    figures << medianResident(QStringLiteral("Bare stack"), name, {bareStackProgram(), marked},
+    figures << medianMemory(viewer, name, {viewerProgram(), marked}, LaunchTimer::Until::Marker);
+    figures << medianMemory(QStringLiteral("Bare stack"), name, {bareStackProgram(), marked},
                               LaunchTimer::Until::Marker);
+    return figures;
+}
+
+QuitFigures LaunchBenchmark::quit(const QString& name, const QString& path, QuitTimer::Request request)
+{
+    QuitFigures figures;
+    figures.document = name;
+    figures.request = request == QuitTimer::Request::CloseWindow ? QStringLiteral("window closed")
+                                                                 : QStringLiteral("SIGTERM to the program");
+    for (int i = 0; i < _settings.runs; ++i) {
+        const QuitTiming timing =
+            _quitTimer.run({viewerProgram(), path}, request, _settings.quitHeadStartMs, _settings.quitLimitMs);
+        ++figures.runs;
+        figures.withHelper += timing.children > 0 ? 1 : 0;
+        figures.helperBusy += timing.childBusy ? 1 : 0;
+        if (timing.programEndedMs >= 0)
+            figures.programEndedMs << timing.programEndedMs;
+        if (timing.allEndedMs >= 0)
+            figures.allEndedMs << timing.allEndedMs;
+        _progress(QStringLiteral("  quit %1 (%2): %3 the program, %4 with its helper%5")
+                      .arg(i + 1)
+                      .arg(figures.request, endedText(timing.asked, timing.programEndedMs),
+                           endedText(timing.asked, timing.allEndedMs),
+                           timing.childBusy ? QStringLiteral(", which was drawing") : QString()));
+    }
     return figures;
 }
 

@@ -2,6 +2,7 @@
 
 #include "launch_timer.h"
 #include "marked_document.h"
+#include "quit_timer.h"
 
 #include <QList>
 #include <QString>
@@ -23,12 +24,30 @@ struct LaunchFigures {
     double ratio() const;  // −1 when either side never showed page 1
 };
 
-// Resident memory of one program a while after its window or page 1 showed.
+// The proportional set size (Pss) of one program and of its helper process a while after its
+// window or page 1 showed, in KiB; −1 where it was not read.
 struct MemoryFigures {
     QString program;
-    QString document;  // empty for the window without a document
-    qint64 residentKiB = -1;      // once opening has settled
-    qint64 peakResidentKiB = -1;  // the most seen while opening
+    QString document;        // empty for the window without a document
+    qint64 programKiB = -1;  // once opening has settled
+    qint64 helperKiB = -1;   // −1 when the program had no helper process
+    qint64 totalKiB = -1;
+    qint64 peakTotalKiB = -1;  // the most of both together seen while opening
+};
+
+// Quitting the viewer while it shows a document: from the request to end until the program and
+// its helper process have both ended.
+struct QuitFigures {
+    QString document;
+    QString request;  // how the program was asked to end
+    QList<double> programEndedMs;  // one per run in which the program ended in time
+    QList<double> allEndedMs;      // one per run in which the program and its helper ended in time
+    int runs = 0;
+    int withHelper = 0;  // runs in which the program had its helper process when asked
+    int helperBusy = 0;  // runs in which the helper was drawing when asked
+    double programEndedMedianMs() const;
+    double allEndedMedianMs() const;
+    double allEndedSlowestMs() const;  // −1 when some run did not end in time
 };
 
 // The bare stack's time to page 1 for one file of a folder of real documents.
@@ -49,6 +68,10 @@ public:
         // After page 1 showed, before the memory is read: long enough for every page size of
         // the 5 000 pages to be read (about 1.5 s here).
         int settleMs = 4000;
+        // After the window showed, before the viewer is asked to quit: long enough for the
+        // helper to be drawing page 1.
+        int quitHeadStartMs = 300;
+        int quitLimitMs = 10000;
     };
     using Progress = std::function<void(const QString&)>;
 
@@ -58,6 +81,8 @@ public:
     LaunchFigures firstPage(const QString& name, const QString& path, int pageCount);
     // The viewer without a document, the viewer with `path` and the bare stack with `path`.
     QList<MemoryFigures> memory(const QString& name, const QString& path);
+    // Launches the viewer on `path` `runs` times and asks it to quit once its window is up.
+    QuitFigures quit(const QString& name, const QString& path, QuitTimer::Request request);
     // One bare-stack launch per PDF file of `folder`, the slowest first.
     QList<SurveyEntry> survey(const QString& folder);
 
@@ -65,11 +90,12 @@ public:
     static QString bareStackProgram();
 
 private:
-    MemoryFigures medianResident(const QString& program, const QString& document, const QStringList& command,
-                                 LaunchTimer::Until until);
+    MemoryFigures medianMemory(const QString& program, const QString& document, const QStringList& command,
+                               LaunchTimer::Until until);
 
     MarkedDocuments _marked;
     LaunchTimer _timer;
+    QuitTimer _quitTimer;
     Settings _settings;
     Progress _progress;
 };

@@ -4,7 +4,7 @@
 
 namespace {
 constexpr double kLaunchRatioLimit = 1.0;
-constexpr double kMemoryLimitMiB = 80;
+constexpr double kMemoryLimitMiB = 85;
 constexpr int kSurveyRows = 10;
 
 QString ms(double value)
@@ -46,11 +46,13 @@ void launchTable(QTextStream& out, const QList<LaunchFigures>& launches)
 
 void memoryTable(QTextStream& out, const QList<MemoryFigures>& memory)
 {
-    out << "| Program | Document | Resident memory, settled | Peak while opening |\n|---|---|---:|---:|\n";
+    out << "| Program | Document | Pss: program | Pss: helper | Pss: together, settled | Together, peak while "
+           "opening |\n|---|---|---:|---:|---:|---:|\n";
     for (const MemoryFigures& figures : memory)
         out << "| " << figures.program << " | "
             << (figures.document.isEmpty() ? QStringLiteral("none (empty window)") : figures.document) << " | "
-            << mib(figures.residentKiB) << " | " << mib(figures.peakResidentKiB) << " |\n";
+            << mib(figures.programKiB) << " | " << mib(figures.helperKiB) << " | " << mib(figures.totalKiB) << " | "
+            << mib(figures.peakTotalKiB) << " |\n";
 }
 
 void surveyTable(QTextStream& out, const QList<SurveyEntry>& survey)
@@ -72,9 +74,9 @@ void targets(QTextStream& out, const QList<LaunchFigures>& launches, const QList
             << ".\n";
     for (const MemoryFigures& figures : memory)
         if (figures.program == QStringLiteral("Orvalis Viewer") && !figures.document.isEmpty())
-            out << "- Resident memory with " << figures.document << " open: " << mib(figures.residentKiB)
-                << " (at most " << kMemoryLimitMiB << " MiB): "
-                << verdict(figures.residentKiB > 0 && double(figures.residentKiB) <= kMemoryLimitMiB * 1024) << ".\n";
+            out << "- Memory (Pss of the program and its helper together) with " << figures.document
+                << " open: " << mib(figures.totalKiB) << " (at most " << kMemoryLimitMiB << " MiB): "
+                << verdict(figures.totalKiB > 0 && double(figures.totalKiB) <= kMemoryLimitMiB * 1024) << ".\n";
 }
 }  // namespace
 
@@ -91,9 +93,10 @@ QString formatLaunchReport(const LaunchSetting& setting, const QList<LaunchFigur
     if (!setting.corpusChoice.isEmpty())
         out << "\nCorpus documents (" << setting.corpusFolder << "): " << setting.corpusChoice << ".\n";
     if (!memory.isEmpty()) {
-        out << "\nResident memory (VmRSS), read every 20 ms for " << setting.memorySettleMs / 1000.0
-            << " s after the window, or page 1, showed: the last reading, once opening has settled (every page "
-            << "size read), and the highest (median of 3 launches):\n\n";
+        out << "\nMemory: the proportional set size (Pss, from /proc/PID/smaps_rollup) of the program and of its "
+            << "child processes (the engine's helper, orvalis-pdf-helper), read every 20 ms for "
+            << setting.memorySettleMs / 1000.0 << " s after the window, or page 1, showed: the last reading, once "
+            << "opening has settled (every page size read), and the highest total (median of 3 launches):\n\n";
         memoryTable(out, memory);
     }
     if (!survey.isEmpty()) {

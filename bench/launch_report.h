@@ -16,6 +16,7 @@ struct LaunchSetting {
 };
 
 // The launch figures as Markdown tables: time to page 1 on screen against the bare stack,
-// resident memory, the corpus survey, and how they compare with the targets.
+// the memory of the program and its helper, the corpus survey, and how they compare with the
+// targets.
 QString formatLaunchReport(const LaunchSetting& setting, const QList<LaunchFigures>& launches,
                            const QList<MemoryFigures>& memory, const QList<SurveyEntry>& survey);

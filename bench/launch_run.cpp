@@ -35,6 +35,21 @@ QList<CorpusDocument> chooseCorpus(const LaunchOptions& options, LaunchBenchmark
     return documents;
 }
 
+void quitAll(const LaunchOptions& options, LaunchBenchmark& benchmark, LaunchResults& results,
+             const std::function<void(const QString&)>& progress)
+{
+    if (options.slowFirstPage.isEmpty() || options.slowFirstPageTwin.isEmpty())
+        return;
+    const QString slow = QStringLiteral("page 1 slow to draw");
+    const QString twin = QStringLiteral("the same without it");
+    for (const QuitTimer::Request request : {QuitTimer::Request::CloseWindow, QuitTimer::Request::Terminate}) {
+        progress(QStringLiteral("quitting while page 1 is drawn …"));
+        results.quits << benchmark.quit(slow, options.slowFirstPage, request);
+        progress(QStringLiteral("quitting without the slow page …"));
+        results.quits << benchmark.quit(twin, options.slowFirstPageTwin, request);
+    }
+}
+
 void launchAll(const LaunchOptions& options, LaunchBenchmark& benchmark, LaunchResults& results,
                const std::function<void(const QString&)>& progress)
 {
@@ -45,16 +60,17 @@ void launchAll(const LaunchOptions& options, LaunchBenchmark& benchmark, LaunchR
         documents << CorpusDocument{QStringLiteral("5 000 pages"), options.fiveThousandPages, 5000};
     documents << results.corpus;
     for (const CorpusDocument& document : documents) {
-        if (!options.only.isEmpty() && !document.name.contains(options.only))
+        if (!options.filter.accepts(document.name))
             continue;
         progress(QStringLiteral("launching with %1 …").arg(document.name));
         results.launches << benchmark.firstPage(document.name, document.path, document.pageCount);
     }
     const QString memoryName = QStringLiteral("5 000 pages");
-    if (!options.fiveThousandPages.isEmpty() && (options.only.isEmpty() || memoryName.contains(options.only))) {
-        progress(QStringLiteral("resident memory …"));
+    if (!options.fiveThousandPages.isEmpty() && options.filter.accepts(memoryName)) {
+        progress(QStringLiteral("memory of the program and its helper …"));
         results.memory = benchmark.memory(memoryName, options.fiveThousandPages);
     }
+    quitAll(options, benchmark, results, progress);
 }
 }  // namespace
 

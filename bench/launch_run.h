@@ -2,6 +2,7 @@
 
 #include "launch_benchmark.h"
 #include "launch_report.h"
+#include "name_filter.h"
 
 #include <QList>
 #include <QString>
@@ -14,11 +15,13 @@ struct LaunchOptions {
     QString workFolder;         // marked copies of the documents go there
     QString onePage;            // generated documents; empty when not written
     QString fiveThousandPages;
+    QString slowFirstPage;      // page 1 takes seconds to draw; empty to skip the quit figures
+    QString slowFirstPageTwin;  // the same document without the slow page
     QString corpusFolder;       // real documents, used when the folder exists
     QStringList corpusFiles;    // file names in corpusFolder
     bool surveyCorpus = false;  // instead, launch the bare stack on every file and take the slowest
     int corpusPick = 4;
-    QString only;               // measure only the documents whose name contains it
+    NameFilter filter;          // measure only the documents it accepts
 };
 
 // A real document the launch figures used, for the other parts of the run.
@@ -33,11 +36,13 @@ struct LaunchResults {
     QList<LaunchFigures> launches;
     QList<MemoryFigures> memory;
     QList<SurveyEntry> survey;
+    QList<QuitFigures> quits;
     QList<CorpusDocument> corpus;
     QStringList notes;  // why a part was skipped
 };
 
-// Starts a private X server and measures launch to page 1 and resident memory there.
+// Starts a private X server and measures there launch to page 1, the memory of the program and
+// its helper, and quitting while a page is being drawn.
 LaunchResults measureLaunches(const LaunchOptions& options, const std::function<void(const QString&)>& progress);
 
 // The page count as Qt's PDF module reads it; 0 when the file does not open.

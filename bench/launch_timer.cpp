@@ -2,7 +2,6 @@
 
 #include "child_process.h"
 #include "private_display.h"
-#include "process_memory.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -71,8 +70,8 @@ LaunchTiming LaunchTimer::run(const QStringList& command, int limitMs, Until unt
         settling.start();
         do {
             QThread::msleep(kMemoryPollMs);
-            timing.residentKiB = residentKiB(program.pid());
-            timing.peakResidentKiB = qMax(timing.peakResidentKiB, timing.residentKiB);
+            timing.memory = programMemory(program.pid());
+            timing.peakTotalKiB = qMax(timing.peakTotalKiB, timing.memory.totalKiB());
         } while (settling.elapsed() < settleMs);
     }
     program.stop();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "process_memory.h"
 #include "screen_probe.h"
 
 #include <QStringList>
@@ -10,8 +11,8 @@ class PrivateDisplay;
 struct LaunchTiming {
     double shownMs = -1;       // the awaited sight was on screen; −1 when it never came
     double toolbarMs = -1;     // the toolbar's controls were on screen too, when watched for
-    qint64 residentKiB = -1;      // resident memory a while later, when asked for
-    qint64 peakResidentKiB = -1;  // the most resident memory seen until then
+    ProgramMemory memory;         // the Pss of the program and its helper a while later, when asked for
+    qint64 peakTotalKiB = -1;     // the most Pss of both together seen until then
     bool exitedEarly = false;  // the program ended before it showed anything
 };
 
@@ -24,8 +25,8 @@ public:
 
     LaunchTimer(PrivateDisplay& display, const QStringList& environment);
 
-    // Ends the program after it was seen, or after `limitMs`. With `settleMs` ≥ 0 its resident
-    // memory is read that long after it was seen, and watched for its peak until then.
+    // Ends the program after it was seen, or after `limitMs`. With `settleMs` ≥ 0 its memory and
+    // its helper's are read that long after it was seen, and watched for their peak until then.
     LaunchTiming run(const QStringList& command, int limitMs, Until until = Until::Marker, int settleMs = -1);
 
 private:

@@ -1,8 +1,9 @@
 // Opens generated documents through the whole application and prints how fast the document
 // view opens, scrolls and paints them, and how much memory its page images take.
 // Also starts the real program from a fresh process in a private X server and times it until
-// page 1 is on screen, against a bare Qt window on the same stack.
-// Usage: orvalis-bench [--documents DIR] [--scroll-frames N] [--only TEXT] [--launch-runs N]
+// page 1 is on screen, against a bare Qt window on the same stack, and times what the program
+// does while a page takes seconds to draw: jumping away, opening another file, quitting.
+// Usage: orvalis-bench [--documents DIR] [--scroll-frames N] [--only TEXT[,TEXT…]] [--launch-runs N]
 //                      [--corpus DIR] [--corpus-files A,B] [--corpus-pick N] [--reading-seconds S]
 
 #include "app/orvalis_viewer_app.h"
@@ -12,7 +13,10 @@
 #include "document_run.h"
 #include "figures_report.h"
 #include "launch_run.h"
+#include "name_filter.h"
 #include "paced_scroll_report.h"
+#include "slow_page_report.h"
+#include "slow_page_run.h"
 #include "ui_heartbeat.h"
 
 #include "document_view/document_region.h"
@@ -44,6 +48,13 @@ const QString kSlowestCorpusFiles = QStringLiteral("issue13447.pdf,bug1721218_re
 
 constexpr double kReadingPace = 1;  // one view height per second
 constexpr double kFlickPace = 5;
+
+// The slow-page figures: a document of kSlowPageCount pages, jumped from page 1 to page
+// kJumpTarget (0-based), each action timed kSlowPageRuns times with the slow page and without.
+const QString kSlowPageSection = QStringLiteral("slow page");
+constexpr int kSlowPageCount = 60;
+constexpr int kJumpTarget = 39;
+constexpr int kSlowPageRuns = 5;
 
 const CorpusDocument* longestDocument(const QList<CorpusDocument>& documents)
 {
@@ -96,7 +107,10 @@ int main(int argc, char* argv[])
         QStringLiteral("About how many frames the scroll through one document takes (default 1200)."),
         QStringLiteral("count"), QStringLiteral("1200"));
     const QCommandLineOption onlyOption(
-        QStringLiteral("only"), QStringLiteral("Measure only the documents whose name contains <text>."),
+        QStringLiteral("only"),
+        QStringLiteral("Measure only the parts whose name contains <text>, or one of several comma-separated "
+                       "texts: document names such as \"1 page\" or \"5 000 pages\" (its memory too), or "
+                       "\"slow page\"."),
         QStringLiteral("text"));
     const QCommandLineOption launchRunsOption(
         QStringLiteral("launch-runs"),
@@ -158,9 +172,23 @@ int main(int argc, char* argv[])
     if (!large.isEmpty())
         cases << BenchmarkCase{QStringLiteral("1 page of 14 400 × 14 400"), large, true};
 
-    const QString only = parser.value(onlyOption);
-    if (!only.isEmpty())
-        cases.removeIf([&](const BenchmarkCase& benchmarkCase) { return !benchmarkCase.name.contains(only); });
+    const NameFilter filter(parser.value(onlyOption));
+    cases.removeIf([&](const BenchmarkCase& benchmarkCase) { return !filter.accepts(benchmarkCase.name); });
+
+    SlowPageDocuments slowPage;
+    QString slowFirstPage;
+    if (filter.accepts(kSlowPageSection)) {
+        slowPage.withSlowPage = prepare(QStringLiteral("document with a slow page 2"), [&] {
+            return documents.slowPageDocument(kSlowPageCount, SlowPageRun::kSlowPage);
+        });
+        slowPage.twin = prepare(QStringLiteral("the same without the slow page"),
+                                [&] { return documents.slowPageDocument(kSlowPageCount, -1); });
+        slowPage.other = onePage;
+        slowPage.jumpTarget = kJumpTarget;
+        slowFirstPage = prepare(QStringLiteral("document with a slow page 1"),
+                                [&] { return documents.slowPageDocument(kSlowPageCount, 0); });
+    }
+    const bool measureSlowPage = !slowPage.withSlowPage.isEmpty() && !slowPage.twin.isEmpty() && !onePage.isEmpty();
 
     // Launches first, while this process is still idle and leaves the cores to the programs.
     LaunchOptions launchOptions;
@@ -172,7 +200,11 @@ int main(int argc, char* argv[])
     launchOptions.corpusFiles = parser.value(corpusFilesOption).split(QLatin1Char(','), Qt::SkipEmptyParts);
     launchOptions.surveyCorpus = parser.isSet(corpusSurveyOption);
     launchOptions.corpusPick = qMax(1, parser.value(corpusPickOption).toInt());
-    launchOptions.only = only;
+    launchOptions.filter = filter;
+    if (!slowFirstPage.isEmpty() && !slowPage.twin.isEmpty()) {
+        launchOptions.slowFirstPage = slowFirstPage;
+        launchOptions.slowFirstPageTwin = slowPage.twin;
+    }
     const LaunchResults launches = measureLaunches(launchOptions, progress);
 
     // Reading pace and a flick through the 500 pages and through the longest chosen real document.
@@ -181,7 +213,7 @@ int main(int argc, char* argv[])
         pacedCases << BenchmarkCase{QStringLiteral("500 pages"), fiveHundred};
     if (const CorpusDocument* longest = longestDocument(launches.corpus))
         pacedCases << BenchmarkCase{longest->name, longest->path};
-    pacedCases.removeIf([&](const BenchmarkCase& benchmarkCase) { return !benchmarkCase.name.contains(only); });
+    pacedCases.removeIf([&](const BenchmarkCase& benchmarkCase) { return !filter.accepts(benchmarkCase.name); });
     const double readingSeconds = qMax(2.0, parser.value(readingSecondsOption).toDouble());
 
     PdfLocalDataSource dataSource;
@@ -221,11 +253,22 @@ int main(int argc, char* argv[])
             }
         }
     }
+    QList<SlowPageComparison> slowPageComparisons;
+    if (measureSlowPage) {
+        progress(QStringLiteral("acting while a page takes seconds to draw …"));
+        SlowPageRun slowPageRun(application, viewer, engine, kSlowPageRuns);
+        slowPageComparisons = slowPageRun.measure(slowPage);
+    }
     controller.closePdf();
 
     std::fputs(qPrintable(formatReport(environment, runs, onePageName, manyPagesName)), stdout);
     if (!pacedRuns.isEmpty())
         std::fputs(qPrintable(formatPacedScrollReport(pacedRuns, readingSeconds)), stdout);
+    if (!slowPageComparisons.isEmpty() || !launches.quits.isEmpty()) {
+        const SlowPageSetting setting{kSlowPageCount, SlowPageRun::kSlowPage + 1, BenchmarkDocuments::kSlowPageShapes,
+                                      kSlowPageRuns, launchOptions.runs, LaunchBenchmark::Settings().quitHeadStartMs};
+        std::fputs(qPrintable(formatSlowPageReport(setting, slowPageComparisons, launches.quits)), stdout);
+    }
     if (launchOptions.runs > 0)
         std::fputs(qPrintable(formatLaunchReport(launches.setting, launches.launches, launches.memory, launches.survey)),
                    stdout);

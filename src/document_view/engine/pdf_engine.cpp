@@ -57,6 +57,11 @@ int PdfEngine::renderCount() const
     return _core ? _core->renderCount() : 0;
 }
 
+int PdfEngine::rendersSent() const
+{
+    return _core ? _core->rendersSent() : 0;
+}
+
 int PdfEngine::helperStartCount() const
 {
     return _core ? _core->helperStartCount() : 0;

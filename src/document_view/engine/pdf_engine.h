@@ -81,6 +81,8 @@ public:
     int openDocumentCount() const;
     // How many render requests the helper has answered since the engine started (for tests).
     int renderCount() const;
+    // How many render requests have been sent to a helper (for tests).
+    int rendersSent() const;
     // How many helpers have been started, and the running one's process (for tests).
     int helperStartCount() const;
     pid_t helperProcessId() const;

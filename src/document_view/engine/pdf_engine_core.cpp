@@ -450,8 +450,12 @@ void PdfEngineCore::send(std::unique_ptr<Job> job, Completions& done)
     flight.job = std::move(job);
     flight.started.start();
     _inFlight = std::move(flight);
-    if (!_channel.send(encodeRequest(request), descriptors))
+    if (!_channel.send(encodeRequest(request), descriptors)) {
         helperEnded(Ending::BeforeServing, done);
+        return;
+    }
+    if (request.operation == Operation::Render)
+        ++_rendersSent;
 }
 
 void PdfEngineCore::sendReopen(quint64 id, Completions& done)

@@ -42,6 +42,7 @@ public:
     int openDocumentCount() const { return _openCount.load(); }
     int renderCount() const { return _renderCount.load(); }
     int helperStartCount() const { return _helperStarts.load(); }
+    int rendersSent() const { return _rendersSent.load(); }
     pid_t helperProcessId() const { return _helperPid.load(); }
 
 private:
@@ -166,5 +167,6 @@ private:
     std::atomic<int> _openCount{0};
     std::atomic<int> _renderCount{0};
     std::atomic<int> _helperStarts{0};
+    std::atomic<int> _rendersSent{0};
     std::atomic<pid_t> _helperPid{0};
 };

@@ -99,9 +99,12 @@ void TestPdfEngineHelper::anUnwantedSlowRenderIsStopped()
     QVERIFY(document);
     const int startsBefore = engine->helperStartCount();
 
+    const int sentBefore = engine->rendersSent();
     const PdfCancelFlag slowFlag = makeCancelFlag();
     QFuture<QImage> slow = engine->render(document, 1, kSmall, {}, slowFlag);
     QFuture<QImage> next = engine->render(document, 2, kSmall, {}, makeCancelFlag());
+    // Not wanted any more once the helper has it under way.
+    QTRY_VERIFY(engine->rendersSent() > sentBefore);
     slowFlag->store(true);
     // 60 s of slowness, or forever: an answer within 20 s means the render was stopped.
     QVERIFY2(finishes(next, 20000), "the page asked for next waited for the unwanted one");
@@ -203,6 +206,7 @@ void TestPdfEngineHelper::aRenderUnderWayWhenTheHelperIsKilledIsAnsweredOnce()
     const PdfDocumentRef document = opening.result().document;
     const pid_t first = engine->helperProcessId();
     QFuture<QImage> image = engine->render(document, 1, kSmall, {}, makeCancelFlag());
+    QTRY_VERIFY(engine->rendersSent() > 0);
     QCOMPARE(::kill(first, SIGKILL), 0);
     AWAIT(image);
     QCOMPARE(image.resultCount(), 1);
@@ -274,6 +278,7 @@ void TestPdfEngineHelper::shuttingDownDoesNotWaitForARender()
     QFuture<PdfOpenResult> opening = engine->open(_pages);
     AWAIT(opening);
     QFuture<QImage> slow = engine->render(opening.result().document, 1, kSmall, {}, makeCancelFlag());
+    QTRY_VERIFY(engine->rendersSent() > 0);
     const pid_t helper = engine->helperProcessId();
     QVERIFY(helper > 0);
     engine->shutDown();
@@ -282,5 +287,5 @@ void TestPdfEngineHelper::shuttingDownDoesNotWaitForARender()
     QCOMPARE(slow.resultCount(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestPdfEngineHelper)
+QTEST_MAIN(TestPdfEngineHelper)
 #include "tst_pdf_engine_helper.moc"

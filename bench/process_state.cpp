@@ -1,0 +1,58 @@
+#include "process_state.h"
+
+#include <QDir>
+#include <QFile>
+#include <unistd.h>
+
+namespace process_state {
+
+namespace {
+// The fields of /proc/PID/stat after the command name, which is in parentheses and may hold
+// spaces: the first is the state, the second the parent, the twelfth and thirteenth the user
+// and system CPU time in clock ticks.
+QList<QByteArray> statFields(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    // Files under /proc report a size of 0, so they are read whole rather than up to atEnd().
+    const QByteArray text = stat.readAll();
+    const qsizetype nameEnd = text.lastIndexOf(')');
+    if (nameEnd < 0)
+        return {};
+    return text.mid(nameEnd + 2).split(' ');
+}
+}  // namespace
+
+QList<pid_t> children(pid_t pid)
+{
+    QList<pid_t> found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool isNumber = false;
+        const pid_t candidate = pid_t(entry.toInt(&isNumber));
+        if (!isNumber)
+            continue;
+        const QList<QByteArray> fields = statFields(candidate);
+        if (fields.size() > 1 && fields[1].toInt() == pid)
+            found << candidate;
+    }
+    return found;
+}
+
+bool hasEnded(pid_t pid)
+{
+    const QList<QByteArray> fields = statFields(pid);
+    return fields.isEmpty() || fields[0] == "Z" || fields[0] == "X";
+}
+
+double cpuMs(pid_t pid)
+{
+    const QList<QByteArray> fields = statFields(pid);
+    if (fields.size() < 13)
+        return -1;
+    const double ticks = fields[11].toDouble() + fields[12].toDouble();
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace process_state

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "launch_benchmark.h"
+#include "slow_page_run.h"
+
+#include <QList>
+#include <QString>
+
+// How the slow-page figures were taken.
+struct SlowPageSetting {
+    int pageCount = 0;
+    int slowPage = 0;  // 1-based
+    int shapes = 0;    // filled rectangles on the slow page
+    int runs = 0;
+    int quitRuns = 0;
+    int quitHeadStartMs = 0;
+};
+
+// The slow-page figures as Markdown tables: actions taken while a page takes seconds to draw
+// against the same actions without that page, quitting meanwhile, and how they compare with the
+// targets.
+QString formatSlowPageReport(const SlowPageSetting& setting, const QList<SlowPageComparison>& comparisons,
+                             const QList<QuitFigures>& quits);

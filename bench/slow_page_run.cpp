@@ -1,0 +1,201 @@
+#include "slow_page_run.h"
+
+#include "app/orvalis_viewer_app.h"
+#include "document_view/document_region.h"
+#include "document_view/engine/pdf_engine.h"
+#include "document_view/pdf_document_view.h"
+#include "duration_stats.h"
+#include "page_sharpness.h"
+#include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
+#include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
+
+#include <QFileInfo>
+
+namespace {
+// After page 1 is drawn, before the action: the engine is drawing the slow page by then.
+constexpr int kSlowRenderHeadStartMs = 200;
+constexpr int kOpenLimitMs = 30000;
+constexpr int kActionLimitMs = 60000;
+constexpr int kCloseLimitMs = 10000;
+constexpr int kAfterCloseMs = 300;
+
+double medianOf(const QList<double>& milliseconds)
+{
+    DurationStats stats;
+    for (double value : milliseconds)
+        stats.add(qint64(value * 1e6));
+    return stats.isEmpty() ? -1 : stats.medianMs();
+}
+}  // namespace
+
+double SlowPageComparison::slowMedianMs() const
+{
+    return medianOf(slowMs);
+}
+
+double SlowPageComparison::twinMedianMs() const
+{
+    return medianOf(twinMs);
+}
+
+double SlowPageComparison::ratio() const
+{
+    const double slow = slowMedianMs();
+    const double twin = twinMedianMs();
+    return slow > 0 && twin > 0 ? slow / twin : -1;
+}
+
+SlowPageRun::SlowPageRun(BenchApplication& application, OrvalisViewerApp& viewer, PdfEngine& engine, int runs)
+    : _application(application), _viewer(viewer), _engine(engine), _controller(viewer.controller()), _runs(runs)
+{
+    _application.setObserver(this);
+}
+
+SlowPageRun::~SlowPageRun()
+{
+    _application.setObserver(nullptr);
+}
+
+QList<SlowPageComparison> SlowPageRun::measure(const SlowPageDocuments& documents)
+{
+    // A first open starts the helper and warms it up, so that no measured run pays for that.
+    showFirstPage(documents.twin);
+    QList<SlowPageComparison> comparisons;
+    comparisons << compare(QStringLiteral("Jump from page 1 to page %1, until page %1 is drawn")
+                               .arg(documents.jumpTarget + 1),
+                           documents, [&](const QString& path) { return jumpAway(path, documents.jumpTarget); });
+    comparisons << compare(QStringLiteral("Open another file (%1), until its page 1 is drawn")
+                               .arg(QFileInfo(documents.other).fileName()),
+                           documents, [&](const QString& path) { return openOther(path, documents.other); });
+    closeDocument();
+    return comparisons;
+}
+
+// Alternates the document with the slow page and its twin, so that both meet the same conditions.
+SlowPageComparison SlowPageRun::compare(const QString& name, const SlowPageDocuments& documents, const Action& action)
+{
+    SlowPageComparison comparison;
+    comparison.action = name;
+    _notes.clear();
+    for (int i = 0; i < _runs; ++i) {
+        const Outcome slow = action(documents.withSlowPage);
+        const Outcome twin = action(documents.twin);
+        ++comparison.runs;
+        if (slow.ms >= 0)
+            comparison.slowMs << slow.ms;
+        if (twin.ms >= 0)
+            comparison.twinMs << twin.ms;
+        comparison.slowPagePending += slow.slowPagePending ? 1 : 0;
+        comparison.helperEnded += slow.helperEnded ? 1 : 0;
+    }
+    _notes.removeDuplicates();
+    comparison.notes = _notes;
+    return comparison;
+}
+
+SlowPageRun::Outcome SlowPageRun::jumpAway(const QString& path, int targetPage)
+{
+    if (!showFirstPage(path))
+        return {};
+    return timeUntilDrawn([&] { _controller.goToPage(targetPage + 1); },
+                          [&] { return isPageDrawn(targetPage); });
+}
+
+SlowPageRun::Outcome SlowPageRun::openOther(const QString& path, const QString& other)
+{
+    if (!showFirstPage(path))
+        return {};
+    return timeUntilDrawn([&] { _controller.loadPdf(other); },
+                          [&] {
+                              const PdfDocumentView* view = currentView();
+                              return view && view->path() == other && isPageDrawn(0);
+                          });
+}
+
+// Lets the slow page's render get under way, then acts and waits for the paint of the view that
+// first shows `drawn`.
+SlowPageRun::Outcome SlowPageRun::timeUntilDrawn(const std::function<void()>& act, const std::function<bool()>& drawn)
+{
+    _wait.idle(kSlowRenderHeadStartMs);
+    Outcome outcome;
+    outcome.slowPagePending = currentView() && isPreviewPending(*currentView(), kSlowPage);
+    const int helperStarts = _engine.helperStartCount();
+    _sightNs = -1;
+    _awaitedSight = drawn;
+    const qint64 startNs = _application.nowNs();
+    act();
+    if (_wait.until([this] { return _sightNs >= 0; }, kActionLimitMs))
+        outcome.ms = double(_sightNs - startNs) / 1e6;
+    else
+        _notes << QStringLiteral("the result was not drawn within %1 s").arg(kActionLimitMs / 1000);
+    _awaitedSight = nullptr;
+    outcome.helperEnded = _engine.helperStartCount() > helperStarts;
+    return outcome;
+}
+
+PdfDocumentView* SlowPageRun::currentView() const
+{
+    DocumentRegion* region = _viewer.page() ? _viewer.page()->documentRegion() : nullptr;
+    return region ? region->view() : nullptr;
+}
+
+// Opens `path` afresh and waits until page 1 is drawn, the view ready for commands and every
+// page size known.
+bool SlowPageRun::showFirstPage(const QString& path)
+{
+    closeDocument();
+    _controller.loadPdf(path);
+    const auto failed = [this] {
+        const PdfDocumentView* view = currentView();
+        return view && view->state() == PdfDocumentView::State::Failed;
+    };
+    const bool shown = _wait.until(
+        [&] {
+            const PdfDocumentView* view = currentView();
+            return failed()
+                   || (view && _controller.pageCount() > 0 && view->allPageInfosKnown() && isPageDrawn(0));
+        },
+        kOpenLimitMs);
+    if (!shown || failed()) {
+        _notes << QStringLiteral("page 1 of %1 was not drawn within %2 s").arg(QFileInfo(path).fileName())
+                      .arg(kOpenLimitMs / 1000);
+        return false;
+    }
+    return true;
+}
+
+bool SlowPageRun::isPageDrawn(int pageIndex) const
+{
+    const PdfDocumentView* view = currentView();
+    if (!view || view->state() != PdfDocumentView::State::Open || !view->isLaidOut())
+        return false;
+    const auto& navigator = view->navigator();
+    if (navigator.isMoveRunning() || pageIndex >= navigator.layout().pageRects().size())
+        return false;
+    return navigator.layout().pageRect(pageIndex).intersects(navigator.visibleArea()) && isPageSharp(*view, pageIndex);
+}
+
+void SlowPageRun::closeDocument()
+{
+    if (_controller.filePath())
+        _controller.closePdf();
+    // The engine closes a document on its own once no view holds it.
+    if (!_wait.until([this] { return _engine.openDocumentCount() == 0; }, kCloseLimitMs))
+        _notes << QStringLiteral("a document was still open in the engine %1 s after it was closed")
+                      .arg(kCloseLimitMs / 1000);
+    _wait.idle(kAfterCloseMs);
+}
+
+void SlowPageRun::delivered(const DeliveredEvent& event)
+{
+    if (event.type == QEvent::Paint && event.receiver == currentView())
+        _viewPaintEndNs = event.endNs;
+    if (event.depth != 0)
+        return;
+    if (_viewPaintEndNs >= 0) {
+        if (_awaitedSight && _sightNs < 0 && _awaitedSight())
+            _sightNs = _viewPaintEndNs;
+        _viewPaintEndNs = -1;
+    }
+    _wait.afterTask();
+}
