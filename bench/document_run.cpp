@@ -16,6 +16,8 @@
 
 namespace {
 constexpr double kActualSize = 1.0;
+// The engine closes a document on its own thread, which posts nothing to the UI thread.
+constexpr int kClosePollMs = 5;
 
 bool nearlyEqual(double a, double b)
 {
@@ -106,7 +108,7 @@ void DocumentRun::closeDocument()
     if (_controller.filePath())
         _controller.closePdf();
     // The engine closes the previous document on its worker once no view holds it.
-    if (!waitUntil([this] { return _engine.openDocumentCount() == 0; }, 10000))
+    if (!_wait.until([this] { return _engine.openDocumentCount() == 0; }, 10000, kClosePollMs))
         _figures.notes << QStringLiteral("the previous document was still open in the engine");
     idle(300);
 }

@@ -61,12 +61,16 @@ QString formatReport(const BenchmarkEnvironment& environment, const QList<Docume
     QString text;
     QTextStream out(&text);
     out << "Qt " << environment.qtVersion << ", platform " << environment.platform << ", " << environment.cores
-        << " cores, " << environment.buildType << " build, device pixel ratio " << environment.devicePixelRatio
-        << ", document view " << environment.viewSize.width() << " × " << environment.viewSize.height()
-        << " logical pixels";
+        << " cores, " << environment.buildType << " build, device pixel ratio " << environment.devicePixelRatio;
+    if (environment.viewSize.isValid())
+        out << ", document view " << environment.viewSize.width() << " × " << environment.viewSize.height()
+            << " logical pixels";
     if (!environment.loadAverage.isEmpty())
         out << ", load average " << environment.loadAverage << " at the start";
-    out << ".\n\n";
+    out << ".\n";
+    if (runs.isEmpty())
+        return text;  // only other parts of the benchmark were asked for
+    out << "\n";
 
     out << "Opening (times from the `loadPdf` call):\n\n"
         << "| Document | Pages | Ready report | Page 1 drawn sharp | All page sizes known | Longest UI task | "

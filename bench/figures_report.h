@@ -16,7 +16,8 @@ struct BenchmarkEnvironment {
     QString loadAverage;     // of the last minute, where the system tells it
 };
 
-// The figures as Markdown tables, followed by how they compare with the targets. `onePage` and
-// `manyPages` name the runs compared for the opening target (empty when not run).
+// Where the figures were taken, then the figures as Markdown tables, followed by how they compare
+// with the targets (nothing but the first line when there are no runs). `onePage` and `manyPages`
+// name the runs compared for the opening target (empty when not run).
 QString formatReport(const BenchmarkEnvironment& environment, const QList<DocumentFigures>& runs,
                      const QString& onePage, const QString& manyPages);

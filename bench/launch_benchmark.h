@@ -69,8 +69,8 @@ public:
         // the 5 000 pages to be read (about 1.5 s here).
         int settleMs = 4000;
         // After the window showed, before the viewer is asked to quit: long enough for the
-        // helper to be drawing page 1.
-        int quitHeadStartMs = 300;
+        // helper to have drawn every fast page, short against the slow page's seconds.
+        int quitHeadStartMs = 1000;
         int quitLimitMs = 10000;
     };
     using Progress = std::function<void(const QString&)>;

@@ -54,7 +54,7 @@ constexpr double kFlickPace = 5;
 const QString kSlowPageSection = QStringLiteral("slow page");
 constexpr int kSlowPageCount = 60;
 constexpr int kJumpTarget = 39;
-constexpr int kSlowPageRuns = 5;
+constexpr int kSlowPageRuns = 7;
 
 const CorpusDocument* longestDocument(const QList<CorpusDocument>& documents)
 {
@@ -266,10 +266,11 @@ int main(int argc, char* argv[])
         std::fputs(qPrintable(formatPacedScrollReport(pacedRuns, readingSeconds)), stdout);
     if (!slowPageComparisons.isEmpty() || !launches.quits.isEmpty()) {
         const SlowPageSetting setting{kSlowPageCount, SlowPageRun::kSlowPage + 1, BenchmarkDocuments::kSlowPageShapes,
-                                      kSlowPageRuns, launchOptions.runs, LaunchBenchmark::Settings().quitHeadStartMs};
+                                      kSlowPageRuns, PdfDocumentView::kHandleMoveMs, launchOptions.runs,
+                                      LaunchBenchmark::Settings().quitHeadStartMs};
         std::fputs(qPrintable(formatSlowPageReport(setting, slowPageComparisons, launches.quits)), stdout);
     }
-    if (launchOptions.runs > 0)
+    if (!launches.launches.isEmpty() || !launches.memory.isEmpty() || !launches.survey.isEmpty())
         std::fputs(qPrintable(formatLaunchReport(launches.setting, launches.launches, launches.memory, launches.survey)),
                    stdout);
     for (const QString& note : launches.notes)

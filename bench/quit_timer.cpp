@@ -14,32 +14,35 @@
 namespace {
 constexpr int kWindowPollMs = 5;
 constexpr int kEndPollUs = 500;
+constexpr int kBusyWindowMs = 200;
 
 bool allEnded(const QList<pid_t>& processes)
 {
     return std::all_of(processes.cbegin(), processes.cend(), process_state::hasEnded);
 }
 
-// Whether any of `processes` used more than half a core over the last `ms`, given their CPU
-// times at the start.
+// Whether any of `processes` used more than a third of a core over the last `ms`, given their
+// CPU times at the start. The kernel counts CPU time in ticks of 10 ms, so `ms` must span several.
 bool anyBusy(const QList<pid_t>& processes, const QList<double>& cpuBeforeMs, int ms)
 {
     for (qsizetype i = 0; i < processes.size(); ++i)
-        if (cpuBeforeMs[i] >= 0 && process_state::cpuMs(processes[i]) - cpuBeforeMs[i] > ms / 2.0)
+        if (cpuBeforeMs[i] >= 0 && process_state::cpuMs(processes[i]) - cpuBeforeMs[i] > ms / 3.0)
             return true;
     return false;
 }
 
-// The program's children when the head start is over, and whether one of them was busy during it.
+// The program's children when the head start is over, and whether one of them was busy during
+// its last kBusyWindowMs: drawing, since every other page of the documents takes milliseconds.
 QList<pid_t> childrenAfterHeadStart(pid_t program, int headStartMs, bool& busy)
 {
-    const QList<pid_t> before = process_state::children(program);
+    QThread::msleep(qMax(0, headStartMs - kBusyWindowMs));
+    const QList<pid_t> children = process_state::children(program);
     QList<double> cpuBeforeMs;
-    for (const pid_t child : before)
+    for (const pid_t child : children)
         cpuBeforeMs << process_state::cpuMs(child);
-    QThread::msleep(headStartMs);
-    busy = anyBusy(before, cpuBeforeMs, headStartMs);
-    return process_state::children(program);
+    QThread::msleep(qMin(headStartMs, kBusyWindowMs));
+    busy = anyBusy(children, cpuBeforeMs, qMin(headStartMs, kBusyWindowMs));
+    return children;
 }
 
 void endLeftovers(const QList<pid_t>& processes)

@@ -12,7 +12,7 @@ struct QuitTiming {
     double programEndedMs = -1;  // −1 when the program did not end in time
     double allEndedMs = -1;      // the program and every child process it had when asked
     int children = 0;            // child processes it had when asked (its engine helper)
-    bool childBusy = false;      // a child used most of a core just before: it was drawing
+    bool childBusy = false;      // a child was busy just before: it was drawing
 };
 
 // Starts a program on a private display, waits until its window is up and a while more, asks it

@@ -33,7 +33,8 @@ void comparisonTable(QTextStream& out, const SlowPageSetting& setting, const QLi
         << "once page 1 is drawn and the engine has been drawing page " << setting.slowPage << " for 200 ms, the "
         << "action is taken. Times from the action to the end of the view's paint that first shows its result "
         << "drawn, median of " << setting.runs << " runs each, alternating with the same action on the same "
-        << "document without the slow page:\n\n"
+        << "document without the slow page. A jump includes the view's " << setting.moveMs << " ms move to the "
+        << "page:\n\n"
         << "| Action | With the slow page | Without it | Ratio | Slow page still being drawn at the action | "
            "Helper ended to stop it |\n"
         << "|---|---:|---:|---:|---:|---:|\n";
@@ -50,8 +51,9 @@ void quitTable(QTextStream& out, const SlowPageSetting& setting, const QList<Qui
         << "-page document is the slow page), asked to end " << setting.quitHeadStartMs << " ms after its window "
         << "showed. Times from the request until the program, and the program and its helper process, had "
         << "ended (a zombie waiting to be reaped counts as ended), median and slowest of " << setting.quitRuns
-        << " launches:\n\n"
-        << "| Document | Asked by | Program ended | Program and helper ended | Slowest | Helper drawing when "
+        << " launches. The last column: launches in which the helper used more than a third of a core in the "
+        << "200 ms before the request, that is, was still drawing:\n\n"
+        << "| Document | Asked by | Program ended | Program and helper ended | Slowest | Helper busy when "
            "asked |\n"
         << "|---|---|---:|---:|---:|---:|\n";
     for (const QuitFigures& quit : quits)

@@ -12,6 +12,7 @@ struct SlowPageSetting {
     int slowPage = 0;  // 1-based
     int shapes = 0;    // filled rectangles on the slow page
     int runs = 0;
+    int moveMs = 0;    // how long the view takes to move to a page it is sent to
     int quitRuns = 0;
     int quitHeadStartMs = 0;
 };

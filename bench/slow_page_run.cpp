@@ -18,6 +18,8 @@ constexpr int kOpenLimitMs = 30000;
 constexpr int kActionLimitMs = 60000;
 constexpr int kCloseLimitMs = 10000;
 constexpr int kAfterCloseMs = 300;
+// The engine closes a document on its own thread, which posts nothing to the UI thread.
+constexpr int kClosePollMs = 5;
 
 double medianOf(const QList<double>& milliseconds)
 {
@@ -180,7 +182,7 @@ void SlowPageRun::closeDocument()
     if (_controller.filePath())
         _controller.closePdf();
     // The engine closes a document on its own once no view holds it.
-    if (!_wait.until([this] { return _engine.openDocumentCount() == 0; }, kCloseLimitMs))
+    if (!_wait.until([this] { return _engine.openDocumentCount() == 0; }, kCloseLimitMs, kClosePollMs))
         _notes << QStringLiteral("a document was still open in the engine %1 s after it was closed")
                       .arg(kCloseLimitMs / 1000);
     _wait.idle(kAfterCloseMs);

@@ -3,7 +3,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-bool TaskWait::until(const std::function<bool()>& done, int limitMs)
+bool TaskWait::until(const std::function<bool()>& done, int limitMs, int pollMs)
 {
     if (done())
         return true;
@@ -12,6 +12,9 @@ bool TaskWait::until(const std::function<bool()>& done, int limitMs)
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     limit.start(limitMs);
+    QTimer poll;
+    if (pollMs > 0)
+        poll.start(pollMs);  // each timeout is a task, after which the condition is checked
     _loop = &loop;
     _done = done;
     loop.exec();

@@ -8,8 +8,10 @@ class QEventLoop;
 // is checked after every task: the owner, which sees every delivered event, calls afterTask().
 class TaskWait {
 public:
-    // Whether `done` holds at the end; true at once when it already does.
-    bool until(const std::function<bool()>& done, int limitMs);
+    // Whether `done` holds at the end; true at once when it already does. A condition that
+    // another thread makes true brings no task to the UI thread: `pollMs` > 0 checks it that
+    // often besides.
+    bool until(const std::function<bool()>& done, int limitMs, int pollMs = 0);
     void idle(int ms);
     void afterTask();
     bool isWaiting() const { return _loop != nullptr; }

@@ -211,9 +211,13 @@ void PdfDocumentView::applyLayout()
     _renderer.layoutChanged(before);
 }
 
+// The first display fixes the zoom from the view's size. Inside a window that is not shown yet
+// the view has no size of its own: the window's layouts give it one when the window is shown.
 void PdfDocumentView::tryFirstDisplay()
 {
     if (_state != State::Open || _navigator.isDisplayed())
+        return;
+    if (!isVisible() && !isWindow())
         return;
     _navigator.setViewSize(size());
     if (!_navigator.showFirstDisplayIfReady(nowMs()))
@@ -349,6 +353,12 @@ void PdfDocumentView::paintEvent(QPaintEvent* event)
     // What the first frame shows is painted; the engine's next work can start.
     if (_renderer.arePassesHeld())
         _renderer.releasePasses();
+}
+
+void PdfDocumentView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    tryFirstDisplay();
 }
 
 void PdfDocumentView::resizeEvent(QResizeEvent* event)

@@ -47,6 +47,25 @@ void answerOpens(FakeDocumentEngine& engine, int pageCount)
     }
 }
 
+// The zoom a document of two A4 pages opens at in a window that is already on screen.
+double zoomInAWindowShownFirst()
+{
+    FakeDocumentEngine engine;
+    FakeRepository repository;
+    PdfViewerStateController controller(repository);
+    OrvalisViewerApp app(controller, engine);
+    app.show();
+    if (!QTest::qWaitForWindowExposed(app.window()))
+        return 0;
+    controller.loadPdf(kFile);
+    if (!QTest::qWaitFor([&engine] { return !engine.opens.isEmpty(); }))
+        return 0;
+    answerOpens(engine, 2);
+    if (!QTest::qWaitFor([&app] { return viewOf(app) && viewOf(app)->isLaidOut(); }))
+        return 0;
+    return viewOf(app)->navigator().zoom();
+}
+
 }  // namespace
 
 // The launch, as the program runs it: the file to start with comes from the command line or
@@ -178,7 +197,11 @@ void TestViewerLaunch::theFirstFrameWaitsForTheOpen()
 
     // Answered later, the open still ends in the window.
     answerOpens(engine, 2);
-    QTRY_COMPARE(view->state(), PdfDocumentView::State::Open);
+    QTRY_VERIFY(view->isLaidOut());
+    // Laid out before the window was shown or after, the document opens at the zoom it has in
+    // a window shown before the file is opened.
+    QCOMPARE(view->size(), OrvalisViewerApp::firstDocumentViewSize(controller.isSidebarVisible()));
+    QCOMPARE(view->navigator().zoom(), zoomInAWindowShownFirst());
 }
 
 QTEST_MAIN(TestViewerLaunch)

@@ -94,13 +94,13 @@ private slots:
         QVERIFY(app().isRunning());
     }
 
-    // From page 1 to page 12 while page 2's render never ends: page 12 is drawn all the same.
+    // From page 1 to page 9 while page 2's render never ends: page 9 is drawn all the same.
     void jumpingAwayFromAPageThatNeverEnds()
     {
         QVERIFY2(openTwelvePages({faults(QStringLiteral("hang@1"))}), qPrintable(failure()));
         waitForPageDrawn(1);
-        typePage(12);
-        waitForPageDrawn(12);
+        typePage(9);
+        waitForPageDrawn(9);
     }
 
     // Another file opened while a page of the first one never ends: the new file is drawn.

@@ -192,6 +192,10 @@ QFuture<QImage> PdfEngineCore::render(const PdfDocumentRef& document, int page, 
         return joined->future();
     auto promise = startedPromise<QImage>();
     QFuture<QImage> future = promise->future();
+    if (std::optional<QImage> drawn = takeFirstDraw(*job)) {
+        deliver(promise, *drawn)();
+        return future;
+    }
     if (isCancelled(cancel) || page < 0 || page >= document->pageCount() || pageImageSize.isEmpty()) {
         deliver(promise, QImage())();
         return future;
@@ -223,6 +227,21 @@ std::shared_ptr<QPromise<QImage>> PdfEngineCore::joinRender(const Job& job, cons
     auto promise = startedPromise<QImage>();
     found->waiters.push_back({promise, cancel});
     return promise;
+}
+
+// The first draw of page 1, made right after an open for the view that opens the same file next,
+// answers that view's render of exactly that part, also when the view's own open was answered
+// before the draw was done.
+std::optional<QImage> PdfEngineCore::takeFirstDraw(const Job& job)
+{
+    std::lock_guard lock(_mutex);
+    const auto found = _documents.find(job.documentId);
+    if (found == _documents.end() || !found->second.firstPageImage || job.page != 0)
+        return std::nullopt;
+    const PdfPagePart& part = found->second.firstPageImage->part;
+    if (part.pageImageSize != job.pageImageSize || part.clip != job.clip)
+        return std::nullopt;
+    return std::exchange(found->second.firstPageImage, std::nullopt)->image;
 }
 
 QFuture<PdfPageText> PdfEngineCore::readText(const PdfDocumentRef& document, int page, int budgetMs)
@@ -591,8 +610,6 @@ void PdfEngineCore::finishOpen(const Answer& answer, Completions& done)
     _idByKey.insert(job.key, id);
     ++_openCount;
     done.push_back(deliver(job.opened, resultFor(id, document)));
-    // The first open's own result never holds the image drawn for the next one.
-    document.firstPageTaken = false;
     if (!job.planner || !document.firstPage.known)
         return;
     const std::optional<PdfPagePart> part = job.planner(document.firstPage.size, document.pageCount);
@@ -624,7 +641,7 @@ bool PdfEngineCore::finishRender(const Answer& answer, std::vector<UniqueFd>& de
     for (RenderWaiter& waiter : job.waiters)
         done.push_back(deliver(waiter.promise, image));
     Document* document = findDocument(job.documentId);
-    if (job.keptForNextOpen && document && !document->firstPageTaken && !image.isNull())
+    if (job.keptForNextOpen && document && job.waiters.empty() && !image.isNull())
         document->firstPageImage = PdfFirstPageImage{*job.firstPagePart, image};
     return true;
 }
@@ -738,7 +755,6 @@ PdfOpenResult PdfEngineCore::resultFor(quint64 id, Document& document)
     result.pageCount = document.pageCount;
     result.firstPage = document.firstPage;
     result.firstPageImage = std::exchange(document.firstPageImage, std::nullopt);
-    document.firstPageTaken = true;
     return result;
 }
 

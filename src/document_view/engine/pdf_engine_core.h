@@ -101,7 +101,6 @@ private:
         int handles = 0;  // handles made for it and not yet released
         std::weak_ptr<PdfEngineDocument> handle;
         std::optional<PdfFirstPageImage> firstPageImage;
-        bool firstPageTaken = false;  // an open has been answered since it was opened
         bool openInHelper = false;
         bool lost = false;  // could not be opened again in a new helper
         int reopenFaults = 0;
@@ -111,6 +110,7 @@ private:
 
     // Queueing, from any thread.
     void post(std::unique_ptr<Job> job);
+    std::optional<QImage> takeFirstDraw(const Job& job);
     std::shared_ptr<QPromise<QImage>> joinRender(const Job& job, const PdfCancelFlag& cancel);
     void wake();
     void release(quint64 id);
