@@ -96,7 +96,9 @@ QString formatLaunchReport(const LaunchSetting& setting, const QList<LaunchFigur
         out << "\nMemory: the proportional set size (Pss, from /proc/PID/smaps_rollup) of the program and of its "
             << "child processes (the engine's helper, orvalis-pdf-helper), read every 20 ms for "
             << setting.memorySettleMs / 1000.0 << " s after the window, or page 1, showed: the last reading, once "
-            << "opening has settled (every page size read), and the highest total (median of 3 launches):\n\n";
+            << "opening has settled (every page size read), and the highest total (median of 3 launches). Pss "
+            << "divides each shared page among the processes that map it, this benchmark included, which loads "
+            << "the same Qt libraries:\n\n";
         memoryTable(out, memory);
     }
     if (!survey.isEmpty()) {
