@@ -209,7 +209,9 @@ void TestChromeAfterFirstFrame::toolbarComesFirstInTheTabOrder()
     app->show();
     QTRY_VERIFY(page()->toolbar());
     controller->updatePageCount(5);
-    QCoreApplication::processEvents();
+    // The file does not exist: the failure display, with its button, comes up below the toolbar.
+    QTRY_VERIFY(page()->documentRegion()->view()->failureWidget());
+    QTRY_VERIFY(page()->documentRegion()->view()->failureWidget()->isVisible());
 
     QList<bool> inToolbar;
     for (QWidget* widget = page()->nextInFocusChain(); widget != page(); widget = widget->nextInFocusChain()) {
