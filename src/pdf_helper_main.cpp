@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <poll.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -24,6 +25,20 @@ bool isRequestWaiting()
 {
     pollfd socket{kSocketDescriptor, POLLIN, 0};
     return ::poll(&socket, 1, 0) > 0 && (socket.revents & POLLIN);
+}
+
+// Ends the helper as soon as the program has gone (quit, crashed or killed), even in the middle
+// of a render that would keep it busy for minutes: the program's end of the socket closes with
+// it, which a thread of its own sees at once.
+void endWithTheProgram()
+{
+    std::thread([] {
+        for (;;) {
+            pollfd socket{kSocketDescriptor, 0, 0};
+            if (::poll(&socket, 1, -1) > 0 && (socket.revents & (POLLHUP | POLLERR | POLLNVAL)))
+                ::_exit(0);
+        }
+    }).detach();
 }
 
 }  // namespace
@@ -42,6 +57,7 @@ int main(int argc, char* argv[])
         return 3;
     }
 
+    endWithTheProgram();
     PdfHelperChannel channel{UniqueFd(kSocketDescriptor)};
     PdfHelperService service(isRequestWaiting, HelperFaultPlan::fromEnvironment());
     for (;;) {

@@ -7,7 +7,10 @@
 // which only builds with test hooks read.
 
 #include "document_view/engine/pdf_engine.h"
+#include "document_view/engine/pdf_file_snapshot.h"
+#include "document_view/engine/pdf_helper_channel.h"
 #include "document_view/engine/pdf_helper_process.h"
+#include "document_view/engine/pdf_helper_protocol.h"
 #include "support/pdf_fixtures.h"
 
 #include <QElapsedTimer>
@@ -15,6 +18,9 @@
 #include <QTest>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -61,6 +67,7 @@ private slots:
     void aRenderUnderWayWhenTheHelperIsKilledIsAnsweredOnce();
     void anOpenThatEndsTheHelperTwiceFails();
     void theHelperIsLockedDown();
+    void theHelperEndsWithTheProgram();
     void theOpenDoesNotWaitForPageOnesImage();
     void shuttingDownDoesNotWaitForARender();
 
@@ -242,6 +249,51 @@ void TestPdfEngineHelper::theHelperIsLockedDown()
     QVERIFY2(lines.contains("\nNoNewPrivs:\t1\n"), lines.constData());
     QVERIFY2(lines.contains("\nSeccomp:\t2\n"), lines.constData());
 #endif
+}
+
+// A program that is killed cannot end its helper: the helper sees the program's end of the socket
+// close and ends itself, also while a render would keep it busy forever.
+void TestPdfEngineHelper::theHelperEndsWithTheProgram()
+{
+    using namespace pdf_helper_protocol;
+    QString error;
+    std::optional<PdfHelperProcess> helper = PdfHelperProcess::start(
+        PdfHelperProcess::executablePath(), {"ORVALIS_PDF_HELPER_FAULTS=hang@1"}, error);
+    QVERIFY2(helper, qPrintable(error));
+    PdfHelperChannel channel(helper->takeSocket());
+    const UniqueFd file(::open(QFile::encodeName(_pages).constData(), O_RDONLY | O_CLOEXEC));
+    QVERIFY(file.isValid());
+    Request open;
+    open.operation = Operation::Open;
+    open.serial = 1;
+    open.document = 1;
+    open.name = _pages;
+    const std::optional<PdfFileStamp> stamp = PdfFileStamp::of(file.get());
+    QVERIFY(stamp);
+    open.fileSize = stamp->size;
+    open.fileModifiedNs = stamp->modifiedNs;
+    QVERIFY(channel.send(encodeRequest(open), {file.get()}));
+    std::optional<PdfHelperFrame> opened;
+    QVERIFY(QTest::qWaitFor([&] {
+        channel.readAvailable();
+        opened = channel.takeFrame();
+        return opened.has_value();
+    }));
+    QVERIFY(decodeAnswer(Operation::Open, opened->message)->opened);
+
+    Request render;
+    render.operation = Operation::Render;
+    render.serial = 2;
+    render.document = 1;
+    render.page = 1;
+    render.pageImageSize = kSmall;
+    QVERIFY(channel.send(encodeRequest(render)));
+    const pid_t pid = helper->processId();
+    channel.close();
+    // The helper is this process's child: collected here once it has ended.
+    int status = 0;
+    QVERIFY(QTest::qWaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }));
+    QVERIFY(WIFEXITED(status));
 }
 
 // Launched with a file, the program opens it with a first draw of page 1. The open's answer and
