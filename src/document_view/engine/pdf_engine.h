@@ -27,8 +27,11 @@ public:
         // Added to the helper's environment ("NAME=value"); tests use it for the helper's
         // fault plan.
         QByteArrayList helperEnvironment;
-        // How long an unwanted render may have run before the helper is ended for it.
+        // How long an unwanted render may have run before the helper is ended for it, while its
+        // document is still open (its page left the view's cache area), and once its document
+        // has been closed or replaced (no one can use it any more, and the next file waits).
         int unwantedRenderGraceMs = 150;
+        int closedDocumentRenderGraceMs = 30;
     };
 
     PdfEngine();

@@ -653,7 +653,9 @@ void PdfEngineCore::stopUnwantedRender(Completions& done)
     if (!_inFlight || !_inFlight->job || _inFlight->operation != Operation::Render || isWanted(*_inFlight->job))
         return;
     const bool othersWait = std::any_of(_queues.cbegin(), _queues.cend(), [](const auto& queue) { return !queue.empty(); });
-    if (!othersWait || _inFlight->started.elapsed() < _options.unwantedRenderGraceMs)
+    const bool documentOpen = _documents.count(_inFlight->job->documentId) > 0;
+    const int graceMs = documentOpen ? _options.unwantedRenderGraceMs : _options.closedDocumentRenderGraceMs;
+    if (!othersWait || _inFlight->started.elapsed() < graceMs)
         return;
     qCDebug(lcPdfEngine) << "stopping an unwanted render of page" << _inFlight->job->page << "after"
                          << _inFlight->started.elapsed() << "ms";
