@@ -5,19 +5,32 @@
 
 EarlyOpen::EarlyOpen(DocumentEngine& engine, PdfViewerStateController& controller, const QString& path,
                      QSizeF viewSize, double devicePixelRatio)
-    : _controller(controller), _path(path)
+    : _engine(engine), _controller(controller), _path(path)
 {
     // Only what the controller would take: another name would open nothing.
     if (!path.toLower().endsWith(QLatin1String(".pdf")))
         return;
-    _opening = engine.open(path, [viewSize, devicePixelRatio](QSizeF firstPageSize,
-                                                              int pageCount) -> std::optional<PdfPagePart> {
+    _opening = engine.open(path, [viewSize, devicePixelRatio, planned = _plannedPart](
+                                     QSizeF firstPageSize, int pageCount) -> std::optional<PdfPagePart> {
         const std::optional<PagePartPlan> plan = firstPagePartPlan(firstPageSize, pageCount, viewSize, devicePixelRatio);
         if (!plan)
             return std::nullopt;
-        return PdfPagePart{plan->pageImageSize, plan->clip, plan->scale};
+        *planned = PdfPagePart{plan->pageImageSize, plan->clip, plan->scale};
+        return *planned;
     });
     connect(&controller, &PdfViewerStateController::changed, this, &EarlyOpen::onStateChanged);
+}
+
+std::optional<EarlyOpen::FirstPageDraw> EarlyOpen::firstPageDraw()
+{
+    if (!_opening.isValid() || !_opening.isFinished() || _opening.resultCount() < 1 || !*_plannedPart)
+        return std::nullopt;
+    const PdfDocumentRef document = _opening.result().document;
+    if (!document)
+        return std::nullopt;
+    const PdfPagePart part = **_plannedPart;
+    return FirstPageDraw{part, _engine.render(document, 0, part.pageImageSize, part.clip, makeCancelFlag(),
+                                              PdfRequestPriority::Visible)};
 }
 
 void EarlyOpen::onStateChanged()

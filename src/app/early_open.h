@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QSizeF>
 #include <QString>
+#include <memory>
+#include <optional>
 
 class PdfViewerStateController;
 
@@ -23,10 +25,22 @@ public:
 
     bool isHolding() const { return _opening.isValid(); }
 
+    // Once the open has finished: the part of page 1 drawn for the view and its image to come
+    // (the draw under way is joined, or its image taken once done); nothing when no draw was
+    // planned or the file did not open.
+    struct FirstPageDraw {
+        PdfPagePart part;
+        QFuture<QImage> image;
+    };
+    std::optional<FirstPageDraw> firstPageDraw();
+
 private:
     void onStateChanged();
 
+    DocumentEngine& _engine;
     PdfViewerStateController& _controller;
     QString _path;
     QFuture<PdfOpenResult> _opening;
+    // Set by the planner on the engine's thread before the open's result is delivered.
+    std::shared_ptr<std::optional<PdfPagePart>> _plannedPart = std::make_shared<std::optional<PdfPagePart>>();
 };

@@ -5,8 +5,10 @@
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFileOpenEvent>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -49,13 +51,42 @@ PdfViewerPage::ChromeBuild ViewerLaunch::chromeBuild() const
 void ViewerLaunch::showWindow(OrvalisViewerApp& app, int waitMs)
 {
     PdfDocumentView* view = app.page() && app.page()->documentRegion() ? app.page()->documentRegion()->view() : nullptr;
-    if (_startFile && view && view->state() == PdfDocumentView::State::Loading) {
-        QEventLoop loop;
-        connect(view, &PdfDocumentView::openFinished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (_startFile && view) {
+        const QDeadlineTimer deadline(waitMs);
+        if (view->state() == PdfDocumentView::State::Loading)
+            runEventLoopUntil(view, &PdfDocumentView::openFinished, deadline);
+        takeFirstPageDraw(*view, deadline);
     }
     app.show();
+}
+
+// Page 1's first draw, started at the early open, goes into the first frame when it is done
+// within the wait.
+void ViewerLaunch::takeFirstPageDraw(PdfDocumentView& view, const QDeadlineTimer& deadline)
+{
+    if (view.state() != PdfDocumentView::State::Open || view.hasFirstPageImage() || !_earlyOpen)
+        return;
+    const std::optional<EarlyOpen::FirstPageDraw> draw = _earlyOpen->firstPageDraw();
+    if (!draw)
+        return;
+    if (!draw->image.isFinished()) {
+        QFutureWatcher<QImage> watcher;
+        watcher.setFuture(draw->image);
+        runEventLoopUntil(&watcher, &QFutureWatcher<QImage>::finished, deadline);
+    }
+    if (draw->image.isFinished() && draw->image.resultCount() > 0 && !draw->image.result().isNull())
+        view.adoptFirstPageImage(PdfFirstPageImage{draw->part, draw->image.result()});
+}
+
+template <typename Sender, typename Signal>
+void ViewerLaunch::runEventLoopUntil(const Sender* sender, Signal signal, const QDeadlineTimer& deadline)
+{
+    if (deadline.hasExpired())
+        return;
+    QEventLoop loop;
+    connect(sender, signal, &loop, &QEventLoop::quit);
+    QTimer::singleShot(int(deadline.remainingTime()), &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 bool ViewerLaunch::eventFilter(QObject* watched, QEvent* event)

@@ -10,7 +10,9 @@
 
 class DocumentEngine;
 class OrvalisViewerApp;
+class PdfDocumentView;
 class PdfViewerStateController;
+class QDeadlineTimer;
 
 // The program's launch, from the arguments to the window on screen, in one place:
 //  - the file to start with: the one named on the command line, or else one the system hands
@@ -18,9 +20,10 @@ class PdfViewerStateController;
 //    event once the application runs); either is opened early (EarlyOpen) while the window
 //    is built;
 //  - files the system hands over later go to the controller as any open does;
-//  - the window is shown once its view's open has ended, waiting for it at most
-//    kFirstFrameWaitMs through the event loop, so that the first frame shows the document
-//    rather than an empty view replaced a moment later.
+//  - the window is shown once its view's open has ended and page 1's first draw is in, waiting
+//    for them at most kFirstFrameWaitMs through the event loop, so that the first frame shows
+//    the document with page 1 rather than an empty view, or white pages, replaced a moment later
+//    (on X11 a second frame is shown only once the display has taken the first).
 class ViewerLaunch : public QObject {
     Q_OBJECT
 public:
@@ -36,13 +39,18 @@ public:
     // Launched with a file, the window's toolbar is built after its first frame.
     PdfViewerPage::ChromeBuild chromeBuild() const;
 
-    // Shows the window; with a start file, once its view's open has ended or `waitMs` has passed.
+    // Shows the window; with a start file, once its view's open has ended and page 1's first
+    // draw is in, or `waitMs` has passed.
     void showWindow(OrvalisViewerApp& app, int waitMs = kFirstFrameWaitMs);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void takeFirstPageDraw(PdfDocumentView& view, const QDeadlineTimer& deadline);
+    template <typename Sender, typename Signal>
+    static void runEventLoopUntil(const Sender* sender, Signal signal, const QDeadlineTimer& deadline);
+
     DocumentEngine& _engine;
     PdfViewerStateController& _controller;
     bool _started = false;

@@ -93,6 +93,21 @@ void PdfDocumentView::takeOpenOutcome()
     emit openFinished();
 }
 
+void PdfDocumentView::adoptFirstPageImage(const PdfFirstPageImage& first)
+{
+    if (_state != State::Open || hasFirstPageImage())
+        return;
+    _renderer.adoptFirstPageImage(first);
+    _renderer.holdPasses();
+    update();
+}
+
+bool PdfDocumentView::hasFirstPageImage() const
+{
+    const PageImages* pageOne = images().find(0);
+    return pageOne && !pageOne->partial.isNull();
+}
+
 void PdfDocumentView::forgetDocument()
 {
     emit documentReleased();

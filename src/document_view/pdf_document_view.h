@@ -55,6 +55,10 @@ public:
 
     // Opens `path` unless it is already shown under the same generation.
     void setDocument(const QString& path, quint64 openGeneration);
+    // Takes an image of a part of page 1 drawn for this view before it asked for one (at
+    // launch), unless it has page 1's part already.
+    void adoptFirstPageImage(const PdfFirstPageImage& first);
+    bool hasFirstPageImage() const;
     void setReportCallbacks(std::function<void(qint64 pageCount, double zoom)> onReady,
                             std::function<void(qint64 page)> onPageChanged);
     // Replaces the failure display (nullptr brings the built-in one back).

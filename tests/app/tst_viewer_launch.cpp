@@ -81,6 +81,8 @@ private slots:
     void aFileFromTheSystemLaterIsOpenedAsAnyOther();
     void theFirstFrameWaitsForTheOpen_data();
     void theFirstFrameWaitsForTheOpen();
+    void theFirstFrameShowsPageOneDrawnWithinTheWait_data();
+    void theFirstFrameShowsPageOneDrawnWithinTheWait();
 };
 
 // macOS hands a file opened from the Finder over as a file-open event once the application
@@ -202,6 +204,66 @@ void TestViewerLaunch::theFirstFrameWaitsForTheOpen()
     // a window shown before the file is opened.
     QCOMPARE(view->size(), OrvalisViewerApp::firstDocumentViewSize(controller.isSidebarVisible()));
     QCOMPARE(view->navigator().zoom(), zoomInAWindowShownFirst());
+}
+
+void TestViewerLaunch::theFirstFrameShowsPageOneDrawnWithinTheWait_data()
+{
+    QTest::addColumn<bool>("drawnInTime");
+    QTest::newRow("page 1 drawn within the wait") << true;
+    QTest::newRow("page 1 drawn after it") << false;
+}
+
+// Page 1's first draw, asked for by the early open, goes into the first frame when it is in
+// within the wait; the view does not ask for that image again. Otherwise the window shows its
+// white page first.
+void TestViewerLaunch::theFirstFrameShowsPageOneDrawnWithinTheWait()
+{
+    QFETCH(bool, drawnInTime);
+    FakeDocumentEngine engine;
+    FakeRepository repository;
+    PdfViewerStateController controller(repository);
+    ViewerLaunch launch(engine, controller);
+    launch.openStartFile(kFile);
+    OrvalisViewerApp app(controller, engine, nullptr, launch.chromeBuild());
+    PdfDocumentView* view = viewOf(app);
+    QVERIFY(view);
+    std::optional<bool> pageOneAtFirstPaint;
+    FirstEventHook paintHook(QEvent::Paint, [&] { pageOneAtFirstPaint = view->hasFirstPageImage(); });
+    view->installEventFilter(&paintHook);
+
+    // The engine at work during the wait: the file opens, the early open's planner is asked for
+    // page 1's part, and that part's render is answered when asked for, if in time.
+    QTimer engineAtWork;
+    connect(&engineAtWork, &QTimer::timeout, [&] {
+        if (!engine.opens.isEmpty() && !engine.opens.first()->future().isFinished())
+            engine.planners.first()(QSizeF(595, 842), 2);
+        answerOpens(engine, 2);
+        for (int index : engine.pendingRenders())
+            if (drawnInTime)
+                engine.finishRender(index);
+    });
+    engineAtWork.start(1);
+    launch.showWindow(app, drawnInTime ? 30000 : 20);
+    engineAtWork.stop();
+    if (drawnInTime) {
+        // The one render so far: the early open's part of page 1.
+        QCOMPARE(engine.renders.size(), 1);
+        QCOMPARE(engine.renders.first().page, 0);
+        QVERIFY(!engine.renders.first().isPreview());
+    }
+
+    QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+    QTRY_VERIFY(pageOneAtFirstPaint.has_value());
+    QCOMPARE(*pageOneAtFirstPaint, drawnInTime);
+    if (!drawnInTime)
+        return;
+    // Page 1's part is not asked for again once the view lays itself out and renders.
+    QTRY_VERIFY(view->isLaidOut());
+    QTRY_VERIFY(engine.renders.size() > 1);
+    int pageOneParts = 0;
+    for (const FakeDocumentEngine::Render& render : engine.renders)
+        pageOneParts += render.page == 0 && !render.isPreview();
+    QCOMPARE(pageOneParts, 1);
 }
 
 QTEST_MAIN(TestViewerLaunch)

@@ -18,11 +18,12 @@ QFuture<T> FakeDocumentEngine::never()
     return promise->future();
 }
 
-QFuture<PdfOpenResult> FakeDocumentEngine::open(const QString&, PdfFirstPagePlanner)
+QFuture<PdfOpenResult> FakeDocumentEngine::open(const QString&, PdfFirstPagePlanner firstPage)
 {
     auto promise = std::make_shared<QPromise<PdfOpenResult>>();
     promise->start();
     opens.append(promise);
+    planners.append(std::move(firstPage));
     return promise->future();
 }
 

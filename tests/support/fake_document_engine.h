@@ -39,8 +39,10 @@ public:
         std::shared_ptr<QPromise<PdfPageText>> promise;
     };
 
-    // Opens asked for, unanswered until the test finishes their promises (from any thread).
+    // Opens asked for, unanswered until the test finishes their promises (from any thread),
+    // with the first-page planner each was given (the real engine calls it once the file is open).
     QList<std::shared_ptr<QPromise<PdfOpenResult>>> opens;
+    QList<PdfFirstPagePlanner> planners;
     // What an open of a document of `pageCount` A4 pages answers.
     static PdfOpenResult openResult(int pageCount);
 
