@@ -3,6 +3,8 @@
 #include "app/viewer_launch.h"
 #include "build_settings/build_config.h"
 #include "document_view/engine/pdf_engine.h"
+#include "document_view/engine/pdf_helper_process.h"
+#include "pdf_helper/startup/pdf_helper_program.h"
 #include "pdf_viewer/data/datasources/pdf_local_data_source.h"
 #include "pdf_viewer/data/repositories/pdf_repository_impl.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
@@ -10,6 +12,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <optional>
 
 int main(int argc, char* argv[])
 {
@@ -24,8 +27,14 @@ int main(int argc, char* argv[])
         return commandLine.action == CommandLine::Action::Fail ? 2 : 0;
     }
 
-    // The engine's helper process loads while the toolkit starts and the window is built.
+    // The engine's helper process loads while the toolkit starts and the window is built. On
+    // Linux it is this process forked before the toolkit starts, with its libraries loaded and
+    // linked already; replacements, if ever needed, are started as programs of their own.
     PdfEngine engine;
+#ifdef __linux__
+    if (std::optional<PdfHelperProcess> helper = PdfHelperProcess::fork(servePdfRequests))
+        engine.adoptHelper(std::move(*helper));
+#endif
     engine.start();
 
     QApplication application(argc, argv);

@@ -1,47 +1,10 @@
-// The engine's helper program: serves the program's PDF requests, one at a time, over the
-// socket the program hands it as descriptor 3. It opens no file of its own: documents arrive
-// as descriptors. On Linux it locks itself down before the first request.
+// The engine's helper program, started by the program with one end of a local socket as its
+// descriptor 3 (see pdf_helper/startup/pdf_helper_program.h).
 
-#include "document_view/engine/pdf_helper_channel.h"
-#include "pdf_helper/startup/engine_warm_up.h"
-#include "pdf_helper/helper_fault_plan.h"
-#include "pdf_helper/pdf_helper_service.h"
-#include "pdf_helper/process_lockdown.h"
+#include "pdf_helper/startup/pdf_helper_program.h"
 
-#include <QCoreApplication>
-#include <QString>
 #include <cstdio>
 #include <cstring>
-#include <poll.h>
-#include <thread>
-#include <unistd.h>
-
-namespace {
-
-constexpr int kSocketDescriptor = 3;
-
-// Whether the program has sent something that is not read yet.
-bool isRequestWaiting()
-{
-    pollfd socket{kSocketDescriptor, POLLIN, 0};
-    return ::poll(&socket, 1, 0) > 0 && (socket.revents & POLLIN);
-}
-
-// Ends the helper as soon as the program has gone (quit, crashed or killed), even in the middle
-// of a render that would keep it busy for minutes: the program's end of the socket closes with
-// it, which a thread of its own sees at once.
-void endWithTheProgram()
-{
-    std::thread([] {
-        for (;;) {
-            pollfd socket{kSocketDescriptor, 0, 0};
-            if (::poll(&socket, 1, -1) > 0 && (socket.revents & (POLLHUP | POLLERR | POLLNVAL)))
-                ::_exit(0);
-        }
-    }).detach();
-}
-
-}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -49,33 +12,5 @@ int main(int argc, char* argv[])
         std::fputs("orvalis-pdf-helper: started by Orvalis Viewer only\n", stderr);
         return 2;
     }
-    QCoreApplication application(argc, argv);
-    warmUpEngineBeforeLockdown();
-    QString error;
-    if (!lockDownProcess(&error)) {
-        std::fprintf(stderr, "orvalis-pdf-helper: could not lock down: %s\n", qPrintable(error));
-        return 3;
-    }
-
-    endWithTheProgram();
-    PdfHelperChannel channel{UniqueFd(kSocketDescriptor)};
-    PdfHelperService service(isRequestWaiting, HelperFaultPlan::fromEnvironment());
-    for (;;) {
-        std::optional<PdfHelperFrame> frame = channel.receive();
-        if (!frame)
-            break;
-        std::optional<PdfHelperService::Reply> reply;
-        if (service.serve(std::move(*frame), reply) == PdfHelperService::Outcome::Malformed)
-            break;
-        if (!reply)
-            continue;
-        std::vector<int> descriptors;
-        for (const UniqueFd& descriptor : reply->descriptors)
-            descriptors.push_back(descriptor.get());
-        if (!channel.send(reply->message, descriptors))
-            break;
-    }
-    // The program has gone or broke the protocol: nothing is left to tidy up that the system
-    // does not take back.
-    ::_exit(0);
+    return servePdfRequests(3);
 }

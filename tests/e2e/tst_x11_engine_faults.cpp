@@ -6,6 +6,7 @@
 #include "e2e_test.h"
 #include "support/pdf_fixtures.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <csignal>
 
@@ -53,6 +54,16 @@ private:
                  QStringLiteral("the page at the top shows %1 marks, not %2").arg(mark.value_or(0)).arg(page));
     }
 
+    // Whether process `pid` runs under a seccomp filter and can gain no privileges.
+    static bool isLockedDown(qint64 pid)
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray lines = status.readAll();
+        return lines.contains("\nNoNewPrivs:\t1\n") && lines.contains("\nSeccomp:\t2\n");
+    }
+
     qint64 onlyHelper()
     {
         QList<qint64> helpers;
@@ -76,8 +87,11 @@ private slots:
     {
         QVERIFY2(openTwelvePages(), qPrintable(failure()));
         waitForPageDrawn(1);
+        // The first helper, forked from the program as it starts, is locked down like the ones
+        // started later as programs of their own.
         const qint64 first = onlyHelper();
         QVERIFY(first > 0);
+        QVERIFY(isLockedDown(first));
         const QPoint onPages = documentInWindow().center() + app().windowRect().topLeft();
         xinput::wheel(onPages, 6);
         QCOMPARE(::kill(pid_t(first), SIGKILL), 0);
@@ -88,6 +102,7 @@ private slots:
         const qint64 second = onlyHelper();
         QVERIFY(second > 0);
         QVERIFY(second != first);
+        QVERIFY(isLockedDown(second));
         // Pages drawn before the helper went, and pages drawn since, alike.
         typePage(1);
         waitForPageDrawn(1);

@@ -39,6 +39,11 @@ void PdfEngine::start()
     core().start();
 }
 
+void PdfEngine::adoptHelper(PdfHelperProcess helper)
+{
+    core().adoptHelper(std::move(helper));
+}
+
 void PdfEngine::shutDown()
 {
     if (!_core)

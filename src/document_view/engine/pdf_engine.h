@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document_view/engine/document_engine.h"
+#include "document_view/engine/pdf_helper_process.h"
 
 #include <QByteArrayList>
 #include <memory>
@@ -43,6 +44,8 @@ public:
     // Starts the helper now rather than with the first request, so that it loads while the
     // program builds its window.
     void start();
+    // Takes `helper`, started beforehand (PdfHelperProcess::fork), as the first helper.
+    void adoptHelper(PdfHelperProcess helper);
 
     // Opens by path without a password. A second open of the same path shares the document of
     // the first and is answered at once once the first is open, without waiting for other work.

@@ -85,6 +85,13 @@ void PdfEngineCore::start()
     wake();
 }
 
+void PdfEngineCore::adoptHelper(PdfHelperProcess helper)
+{
+    std::lock_guard lock(_mutex);
+    if (!_stopping && !_helper)
+        _nextHelper = std::move(helper);
+}
+
 void PdfEngineCore::stop()
 {
     {
@@ -95,6 +102,8 @@ void PdfEngineCore::stop()
         // Ended here, not by the engine's thread, so that quitting never waits for a render.
         if (_helper)
             _helper->end();
+        if (_nextHelper)
+            _nextHelper->end();
     }
     wake();
     if (_thread.joinable())
@@ -107,6 +116,7 @@ void PdfEngineCore::stop()
         flight.swap(_inFlight);
         _channel.close();
         _helper.reset();
+        _nextHelper.reset();
         _documents.clear();
         _idByKey.clear();
         _openCount = 0;
@@ -364,8 +374,9 @@ bool PdfEngineCore::ensureHelper(Completions& done)
     if (!_unavailable.isEmpty() || (!hasWork() && !_startWanted))
         return false;
     QString error;
-    std::optional<PdfHelperProcess> started =
-        PdfHelperProcess::start(PdfHelperProcess::executablePath(), _options.helperEnvironment, error);
+    std::optional<PdfHelperProcess> started = std::exchange(_nextHelper, std::nullopt);
+    if (!started)
+        started = PdfHelperProcess::start(PdfHelperProcess::executablePath(), _options.helperEnvironment, error);
     if (!started) {
         failEverything(error, done);
         return false;

@@ -31,6 +31,7 @@ public:
 
     void start();
     void stop();
+    void adoptHelper(PdfHelperProcess helper);
 
     QFuture<PdfOpenResult> open(const QString& path, PdfFirstPagePlanner firstPage);
     QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs);
@@ -150,6 +151,7 @@ private:
     std::unordered_map<quint64, Document> _documents;
     QHash<QString, quint64> _idByKey;
     std::optional<PdfHelperProcess> _helper;
+    std::optional<PdfHelperProcess> _nextHelper;  // started beforehand, takes over first
     PdfHelperChannel _channel;
     quint64 _nextSerial = 1;
     int _deathsWhileIdle = 0;

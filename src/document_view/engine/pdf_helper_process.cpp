@@ -47,6 +47,22 @@ QString PdfHelperProcess::executablePath()
                            build_config::kInstalledHelperDir);
 }
 
+std::optional<PdfHelperProcess> PdfHelperProcess::fork(int (*serve)(int socketDescriptor))
+{
+    UniqueFd ours;
+    UniqueFd theirs;
+    if (!makeSocketPair(ours, theirs))
+        return std::nullopt;
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return std::nullopt;
+    if (pid == 0) {
+        ours.reset();
+        ::_exit(serve(theirs.release()));
+    }
+    return PdfHelperProcess(pid, std::move(ours));
+}
+
 std::optional<PdfHelperProcess> PdfHelperProcess::start(const QString& executable, const QByteArrayList& environment,
                                                         QString& error)
 {

@@ -19,6 +19,11 @@ public:
     // entries) added. Nullopt, with `error` set, when it cannot be started.
     static std::optional<PdfHelperProcess> start(const QString& executable, const QByteArrayList& environment,
                                                  QString& error);
+    // Forks this process into a helper that runs `serve` with its end of the socket and ends
+    // with what it returns; nullopt when it cannot. Only while the program has a single thread
+    // and has not started the toolkit (the start of main): the helper then needs no program
+    // of its own to load, link and start.
+    static std::optional<PdfHelperProcess> fork(int (*serve)(int socketDescriptor));
 
     PdfHelperProcess(PdfHelperProcess&& other) noexcept;
     PdfHelperProcess& operator=(PdfHelperProcess&& other) noexcept;

@@ -1,0 +1,76 @@
+#include "pdf_helper/startup/pdf_helper_program.h"
+
+#include "document_view/engine/pdf_helper_channel.h"
+#include "pdf_helper/helper_fault_plan.h"
+#include "pdf_helper/pdf_helper_service.h"
+#include "pdf_helper/process_lockdown.h"
+#include "pdf_helper/startup/engine_warm_up.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <cstdio>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Whether the program has sent something that is not read yet.
+bool isRequestWaiting(int socketDescriptor)
+{
+    pollfd socket{socketDescriptor, POLLIN, 0};
+    return ::poll(&socket, 1, 0) > 0 && (socket.revents & POLLIN);
+}
+
+// Ends the helper as soon as the program has gone (quit, crashed or killed), even in the middle
+// of a render that would keep it busy for minutes: the program's end of the socket closes with
+// it, which a thread of its own sees at once.
+void endWithTheProgram(int socketDescriptor)
+{
+    std::thread([socketDescriptor] {
+        for (;;) {
+            pollfd socket{socketDescriptor, 0, 0};
+            if (::poll(&socket, 1, -1) > 0 && (socket.revents & (POLLHUP | POLLERR | POLLNVAL)))
+                ::_exit(0);
+        }
+    }).detach();
+}
+
+}  // namespace
+
+int servePdfRequests(int socketDescriptor)
+{
+    static int argc = 1;
+    static char name[] = "orvalis-pdf-helper";
+    static char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    warmUpEngineBeforeLockdown();
+    QString error;
+    if (!lockDownProcess(&error)) {
+        std::fprintf(stderr, "orvalis-pdf-helper: could not lock down: %s\n", qPrintable(error));
+        return 3;
+    }
+
+    endWithTheProgram(socketDescriptor);
+    PdfHelperChannel channel{UniqueFd(socketDescriptor)};
+    PdfHelperService service([socketDescriptor] { return isRequestWaiting(socketDescriptor); },
+                             HelperFaultPlan::fromEnvironment());
+    for (;;) {
+        std::optional<PdfHelperFrame> frame = channel.receive();
+        if (!frame)
+            break;
+        std::optional<PdfHelperService::Reply> reply;
+        if (service.serve(std::move(*frame), reply) == PdfHelperService::Outcome::Malformed)
+            break;
+        if (!reply)
+            continue;
+        std::vector<int> descriptors;
+        for (const UniqueFd& descriptor : reply->descriptors)
+            descriptors.push_back(descriptor.get());
+        if (!channel.send(reply->message, descriptors))
+            break;
+    }
+    // The program has gone or broke the protocol: nothing is left to tidy up that the system
+    // does not take back.
+    ::_exit(0);
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+// The engine's helper program: serves the program's PDF requests, one at a time, over the
+// socket `socketDescriptor`, until the program goes or breaks the protocol. It opens no file of
+// its own: documents arrive as descriptors. Before the first request it reads what the engine
+// needs (warmUpEngineBeforeLockdown) and, on Linux, locks itself down.
+//
+// Runs in a process of its own: started as orvalis-pdf-helper, or forked from the program at
+// the start of main. Returns the process's exit code.
+int servePdfRequests(int socketDescriptor);
