@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/early_open.h"
 #include "app/orvalis_viewer_app.h"
 #include "app/viewer_launch.h"
 #include "build_settings/build_config.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 int main(int argc, char* argv[])
 {
@@ -36,6 +38,10 @@ int main(int argc, char* argv[])
         engine.adoptHelper(std::move(*helper));
 #endif
     engine.start();
+    // The file named on the command line is opened at once: its page 1 is drawn once the
+    // window's size on the screen is known.
+    QFuture<PdfOpenResult> openedBefore =
+        commandLine.filePath ? EarlyOpen::openBeforeToolkit(engine, *commandLine.filePath) : QFuture<PdfOpenResult>();
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(OrvalisViewerApp::kTitle));
@@ -50,7 +56,7 @@ int main(int argc, char* argv[])
     PdfRepositoryImpl repository(dataSource);
     PdfViewerStateController controller(repository);
     ViewerLaunch launch(engine, controller);
-    launch.openStartFile(commandLine.filePath);
+    launch.openStartFile(commandLine.filePath, std::move(openedBefore));
     OrvalisViewerApp app(controller, engine, nullptr, launch.chromeBuild());
     launch.showWindow(app);
     const int status = QApplication::exec();

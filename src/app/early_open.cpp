@@ -3,12 +3,24 @@
 #include "document_view/model/page_part_plan.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 
-EarlyOpen::EarlyOpen(DocumentEngine& engine, PdfViewerStateController& controller, const QString& path,
-                     QSizeF viewSize, double devicePixelRatio)
-    : _engine(engine), _controller(controller), _path(path)
+namespace {
+// Only what the controller would take: another name would open nothing.
+bool isOpenable(const QString& path)
 {
-    // Only what the controller would take: another name would open nothing.
-    if (!path.toLower().endsWith(QLatin1String(".pdf")))
+    return path.toLower().endsWith(QLatin1String(".pdf"));
+}
+}  // namespace
+
+QFuture<PdfOpenResult> EarlyOpen::openBeforeToolkit(DocumentEngine& engine, const QString& path)
+{
+    return isOpenable(path) ? engine.open(path) : QFuture<PdfOpenResult>();
+}
+
+EarlyOpen::EarlyOpen(DocumentEngine& engine, PdfViewerStateController& controller, const QString& path,
+                     QSizeF viewSize, double devicePixelRatio, QFuture<PdfOpenResult> openedBefore)
+    : _engine(engine), _controller(controller), _path(path), _openedBefore(std::move(openedBefore))
+{
+    if (!isOpenable(path))
         return;
     _opening = engine.open(path, [viewSize, devicePixelRatio, planned = _plannedPart](
                                      QSizeF firstPageSize, int pageCount) -> std::optional<PdfPagePart> {
@@ -40,5 +52,6 @@ void EarlyOpen::onStateChanged()
     if (!shown && !movedOn)
         return;
     _opening = QFuture<PdfOpenResult>();
+    _openedBefore = QFuture<PdfOpenResult>();
     disconnect(&_controller, nullptr, this, nullptr);
 }

@@ -20,8 +20,14 @@ class PdfViewerStateController;
 class EarlyOpen : public QObject {
     Q_OBJECT
 public:
+    // With `openedBefore`, the open of the same file asked for before the toolkit started
+    // (openBeforeToolkit), held with the early open's own.
     EarlyOpen(DocumentEngine& engine, PdfViewerStateController& controller, const QString& path, QSizeF viewSize,
-              double devicePixelRatio);
+              double devicePixelRatio, QFuture<PdfOpenResult> openedBefore = {});
+
+    // Starts opening `path` at once, before anything else of the program is built: the first
+    // draw of page 1, which needs the screen, is asked for by the early open made later.
+    static QFuture<PdfOpenResult> openBeforeToolkit(DocumentEngine& engine, const QString& path);
 
     bool isHolding() const { return _opening.isValid(); }
 
@@ -41,6 +47,7 @@ private:
     PdfViewerStateController& _controller;
     QString _path;
     QFuture<PdfOpenResult> _opening;
+    QFuture<PdfOpenResult> _openedBefore;
     // Set by the planner on the engine's thread before the open's result is delivered.
     std::shared_ptr<std::optional<PdfPagePart>> _plannedPart = std::make_shared<std::optional<PdfPagePart>>();
 };

@@ -25,7 +25,7 @@ ViewerLaunch::~ViewerLaunch()
         QCoreApplication::instance()->removeEventFilter(this);
 }
 
-void ViewerLaunch::openStartFile(const std::optional<QString>& commandLineFile)
+void ViewerLaunch::openStartFile(const std::optional<QString>& commandLineFile, QFuture<PdfOpenResult> openedBefore)
 {
     _startFile = commandLineFile;
     // A file-open event the system has sent by now is the file the program was started with.
@@ -37,7 +37,7 @@ void ViewerLaunch::openStartFile(const std::optional<QString>& commandLineFile)
     const QScreen* screen = QGuiApplication::primaryScreen();
     _earlyOpen = std::make_unique<EarlyOpen>(_engine, _controller, *_startFile,
                                              OrvalisViewerApp::firstDocumentViewSize(_controller.isSidebarVisible()),
-                                             screen ? screen->devicePixelRatio() : 1.0);
+                                             screen ? screen->devicePixelRatio() : 1.0, std::move(openedBefore));
     // Before the window is built, so that it is built with the document's view rather than with
     // the empty state that the document would replace at once.
     _controller.loadPdf(*_startFile);

@@ -33,7 +33,8 @@ public:
     ~ViewerLaunch() override;
 
     // Call before the window is built: picks the file to start with and starts opening it.
-    void openStartFile(const std::optional<QString>& commandLineFile);
+    // `openedBefore`: the command-line file's open asked for before the toolkit started.
+    void openStartFile(const std::optional<QString>& commandLineFile, QFuture<PdfOpenResult> openedBefore = {});
     std::optional<QString> startFile() const { return _startFile; }
     bool isOpeningEarly() const { return _earlyOpen && _earlyOpen->isHolding(); }
     // Launched with a file, the window's toolbar is built after its first frame.

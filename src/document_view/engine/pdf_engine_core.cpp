@@ -401,7 +401,9 @@ void PdfEngineCore::answerOpensOfOpenDocuments(Completions& done)
             ++job;
             continue;
         }
-        done.push_back(deliver((*job)->opened, resultFor(*found, _documents.at(*found))));
+        Document& document = _documents.at(*found);
+        done.push_back(deliver((*job)->opened, resultFor(*found, document)));
+        planFirstDraw(*found, document, (*job)->planner);
         job = visible.erase(job);
     }
 }
@@ -621,9 +623,18 @@ void PdfEngineCore::finishOpen(const Answer& answer, Completions& done)
     _idByKey.insert(job.key, id);
     ++_openCount;
     done.push_back(deliver(job.opened, resultFor(id, document)));
-    if (!job.planner || !document.firstPage.known)
+    planFirstDraw(id, document, job.planner);
+}
+
+// The first open that brings a planner has page 1's part drawn right after, ahead of all else;
+// the document may have been opened before without one (launched with a file, the program asks
+// for the file before its toolkit has started).
+void PdfEngineCore::planFirstDraw(quint64 id, Document& document, const PdfFirstPagePlanner& planner)
+{
+    if (!planner || document.firstDrawPlanned || !document.firstPage.known)
         return;
-    const std::optional<PdfPagePart> part = job.planner(document.firstPage.size, document.pageCount);
+    document.firstDrawPlanned = true;
+    const std::optional<PdfPagePart> part = planner(document.firstPage.size, document.pageCount);
     if (!part || part->pageImageSize.isEmpty())
         return;
     auto draw = std::make_unique<Job>();

@@ -102,6 +102,7 @@ private:
         int handles = 0;  // handles made for it and not yet released
         std::weak_ptr<PdfEngineDocument> handle;
         std::optional<PdfFirstPageImage> firstPageImage;
+        bool firstDrawPlanned = false;
         bool openInHelper = false;
         bool lost = false;  // could not be opened again in a new helper
         int reopenFaults = 0;
@@ -130,6 +131,7 @@ private:
     void readAnswers(Completions& done);
     bool takeAnswer(PdfHelperFrame frame, Completions& done);
     void finishOpen(const Answer& answer, Completions& done);
+    void planFirstDraw(quint64 id, Document& document, const PdfFirstPagePlanner& planner);
     bool finishRender(const Answer& answer, std::vector<UniqueFd>& descriptors, Completions& done);
     void stopUnwantedRender(Completions& done);
     // How a helper ended: ended here because its render was unwanted, while it served a

@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <atomic>
 #include <QTest>
 #include <cerrno>
 #include <csignal>
@@ -69,6 +70,7 @@ private slots:
     void theHelperIsLockedDown();
     void theHelperEndsWithTheProgram();
     void theOpenDoesNotWaitForPageOnesImage();
+    void aLaterOpenPlansPageOnesDraw();
     void shuttingDownDoesNotWaitForARender();
 
 private:
@@ -320,6 +322,34 @@ void TestPdfEngineHelper::theOpenDoesNotWaitForPageOnesImage()
     AWAIT(pageOne);
     QCOMPARE(pageOne.result().size(), part);
     QCOMPARE(engine->renderCount(), 1);
+}
+
+// Launched with a file, the program asks for it before its toolkit has started, and for page 1's
+// draw only once the window's size is known: the first open that brings a planner has that part
+// drawn, once, and the render of that part asked afterwards is that draw.
+void TestPdfEngineHelper::aLaterOpenPlansPageOnesDraw()
+{
+    PdfEngine engine;
+    QFuture<PdfOpenResult> before = engine.open(_pages);
+    AWAIT(before);
+    std::atomic<int> plans = 0;
+    const QSize part(120, 170);
+    const auto planner = [&plans, part](QSizeF, int) -> std::optional<PdfPagePart> {
+        ++plans;
+        return PdfPagePart{part, QRect(), 0.2};
+    };
+    QFuture<PdfOpenResult> early = engine.open(_pages, planner);
+    AWAIT(early);
+    QCOMPARE(plans.load(), 1);
+    QCOMPARE(early.result().document, before.result().document);
+
+    QFuture<QImage> pageOne = engine.render(early.result().document, 0, part, {}, makeCancelFlag());
+    AWAIT(pageOne);
+    QCOMPARE(pageOne.result().size(), part);
+    QCOMPARE(engine.renderCount(), 1);
+    QFuture<PdfOpenResult> again = engine.open(_pages, planner);
+    AWAIT(again);
+    QCOMPARE(plans.load(), 1);
 }
 
 // Quitting while a page takes a minute: the helper is gone when shutDown returns, and the
