@@ -1,5 +1,6 @@
 #include "document_view/page_text_store.h"
 
+#include "document_view/clipboard_text.h"
 #include "document_view/copy_permission.h"
 #include "platform/clipboard.h"
 #include "platform/platform_registry.h"
@@ -107,7 +108,8 @@ void PageTextStore::finishPendingCopy()
         if (!text(page))
             return;  // still being read
     }
-    const QString copied = selectedText(*_pendingCopy, pageCount(), [this](int page) { return text(page); });
+    const QString copied =
+        clipboardText(selectedText(*_pendingCopy, pageCount(), [this](int page) { return text(page); }));
     _pendingCopy.reset();
     PlatformRegistry::clipboard().setText(copied);
 }

@@ -19,6 +19,7 @@ private slots:
     void copyWaitsForTheTextsAndTheWord();
     void newerCopyReplacesTheWaitingOne();
     void answersForAnEarlierDocumentAreDropped();
+    void aLineEndHyphenIsCopiedAsAHyphen();
 
 private:
     void settle() { QCoreApplication::processEvents(); }
@@ -118,6 +119,17 @@ void TestPageTextStore::newerCopyReplacesTheWaitingOne()
     settle();
     QCOMPARE(clipboard.writes, 1);
     QCOMPARE(clipboard.text(), QString("lp"));
+}
+
+// The engine marks a hyphen that breaks a word at a line end with U+FFFE; the clipboard gets "-".
+void TestPageTextStore::aLineEndHyphenIsCopiedAsAHyphen()
+{
+    store->copy(TextSelection::between({0, 0}, {0, 9}));
+    engine->finishPermissionRead(0, std::nullopt);
+    engine->finishTextRead(0, QString::fromUtf16(u"com\uFFFE\npile"));
+    settle();
+    QCOMPARE(clipboard.writes, 1);
+    QCOMPARE(clipboard.text(), QStringLiteral("com-\npile"));
 }
 
 void TestPageTextStore::answersForAnEarlierDocumentAreDropped()

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// Text as it goes on the clipboard. The PDF engine marks a hyphen that ends a line, where a word
+// is broken, with the Unicode non-character U+FFFE: it becomes the hyphen it stands for. Other
+// non-characters (U+FDD0..U+FDEF and the last two code points of every plane), which no
+// program that pastes expects in plain text, are left out.
+QString clipboardText(const QString& text);
