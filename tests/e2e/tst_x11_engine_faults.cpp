@@ -123,7 +123,7 @@ private slots:
     {
         QVERIFY2(openTwelvePages({faults(QStringLiteral("hang@1"))}), qPrintable(failure()));
         waitForPageDrawn(1);
-        xinput::key(QStringLiteral("ctrl+o"));
+        QVERIFY(app().clickNode(QStringLiteral("Abrir PDF"), QStringLiteral("push button")));
         const qulonglong dialog = waitForDialogWindow();
         QVERIFY(dialog);
         typeIntoDialog(dialog, _onePage);
