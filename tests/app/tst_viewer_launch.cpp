@@ -5,29 +5,16 @@
 #include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
 #include "support/fake_document_engine.h"
 #include "support/fakes.h"
+#include "support/first_event_hook.h"
 
 #include <QFileOpenEvent>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <tuple>
 
 namespace {
 
-// Calls `action` on the first event of `type` an object receives, before the object handles it.
-class FirstEventHook : public QObject {
-public:
-    FirstEventHook(QEvent::Type type, std::function<void()> action) : _type(type), _action(std::move(action)) {}
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == _type && _action)
-            std::exchange(_action, nullptr)();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QEvent::Type _type;
-    std::function<void()> _action;
-};
 
 const QString kFile = QStringLiteral("/documentos/relatório.pdf");
 
@@ -66,6 +53,19 @@ double zoomInAWindowShownFirst()
     return viewOf(app)->navigator().zoom();
 }
 
+// What each launch below starts from: an engine answering on command, a controller, the launch.
+struct LaunchSetup {
+    FakeDocumentEngine engine;
+    FakeRepository repository;
+    PdfViewerStateController controller{repository};
+    ViewerLaunch launch{engine, controller};
+
+    std::tuple<FakeDocumentEngine&, PdfViewerStateController&, ViewerLaunch&> parts()
+    {
+        return {engine, controller, launch};
+    }
+};
+
 }  // namespace
 
 // The launch, as the program runs it: the file to start with comes from the command line or
@@ -89,10 +89,8 @@ private slots:
 // runs: one already waiting when the window is about to be built is the file to start with.
 void TestViewerLaunch::aFileFromTheSystemAtStartIsOpenedEarly()
 {
-    FakeDocumentEngine engine;
-    FakeRepository repository;
-    PdfViewerStateController controller(repository);
-    ViewerLaunch launch(engine, controller);
+    LaunchSetup setup;
+    auto [engine, controller, launch] = setup.parts();
     QCoreApplication::postEvent(QCoreApplication::instance(), new QFileOpenEvent(kFile));
     launch.openStartFile(std::nullopt);
 
@@ -118,10 +116,8 @@ void TestViewerLaunch::aFileFromTheSystemAtStartIsOpenedEarly()
 // for a file as the program starts does not replace it.
 void TestViewerLaunch::theCommandLineFileComesFirst()
 {
-    FakeDocumentEngine engine;
-    FakeRepository repository;
-    PdfViewerStateController controller(repository);
-    ViewerLaunch launch(engine, controller);
+    LaunchSetup setup;
+    auto [engine, controller, launch] = setup.parts();
     QCoreApplication::postEvent(QCoreApplication::instance(), new QFileOpenEvent(QStringLiteral("/outro.pdf")));
     launch.openStartFile(kFile);
     QCOMPARE(launch.startFile(), std::optional<QString>(kFile));
@@ -131,10 +127,8 @@ void TestViewerLaunch::theCommandLineFileComesFirst()
 
 void TestViewerLaunch::withoutAFileTheWindowIsBuiltEmpty()
 {
-    FakeDocumentEngine engine;
-    FakeRepository repository;
-    PdfViewerStateController controller(repository);
-    ViewerLaunch launch(engine, controller);
+    LaunchSetup setup;
+    auto [engine, controller, launch] = setup.parts();
     launch.openStartFile(std::nullopt);
     QVERIFY(!launch.startFile());
     QVERIFY(!launch.isOpeningEarly());
@@ -149,10 +143,8 @@ void TestViewerLaunch::withoutAFileTheWindowIsBuiltEmpty()
 // Once the window is up, a file the system hands over is opened in it, as a drop would be.
 void TestViewerLaunch::aFileFromTheSystemLaterIsOpenedAsAnyOther()
 {
-    FakeDocumentEngine engine;
-    FakeRepository repository;
-    PdfViewerStateController controller(repository);
-    ViewerLaunch launch(engine, controller);
+    LaunchSetup setup;
+    auto [engine, controller, launch] = setup.parts();
     launch.openStartFile(std::nullopt);
     OrvalisViewerApp app(controller, engine, nullptr, launch.chromeBuild());
     launch.showWindow(app);
@@ -176,10 +168,8 @@ void TestViewerLaunch::theFirstFrameWaitsForTheOpen_data()
 void TestViewerLaunch::theFirstFrameWaitsForTheOpen()
 {
     QFETCH(bool, answered);
-    FakeDocumentEngine engine;
-    FakeRepository repository;
-    PdfViewerStateController controller(repository);
-    ViewerLaunch launch(engine, controller);
+    LaunchSetup setup;
+    auto [engine, controller, launch] = setup.parts();
     launch.openStartFile(kFile);
     OrvalisViewerApp app(controller, engine, nullptr, launch.chromeBuild());
     PdfDocumentView* view = viewOf(app);
@@ -219,10 +209,8 @@ void TestViewerLaunch::theFirstFrameShowsPageOneDrawnWithinTheWait_data()
 void TestViewerLaunch::theFirstFrameShowsPageOneDrawnWithinTheWait()
 {
     QFETCH(bool, drawnInTime);
-    FakeDocumentEngine engine;
-    FakeRepository repository;
-    PdfViewerStateController controller(repository);
-    ViewerLaunch launch(engine, controller);
+    LaunchSetup setup;
+    auto [engine, controller, launch] = setup.parts();
     launch.openStartFile(kFile);
     OrvalisViewerApp app(controller, engine, nullptr, launch.chromeBuild());
     PdfDocumentView* view = viewOf(app);

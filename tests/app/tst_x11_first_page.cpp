@@ -6,6 +6,7 @@
 #include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
 #include "pdf_viewer/presentation/widgets/pdf_toolbar.h"
 #include "support/fakes.h"
+#include "support/first_event_hook.h"
 #include "support/pdf_fixtures.h"
 #include "support/test_engine.h"
 
@@ -109,24 +110,6 @@ void TestX11FirstPage::theViewDoesNotDrawPageOneAgain()
     QTest::qWait(100);
     QCOMPARE(testEngine().renderCount() - rendersBefore, 3);
 }
-
-namespace {
-// Calls `action` on the first event of `type` an object receives, before the object handles it.
-class FirstEventHook : public QObject {
-public:
-    FirstEventHook(QEvent::Type type, std::function<void()> action) : _type(type), _action(std::move(action)) {}
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == _type && _action)
-            std::exchange(_action, nullptr)();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QEvent::Type _type;
-    std::function<void()> _action;
-};
-}  // namespace
 
 // Launched with a document, as the program starts: the document view's first frame comes while
 // the toolbar is still a plain bar, and the toolbar's controls reach the screen right after.

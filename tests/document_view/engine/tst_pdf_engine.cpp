@@ -1,6 +1,7 @@
 #include "document_view/engine/pdf_engine.h"
 #include "document_view/engine/pdf_open_document.h"
 #include "document_view/open_failure_text.h"
+#include "support/engine_wait.h"
 #include "support/pdf_fixtures.h"
 #include "support/test_engine.h"
 
@@ -22,18 +23,6 @@
 
 namespace {
 
-// Spins the event loop until `future` is done; false if the engine never answers.
-template <typename T>
-bool finishes(const QFuture<T>& future, int timeoutMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!future.isFinished() && timer.elapsed() < timeoutMs)
-        QTest::qWait(1);
-    return future.isFinished();
-}
-
-#define AWAIT(future) QVERIFY2(finishes(future), "the engine did not answer")
 
 PdfEngine& engine()
 {

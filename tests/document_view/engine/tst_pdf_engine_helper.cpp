@@ -11,6 +11,7 @@
 #include "document_view/engine/pdf_helper_channel.h"
 #include "document_view/engine/pdf_helper_process.h"
 #include "document_view/engine/pdf_helper_protocol.h"
+#include "support/engine_wait.h"
 #include "support/pdf_fixtures.h"
 
 #include <QElapsedTimer>
@@ -26,17 +27,6 @@
 
 namespace {
 
-template <typename T>
-bool finishes(const QFuture<T>& future, int timeoutMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!future.isFinished() && timer.elapsed() < timeoutMs)
-        QTest::qWait(1);
-    return future.isFinished();
-}
-
-#define AWAIT(future) QVERIFY2(finishes(future), "the engine did not answer")
 
 std::unique_ptr<PdfEngine> engineWithFaults(const QByteArray& plan)
 {
