@@ -29,7 +29,6 @@ void ViewerLaunch::openStartFile(const std::optional<QString>& commandLineFile, 
 {
     _startFile = commandLineFile;
     // A file-open event the system has sent by now is the file the program was started with.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::FileOpen);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     _started = true;
     if (!_startFile)
