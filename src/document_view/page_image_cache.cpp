@@ -70,6 +70,17 @@ void PageImageCache::releasePartial(int pageIndex)
     it->partialClip = QRect();
 }
 
+void PageImageCache::releasePreview(int pageIndex)
+{
+    auto it = _pages.find(pageIndex);
+    if (it == _pages.end())
+        return;
+    cancel(it->previewRequest);
+    it->preview = QImage();
+    it->previewScale = 0;
+    it->previewPageSize = QSizeF();
+}
+
 void PageImageCache::pageResized(int pageIndex)
 {
     PageImages* images = findMutable(pageIndex);

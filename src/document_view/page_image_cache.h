@@ -40,8 +40,10 @@ public:
     void clear();
     // Cancels the pending renders of one page and keeps its images.
     void cancelRequests(int pageIndex);
-    // Drops the sharp partial image of one page.
+    // Drops the sharp partial image of one page, and cancels its pending render.
     void releasePartial(int pageIndex);
+    // Drops the preview of one page, and cancels its pending render.
+    void releasePreview(int pageIndex);
     // The page changed size: its sharp image no longer fits, and a page that drew nothing may
     // draw now. (Its preview, made for the old size, is drawn again by the scheduler.)
     void pageResized(int pageIndex);

@@ -37,6 +37,7 @@ void RenderScheduler::setDocument(PdfDocumentRef document)
     _previewQueue.clear();
     _previewInFlight.reset();
     _previewDueAtMs.clear();
+    _previewAllowed.clear();
     _passTimer.stop();
     _previewWaitTimer.stop();
     _holdTimer.stop();
@@ -98,26 +99,72 @@ void RenderScheduler::runPass(bool waitOver)
             cancelPending(i);
     }
     const DocumentLayout::PageSpan span = layout.pagesAlongside(cache);
+    _previewAllowed = previewPlan(span, cache, visible, sharpScale);
     for (int i = span.first; i < span.end; ++i) {
         const QRectF pageRect = layout.pageRect(i);
         if (!pageRect.intersects(cache))
             continue;
+        const bool previewAllowed = _previewAllowed.contains(i);
+        if (!previewAllowed)
+            withholdPreview(i);
         const QRectF part = pageRect.intersected(visible);
-        const bool coarse = sharpScale > previewScale(pageRect.size());
+        const bool coarse = needsSharpImage(_navigator.zoom(), conditions.devicePixelRatio, previewScale(pageRect.size()));
         // A page in view without its preview first gets an image of what shows, at the screen's
         // own resolution: on a heavy page that comes well before the larger preview. Once the
-        // preview is being drawn, such an image would only come after it.
+        // preview is being drawn, such an image would only come after it. A page the budget
+        // keeps no preview for has only that image.
         const bool screenFirst = !hasPreview(i) && _previewInFlight != i;
         if (conditions.settled && !part.isEmpty() && (coarse || screenFirst))
             requestPartial(i, part, sharpScale);
         else if (!coarse)
             dropPartialOncePreviewed(i);
-        askForPreview(i, pageRect.size(), waitOver, now, nextDue);
+        if (previewAllowed)
+            askForPreview(i, pageRect.size(), waitOver, now, nextDue);
     }
     if (nextDue)
         _previewWaitTimer.start(static_cast<int>(qMax<qint64>(1, *nextDue - now)));
     keepWithinBudget();
     emit passFinished();
+}
+
+// Which pages of the cache area may hold a preview within the budget, leaving room for the
+// images of what shows at the screen's resolution (with a margin for their rounding to whole
+// pixels). Where every preview fits, that is every page.
+QSet<int> RenderScheduler::previewPlan(const DocumentLayout::PageSpan& span, const QRectF& cache,
+                                       const QRectF& visible, double sharpScale) const
+{
+    constexpr qint64 kScreenImageMargin = 1024 * 1024;
+    const DocumentLayout& layout = _navigator.layout();
+    const int current = currentPageIndex();
+    QList<PreviewCandidate> candidates;
+    for (int i = span.first; i < span.end; ++i) {
+        const QRectF pageRect = layout.pageRect(i);
+        if (!pageRect.intersects(cache))
+            continue;
+        const QSizeF size = pageRect.size();
+        candidates.append({i, imageByteSize(scaledPixels(size, previewScale(size))), pageRect.intersects(visible),
+                           pageCentreDistance(layout, i, current)});
+    }
+    const qint64 screenBytes = imageByteSize(scaledPixels(visible.size(), sharpScale)) + kScreenImageMargin;
+    return pagesAllowedAPreview(candidates, screenBytes);
+}
+
+// A page the budget keeps no preview for asks for none. One it holds stays until its memory is
+// wanted (keepWithinBudget), so that the page is not blank before its image of what shows is in.
+void RenderScheduler::withholdPreview(int pageIndex)
+{
+    PageImages* images = _images.findMutable(pageIndex);
+    if (!images || !images->previewRequest)
+        return;
+    images->previewRequest->store(true);
+    images->previewRequest.reset();
+    _previewQueue.removeAll(pageIndex);
+    _previewDueAtMs.remove(pageIndex);
+}
+
+int RenderScheduler::currentPageIndex() const
+{
+    return _navigator.currentPage().value_or(1) - 1;
 }
 
 bool RenderScheduler::hasPreview(int pageIndex) const
@@ -325,20 +372,44 @@ void RenderScheduler::keepWithinBudget()
     if (_images.totalBytes() <= kPageImageByteLimit)
         return;
     const DocumentLayout& layout = _navigator.layout();
-    const QRectF cache = cacheArea(_navigator.visibleArea());
-    const int current = _navigator.currentPage().value_or(1) - 1;
+    const QRectF visible = _navigator.visibleArea();
+    const QRectF cache = cacheArea(visible);
+    const int current = currentPageIndex();
     QList<HeldPageImage> held;
-    const QList<int> indices = _images.pageIndices();
-    for (int index : indices) {
-        held.append({index, _images.find(index)->byteSize(), layout.pageRect(index).intersects(cache),
-                     pageCentreDistance(layout, index, current)});
+    for (int index : _images.pageIndices()) {
+        const PageImages* images = _images.find(index);
+        const QRectF pageRect = layout.pageRect(index);
+        HeldPageImage image{index, 0, pageRect.intersects(cache), pageCentreDistance(layout, index, current),
+                            pageRect.intersects(visible)};
+        if (!images->preview.isNull()) {
+            image.byteSize = imageByteSize(images->preview.size());
+            image.previewAllowed = _previewAllowed.contains(index);
+            held.append(image);
+        }
+        if (!images->partial.isNull()) {
+            image.byteSize = imageByteSize(images->partial.size());
+            image.isPreview = false;
+            held.append(image);
+        }
     }
     const QList<int> released = imagesToRelease(held);
-    for (int position : released) {
-        _images.release(held[position].pageIndex);
-        _previewQueue.removeAll(held[position].pageIndex);
-        _previewDueAtMs.remove(held[position].pageIndex);
-    }
+    for (int position : released)
+        release(held[position]);
     if (!released.isEmpty())
         emit imagesChanged();
+}
+
+void RenderScheduler::release(const HeldPageImage& image)
+{
+    const int pageIndex = image.pageIndex;
+    if (image.isPreview) {
+        _images.releasePreview(pageIndex);
+        _previewQueue.removeAll(pageIndex);
+        _previewDueAtMs.remove(pageIndex);
+    } else {
+        _images.releasePartial(pageIndex);
+    }
+    const PageImages* left = _images.find(pageIndex);
+    if (!image.inCacheArea && left && left->preview.isNull() && left->partial.isNull())
+        _images.release(pageIndex);  // nothing is kept for a page out of the cache area
 }

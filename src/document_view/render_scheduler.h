@@ -2,12 +2,14 @@
 
 #include "document_view/engine/document_engine.h"
 #include "document_view/model/document_navigator.h"
+#include "document_view/model/image_budget.h"
 #include "document_view/model/page_part_plan.h"
 #include "document_view/page_image_cache.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 #include <functional>
 #include <optional>
@@ -28,8 +30,11 @@ struct RenderConditions {
 // once 20 ms have passed without a pass asking for it. When the preview is too coarse for zoom ×
 // device pixel ratio and the view is settled, the visible part of the page is rendered sharp as
 // well; a newer request for a page cancels its pending one. Pages leaving the cache area lose their
-// pending renders, and images are released, those farthest from the current page first, to stay
-// within the byte budget.
+// pending renders. The images stay within the byte budget: where the previews of the whole cache
+// area would not fit, pages in view keep theirs first, then the pages nearest the current one, and
+// the others have none until they come nearer (a page in view without one shows its image of what
+// shows); images are released, those out of the cache area and farthest from the current page
+// first, to make room.
 //
 // Runs on the UI thread; results arriving for a cancelled request or an earlier document are
 // dropped.
@@ -86,6 +91,10 @@ private:
     // `waitOver` is true when the preview wait's own timer runs the pass: only then do pages whose
     // wait has passed get their new preview; any other pass restarts their wait.
     void runPass(bool waitOver);
+    QSet<int> previewPlan(const DocumentLayout::PageSpan& span, const QRectF& cache, const QRectF& visible,
+                          double sharpScale) const;
+    void withholdPreview(int pageIndex);
+    int currentPageIndex() const;
     bool hasPreview(int pageIndex) const;
     void dropPartialOncePreviewed(int pageIndex);
     void cancelPending(int pageIndex);
@@ -99,6 +108,7 @@ private:
     void onPartial(int pageIndex, const PdfCancelFlag& flag, const PagePartPlan& plan, const QImage& image);
     void holdPartial(PageImages& images, const PagePartPlan& plan, const QImage& image);
     void keepWithinBudget();
+    void release(const HeldPageImage& image);
     void noteArrival();
 
     DocumentEngine& _engine;
@@ -112,6 +122,7 @@ private:
     QList<int> _previewQueue;
     std::optional<int> _previewInFlight;  // the page whose preview the engine is drawing
     QHash<int, qint64> _previewDueAtMs;
+    QSet<int> _previewAllowed;  // pages the last pass kept a preview for
     QTimer _passTimer;
     QTimer _previewWaitTimer;
     QTimer _holdTimer;

@@ -64,6 +64,12 @@ void IconButton::setTargetSize(QSize size)
     update();
 }
 
+void IconButton::setOnState(bool on)
+{
+    setCheckable(true);
+    setChecked(on);
+}
+
 void IconButton::setStateLayerRadius(qreal radius)
 {
     _stateLayerRadius = radius;

@@ -33,6 +33,9 @@ public:
     QSize targetSize() const { return _targetSize; }
     // Corner radius of the state layer; negative (the default) makes it round.
     void setStateLayerRadius(qreal radius);
+    // Makes the button a toggle that is on or off, as assistive technology reads it. Only its
+    // owner switches it: a click reports `clicked` and leaves the state as it is.
+    void setOnState(bool on);
 
     QSize sizeHint() const override { return _targetSize; }
     QSize minimumSizeHint() const override { return _targetSize; }
@@ -42,6 +45,7 @@ protected:
     bool event(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void nextCheckState() override {}
 
 private:
     Theme _theme;

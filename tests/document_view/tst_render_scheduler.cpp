@@ -25,6 +25,8 @@ private slots:
     void pageThatOnlyMovesKeepsItsSharpImage();
     void failedRenderLetsTheNextGoAndIsNotRepeated();
     void imagesStayWithinTheBudgetFarthestFirst();
+    void budgetHoldsWhenTheCacheAreaAloneWouldExceedIt_data();
+    void budgetHoldsWhenTheCacheAreaAloneWouldExceedIt();
     void resultsForAnEarlierDocumentAreDropped();
     void firstPagePlanIsTheFirstImageAskedFor_data();
     void firstPagePlanIsTheFirstImageAskedFor();
@@ -336,6 +338,64 @@ void TestRenderScheduler::imagesStayWithinTheBudgetFarthestFirst()
     QVERIFY(scheduler->peakBytes() > 4 * 16'000'000);
     QVERIFY(!previewSize(19).isEmpty());  // the current page keeps its preview
     QCOMPARE(previewSize(0), QSize());    // the farthest went first
+}
+
+void TestRenderScheduler::budgetHoldsWhenTheCacheAreaAloneWouldExceedIt_data()
+{
+    QTest::addColumn<DocumentLayout>("layout");
+    QTest::addColumn<int>("pageNumber");  // shown once the document is open
+
+    // Page 1 is 14 400 points wide, so the document opens at a few percent and the end of it
+    // shows a dozen letter pages at once: about forty meet the cache area, 15 MB of preview each.
+    QList<PageSizeEntry> wideFirst{{QSizeF(14400, 14400), true}};
+    for (int i = 0; i < 60; ++i)
+        wideFirst.append({QSizeF(612, 792), true});
+    QTest::newRow("many small pages") << DocumentLayout(wideFirst) << 61;
+    // A preview of one such page takes 54 MB; at the cover zoom two of them are in view.
+    QTest::newRow("pages whose preview alone is 54 MB") << uniformLayout(5, QSizeF(1533, 1152)) << 2;
+}
+
+void TestRenderScheduler::budgetHoldsWhenTheCacheAreaAloneWouldExceedIt()
+{
+    QFETCH(DocumentLayout, layout);
+    QFETCH(int, pageNumber);
+    open(layout);
+    navigator->showPage(pageNumber, 0, now);
+    for (int round = 0; round < 200; ++round) {
+        scheduler->runPass();
+        if (engine->pendingRenders().isEmpty())
+            break;
+        for (int index : engine->pendingRenders()) {
+            engine->finishRender(index);
+            QCoreApplication::processEvents();
+            QVERIFY(scheduler->images().totalBytes() <= kPageImageByteLimit);
+        }
+    }
+    QVERIFY(engine->pendingRenders().isEmpty());
+    QVERIFY(scheduler->peakBytes() <= kPageImageByteLimit);
+
+    // Every page in view shows an image, at least of what shows at the screen's resolution.
+    const QRectF visible = navigator->visibleArea();
+    const DocumentLayout::PageSpan span = navigator->layout().pagesAlongside(visible);
+    int pagesInView = 0;
+    for (int i = span.first; i < span.end; ++i) {
+        const QRectF pageRect = navigator->layout().pageRect(i);
+        if (!pageRect.intersects(visible))
+            continue;
+        ++pagesInView;
+        const PageImages* images = scheduler->images().find(i);
+        QVERIFY2(images, qPrintable(QStringLiteral("page %1 holds nothing").arg(i + 1)));
+        const QRectF shown = pageRect.intersected(visible).translated(-pageRect.topLeft());
+        const bool previewShows = !images->preview.isNull();
+        const double pixel = images->partialScale > 0 ? 1 / images->partialScale : 0;  // in units
+        const bool partShows = !images->partial.isNull()
+                               && images->partialRect.adjusted(-pixel, -pixel, pixel, pixel).contains(shown)
+                               && images->partialScale >= navigator->zoom() - 1e-9;
+        QVERIFY2(previewShows || partShows, qPrintable(QStringLiteral("page %1 is blank").arg(i + 1)));
+    }
+    QVERIFY(pagesInView >= 2);
+    // Where a preview fits, the current page has it.
+    QVERIFY(!previewSize(navigator->currentPage().value() - 1).isEmpty());
 }
 
 void TestRenderScheduler::resultsForAnEarlierDocumentAreDropped()

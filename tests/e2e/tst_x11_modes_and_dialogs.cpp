@@ -95,7 +95,9 @@ private slots:
         QVERIFY(shortcutText);
         // Only the sidebar button, the open button, the title and the menu button are in the toolbar.
         const QList<const AccessibleNode*> buttons = tree.all(
-            [](const AccessibleNode& node) { return node.role == QLatin1String("push button"); },
+            [](const AccessibleNode& node) {
+                return node.role == QLatin1String("push button") || node.role == viewer::kToggleRole;
+            },
             tree.named(viewer::kToolbar));
         QStringList names;
         for (const AccessibleNode* button : buttons)
@@ -126,12 +128,14 @@ private slots:
         QVERIFY2(arrow.pointsFromCorner(), "the toolbar shows the arrow");
         PointerCursor openHand;
         E2E_WAIT((openHand = cursorAt(onPage), !openHand.pointsFromCorner()), "hand mode is on at start");
-        QVERIFY(app().tree().named(viewer::kHandOnButton, QStringLiteral("push button")));
+        const AccessibleNode* handOn = app().tree().named(viewer::kHandOnButton, viewer::kToggleRole);
+        QVERIFY(handOn && handOn->checked);
 
         // H switches to the arrow and back.
         xinput::key(QStringLiteral("h"));
         E2E_WAIT(PointerCursor::current().pointsFromCorner(), "the arrow after H");
-        E2E_WAIT_TREE(tree.named(viewer::kHandOffButton, QStringLiteral("push button")));
+        E2E_WAIT_TREE(tree.named(viewer::kHandOffButton, viewer::kToggleRole)
+                      && !tree.named(viewer::kHandOffButton, viewer::kToggleRole)->checked);
         xinput::key(QStringLiteral("h"));
         E2E_WAIT(PointerCursor::current().sameImageAs(openHand), "the open hand after H again");
 
@@ -145,8 +149,9 @@ private slots:
         E2E_WAIT(PointerCursor::current().sameImageAs(openHand), "the open hand after the drag");
 
         // The toolbar's hand button and the context menu switch the mode too.
-        QVERIFY(app().clickNode(viewer::kHandOnButton, QStringLiteral("push button")));
-        E2E_WAIT_TREE(tree.named(viewer::kHandOffButton, QStringLiteral("push button")));
+        QVERIFY(app().clickNode(viewer::kHandOnButton, viewer::kToggleRole));
+        E2E_WAIT_TREE(tree.named(viewer::kHandOffButton, viewer::kToggleRole)
+                      && !tree.named(viewer::kHandOffButton, viewer::kToggleRole)->checked);
         E2E_WAIT(cursorAt(onPage).pointsFromCorner(), "the arrow after the toolbar button");
         xinput::click(greyMargin(), xinput::Button::Right);
         QVERIFY(app().clickNode(QStringLiteral("Modo Mão (Pan) \U0001F590\uFE0F"), QStringLiteral("menu item")));

@@ -232,6 +232,8 @@ private slots:
         E2E_WAIT((highlighted = viewer::highlightedSidebarRows(app().grab(), app().tree(), window),
                   highlighted == QList<int>{page}),
                  QStringLiteral("%1 highlighted rows").arg(highlighted.size()));
+        // An assistive technology reads the same row as the selected one.
+        E2E_WAIT_TREE(viewer::selectedSidebarRows(tree) == QList<int>{page});
         if (topOfPageShown) {
             std::optional<int> mark;
             E2E_WAIT((mark = viewer::topPageMark(app().grab(), documentInWindow()), mark == page),
@@ -266,8 +268,11 @@ private slots:
         QVERIFY2(viewer::near(left, kViewGrey), qPrintable(viewer::describe(left)));
         QCOMPARE(viewer::zoomText(app().tree()), QStringLiteral("160%"));
 
-        QVERIFY(app().clickNode(viewer::kSidebarButton, QStringLiteral("push button")));
-        E2E_WAIT_TREE(viewer::sidebarRows(tree).size() == 12);
+        const AccessibleNode* sidebarButton = app().tree().named(viewer::kSidebarButton, viewer::kToggleRole);
+        QVERIFY(sidebarButton && !sidebarButton->checked);
+        QVERIFY(app().clickNode(viewer::kSidebarButton, viewer::kToggleRole));
+        E2E_WAIT_TREE(viewer::sidebarRows(tree).size() == 12 && tree.named(viewer::kSidebarButton, viewer::kToggleRole)
+                      && tree.named(viewer::kSidebarButton, viewer::kToggleRole)->checked);
     }
 };
 

@@ -10,6 +10,8 @@ class TestPageImageBudget : public QObject {
 private slots:
     void releasesFarPagesOutsideTheCacheAreaFirst_data();
     void releasesFarPagesOutsideTheCacheAreaFirst();
+    void pagesAllowedAPreview_data();
+    void pagesAllowedAPreview();
     void distancesRunBetweenPageCentres();
     void cacheAreaIsThreeTimesTheVisibleArea();
     void previewScale_data();
@@ -28,6 +30,29 @@ constexpr qint64 kMiB = 1024 * 1024;
 HeldPageImage image(int page, qint64 mebibytes, bool inCacheArea, double distance)
 {
     return {page, mebibytes * kMiB, inCacheArea, distance};
+}
+
+HeldPageImage inView(HeldPageImage image)
+{
+    image.inView = true;
+    return image;
+}
+
+HeldPageImage partial(HeldPageImage image)
+{
+    image.isPreview = false;
+    return image;
+}
+
+HeldPageImage notKept(HeldPageImage image)
+{
+    image.previewAllowed = false;
+    return image;
+}
+
+PreviewCandidate candidate(int page, qint64 mebibytes, bool inView, double distance)
+{
+    return {page, mebibytes * kMiB, inView, distance};
 }
 }  // namespace
 
@@ -48,8 +73,21 @@ void TestPageImageBudget::releasesFarPagesOutsideTheCacheAreaFirst_data()
         << ImageList{image(0, 40, false, 100), image(1, 30, false, 2000), image(2, 30, false, 600),
                      image(3, 40, true, 0)}
         << IndexList{1, 2};
-    QTest::newRow("pages in the cache area keep their images even over the limit")
-        << ImageList{image(0, 90, true, 5000), image(1, 20, false, 10), image(2, 30, true, 9000)} << IndexList{1};
+    QTest::newRow("over with the cache area alone: its pages out of view go too, farthest first")
+        << ImageList{image(0, 50, true, 5000), image(1, 20, false, 10), image(2, 30, true, 9000),
+                     image(3, 60, true, 100)}
+        << IndexList{1, 2, 0};
+    QTest::newRow("images of pages in view stay even over the limit")
+        << ImageList{inView(image(0, 90, true, 0)), inView(partial(image(0, 5, true, 0))),
+                     inView(image(1, 60, true, 850)), image(2, 10, true, 1700)}
+        << IndexList{3};
+    QTest::newRow("in the cache area, parts out of view go before previews")
+        << ImageList{image(0, 60, true, 100), partial(image(1, 30, true, 50)), image(2, 30, true, 2000)}
+        << IndexList{1};
+    QTest::newRow("a preview the plan no longer keeps goes before other previews, even in view")
+        << ImageList{image(0, 40, true, 5000), inView(notKept(image(1, 54, true, 900))),
+                     inView(image(2, 54, true, 0))}
+        << IndexList{1};
     QTest::newRow("equally far pages go in the order held")
         << ImageList{image(4, 60, false, 850), image(2, 60, false, 850), image(7, 60, false, 850)} << IndexList{0, 1};
     QTest::newRow("both images of the far page go before the near one's")
@@ -63,6 +101,46 @@ void TestPageImageBudget::releasesFarPagesOutsideTheCacheAreaFirst()
     QFETCH(IndexList, released);
     QCOMPARE(imagesToRelease(images), released);
     QCOMPARE(kPageImageByteLimit, 100 * kMiB);
+}
+
+using CandidateList = QList<PreviewCandidate>;
+using PageSet = QSet<int>;
+
+void TestPageImageBudget::pagesAllowedAPreview_data()
+{
+    QTest::addColumn<CandidateList>("candidates");
+    QTest::addColumn<qint64>("reservedMiB");
+    QTest::addColumn<PageSet>("allowed");
+
+    QTest::newRow("every preview fits: every page")
+        << CandidateList{candidate(0, 15, true, 0), candidate(1, 15, false, 850), candidate(2, 15, false, 1700)}
+        << qint64(3) << PageSet{0, 1, 2};
+    QTest::newRow("nothing to plan") << CandidateList{} << qint64(3) << PageSet{};
+    QTest::newRow("forty letter pages at a tiny zoom: the nearest six")
+        << [] {
+               CandidateList pages;
+               for (int i = 0; i < 40; ++i)
+                   pages << candidate(i, 15, i >= 20 && i < 24, std::abs(i - 22) * 100.0);
+               return pages;
+           }()
+        << qint64(3) << PageSet{20, 21, 22, 23, 19, 24};
+    QTest::newRow("pages in view before nearer pages out of view")
+        << CandidateList{candidate(5, 40, false, 10), candidate(6, 40, true, 900), candidate(7, 40, true, 1800)}
+        << qint64(3) << PageSet{6, 7};
+    QTest::newRow("two 54 MB previews in view: only the current page's")
+        << CandidateList{candidate(0, 54, true, 1200), candidate(1, 54, true, 0)} << qint64(3) << PageSet{1};
+    QTest::newRow("a preview larger than the whole budget: none, a smaller farther page still")
+        << CandidateList{candidate(0, 120, true, 0), candidate(1, 15, false, 900)} << qint64(3) << PageSet{1};
+    QTest::newRow("the screen's images are kept room for")
+        << CandidateList{candidate(0, 50, true, 0), candidate(1, 48, false, 900)} << qint64(3) << PageSet{0};
+}
+
+void TestPageImageBudget::pagesAllowedAPreview()
+{
+    QFETCH(CandidateList, candidates);
+    QFETCH(qint64, reservedMiB);
+    QFETCH(PageSet, allowed);
+    QCOMPARE(::pagesAllowedAPreview(candidates, reservedMiB * kMiB), allowed);
 }
 
 void TestPageImageBudget::distancesRunBetweenPageCentres()

@@ -14,7 +14,9 @@ const QString kRootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
 constexpr int kCallTimeoutMs = 5000;
 // AT-SPI state bits (AtspiStateType).
+constexpr int kStateChecked = 4;
 constexpr int kStateEnabled = 8;
+constexpr int kStateSelected = 23;
 constexpr int kStateShowing = 25;
 constexpr int kStateVisible = 30;
 
@@ -212,6 +214,8 @@ void AccessibilityTree::collect(const QString& path, int parent, AccessibilitySn
     const QList<uint> words = stateWords(firstArgument(state.reply()));
     node.showing = hasState(words, kStateShowing) && hasState(words, kStateVisible);
     node.enabled = hasState(words, kStateEnabled);
+    node.checked = hasState(words, kStateChecked);
+    node.selected = hasState(words, kStateSelected);
     node.parent = parent;
     // The application object reports no states; it counts as shown.
     if (parent < 0)

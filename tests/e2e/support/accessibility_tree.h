@@ -16,6 +16,8 @@ struct AccessibleNode {
     QRect extents;  // screen coordinates
     bool showing = false;
     bool enabled = false;
+    bool checked = false;   // a toggle that is on
+    bool selected = false;  // an item that is selected in its list
     int parent = -1;  // index in the snapshot
 };
 

@@ -90,6 +90,21 @@ const AccessibleNode* sidebarRow(const AccessibilitySnapshot& tree, int page)
     });
 }
 
+QList<int> selectedSidebarRows(const AccessibilitySnapshot& tree)
+{
+    QList<int> pages;
+    const AccessibleNode* sidebar = tree.named(kSidebar);
+    if (!sidebar)
+        return pages;
+    static const QRegularExpression rowName(QStringLiteral("^Página (\\d+)$"));
+    for (const AccessibleNode& node : tree.nodes) {
+        const QRegularExpressionMatch match = rowName.match(node.name);
+        if (node.role == QLatin1String("list item") && node.selected && match.hasMatch() && tree.isBelow(node, *sidebar))
+            pages << match.captured(1).toInt();
+    }
+    return pages;
+}
+
 QStringList menuEntries(const AccessibilitySnapshot& tree)
 {
     QStringList entries;

@@ -25,6 +25,8 @@ inline const QString kSidebarButton = QStringLiteral("Alternar Barra Lateral (Cm
 inline const QString kMenuButton = QStringLiteral("Menu de Opções");
 inline const QString kHandOnButton = QStringLiteral("Modo Mão Ativo (Tecla H)");
 inline const QString kHandOffButton = QStringLiteral("Ativar Modo Mão / Arrasto (Tecla H)");
+// The role Qt gives a button that is switched on and off (the hand-mode and sidebar buttons).
+inline const QString kToggleRole = QStringLiteral("check box");
 inline const QString kPageField = QStringLiteral("Página");
 
 // The zoom percentage of the toolbar ("160%"), empty while it is not shown.
@@ -36,6 +38,8 @@ QString title(const AccessibilitySnapshot& tree);
 // The names of the sidebar's rows, top to bottom; empty while the sidebar is hidden.
 QStringList sidebarRows(const AccessibilitySnapshot& tree);
 const AccessibleNode* sidebarRow(const AccessibilitySnapshot& tree, int page);
+// The sidebar rows an assistive technology reads as selected, as page numbers.
+QList<int> selectedSidebarRows(const AccessibilitySnapshot& tree);
 // The entries of the open pop-up menu, empty while none is open.
 QStringList menuEntries(const AccessibilitySnapshot& tree);
 const AccessibleNode* menuEntry(const AccessibilitySnapshot& tree, const QString& label);

@@ -3,6 +3,7 @@
 #include "theme/text_label.h"
 #include "widgets/pixel_probe.h"
 
+#include <QAccessible>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -67,6 +68,7 @@ private slots:
     void coloursFollowTheTheme();
     void headerAndRowsFollowTheInputs();
     void currentPageOutsideTheListHighlightsNothing();
+    void currentRowIsTheSelectedItemForAssistiveTechnology();
     void clickingARowReportsItsPage();
     void onlyRowsInViewAreMade();
     void scrollPositionSurvivesRebuilds();
@@ -184,6 +186,45 @@ void TestPdfSidebar::currentPageOutsideTheListHighlightsNothing()
             QVERIFY(pixels::near(image.pixelColor(row.left() + 16 + 3, row.center().y()), rgba(0xFF424242)));
         }
     }
+}
+
+// The rows an assistive technology reads as selected, as page numbers.
+static QList<qint64> accessiblySelectedPages(PdfSidebar* sidebar)
+{
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(sidebar->list());
+    QList<qint64> pages;
+    if (!list || !list->tableInterface())
+        return {};
+    for (QAccessibleInterface* cell : list->tableInterface()->selectedCells())
+        pages << cell->tableCellInterface()->rowIndex() + 1;
+    for (int row = 0; row < list->tableInterface()->rowCount(); ++row) {
+        QAccessibleInterface* cell = list->tableInterface()->cellAt(row, 0);
+        if (cell && cell->state().selected && !pages.contains(row + 1))
+            pages << -(row + 1);  // selected by its state only: should never happen
+    }
+    return pages;
+}
+
+void TestPdfSidebar::currentRowIsTheSelectedItemForAssistiveTechnology()
+{
+    SidebarScene scene(false, 12, 5);
+    QCOMPARE(accessiblySelectedPages(scene.sidebar), QList<qint64>{5});
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(scene.sidebar->list())->tableInterface()->cellAt(4, 0);
+    QVERIFY(row->state().selected);
+    QCOMPARE(row->text(QAccessible::Name), QStringLiteral("Página 5"));
+
+    const int scrolled = scene.scrollBar()->value();
+    scene.inputs.currentPage = 11;
+    scene.rebuild();
+    QCOMPARE(accessiblySelectedPages(scene.sidebar), QList<qint64>{11});
+    QCOMPARE(scene.scrollBar()->value(), scrolled);  // selecting does not scroll the list
+
+    scene.inputs.pageCount = 3;  // the current page is past the end now
+    scene.rebuild();
+    QCOMPARE(accessiblySelectedPages(scene.sidebar), QList<qint64>{});
+    scene.inputs.currentPage = 2;
+    scene.rebuild();
+    QCOMPARE(accessiblySelectedPages(scene.sidebar), QList<qint64>{2});
 }
 
 void TestPdfSidebar::clickingARowReportsItsPage()

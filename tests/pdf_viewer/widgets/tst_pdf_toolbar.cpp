@@ -9,7 +9,9 @@
 #include "theme/text_label.h"
 #include "widgets/pixel_probe.h"
 
+#include <QAccessible>
 #include <QtTest>
+#include <optional>
 
 namespace {
 
@@ -90,6 +92,7 @@ private slots:
     void optionsButtonTapAreaIs38();
     void buttonsCarryTooltipsAndNames();
     void handAndSidebarButtonsFollowTheirModes();
+    void handAndSidebarButtonsTellAssistiveTechnologyTheirState();
     void buttonsRunTheirCallbacks_data();
     void buttonsRunTheirCallbacks();
     void zoomPercentageAndPageCountShowTheInputs();
@@ -414,6 +417,41 @@ void TestPdfToolbar::handAndSidebarButtonsFollowTheirModes()
     image = scene.grab();
     QVERIFY(pixels::near(pixels::strongestInk(image, scene.inWindow(t->handButton()), t->background()),
                          scene.theme.defaultIconColor(), 10));
+}
+
+// Whether an assistive technology reads `button` as a toggle that is on (Qt presents a
+// checkable button as a check box).
+static std::optional<bool> accessibleOnState(QWidget* button)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+    if (!accessible || !accessible->state().checkable)
+        return std::nullopt;
+    return bool(accessible->state().checked);
+}
+
+void TestPdfToolbar::handAndSidebarButtonsTellAssistiveTechnologyTheirState()
+{
+    ToolbarScene scene(false);
+    scene.inputs.isHandToolActive = true;
+    scene.inputs.isSidebarVisible = false;
+    scene.openDocument();
+    PdfToolbar* t = scene.toolbar;
+    QCOMPARE(accessibleOnState(t->handButton()), std::optional<bool>(true));
+    QCOMPARE(accessibleOnState(t->sidebarButton()), std::optional<bool>(false));
+    QCOMPARE(accessibleOnState(t->zoomInButton()), std::nullopt);  // a plain button
+
+    // A click asks for the change; the state follows the next build, not the click.
+    scene.click(t->handButton());
+    scene.click(t->sidebarButton());
+    QCOMPARE(scene.calls, (QStringList{"toggleHandTool", "toggleSidebar"}));
+    QCOMPARE(accessibleOnState(t->handButton()), std::optional<bool>(true));
+    QCOMPARE(accessibleOnState(t->sidebarButton()), std::optional<bool>(false));
+
+    scene.inputs.isHandToolActive = false;
+    scene.inputs.isSidebarVisible = true;
+    scene.rebuild();
+    QCOMPARE(accessibleOnState(t->handButton()), std::optional<bool>(false));
+    QCOMPARE(accessibleOnState(t->sidebarButton()), std::optional<bool>(true));
 }
 
 void TestPdfToolbar::buttonsRunTheirCallbacks_data()

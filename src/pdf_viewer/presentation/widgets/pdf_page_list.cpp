@@ -132,6 +132,24 @@ void PdfPageListView::setScrollBarColors(const QColor& handle, const QColor& hov
             .arg(handle.name(QColor::HexArgb), hoveredHandle.name(QColor::HexArgb)));
 }
 
+void PdfPageListView::selectCurrentRow()
+{
+    const auto* pages = qobject_cast<const PdfPageListModel*>(model());
+    if (!pages)
+        return;
+    const qint64 current = pages->currentPage();
+    const QModelIndex row = current >= 1 && current <= pages->pageCount()
+                                ? pages->index(static_cast<int>(current - 1))
+                                : QModelIndex();
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (selected.size() == (row.isValid() ? 1 : 0) && (!row.isValid() || selected.first() == row))
+        return;
+    if (row.isValid())
+        selectionModel()->select(row, QItemSelectionModel::ClearAndSelect);
+    else
+        selectionModel()->clearSelection();
+}
+
 int PdfPageListView::rowAt(QPoint position) const
 {
     const QModelIndex index = indexAt(position);

@@ -84,6 +84,9 @@ public:
     int pressedRow() const { return _pressedRow; }
     int hoveredRow() const { return _hoveredRow; }
     void setScrollBarColors(const QColor& handle, const QColor& hoveredHandle);
+    // Marks the model's current page as the one selected row, as assistive technology reads
+    // it (the rows paint their highlight from the model). Never scrolls.
+    void selectCurrentRow();
 
 signals:
     void rowClicked(int row);

@@ -75,6 +75,7 @@ void PdfSidebar::rebuild(const PdfSidebarInputs& inputs, std::function<void(qint
     _delegate->setLook(rowLook(theme));
     _list->setScrollBarColors(withOpacity(theme.defaultTextColor(), 0.25), withOpacity(theme.defaultTextColor(), 0.45));
     _model->setPages(inputs.pageCount, inputs.currentPage);
+    _list->selectCurrentRow();
     _list->viewport()->update();
     update();
 }

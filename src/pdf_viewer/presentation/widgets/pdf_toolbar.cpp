@@ -110,6 +110,8 @@ void PdfToolbar::rebuild(const PdfToolbarInputs& inputs, const PdfToolbarCallbac
 
     _sidebarButton->setIconName(inputs.isSidebarVisible ? QStringLiteral("view_sidebar_outlined")
                                                         : QStringLiteral("menu_open"));
+    _sidebarButton->setOnState(inputs.isSidebarVisible);
+    _handButton->setOnState(inputs.isHandToolActive);
     _title->setContent(inputs.fileName.value_or(QStringLiteral("Orvalis Viewer")), theme.colors.primary(),
                        theme.defaultTextColor(), theme.font(theme.text.titleMedium.withSize(14).withWeight(600)));
 
