@@ -5,6 +5,7 @@
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 #include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
 #include "platform/appearance.h"
+#include "support/application_fixture.h"
 #include "support/fakes.h"
 #include "support/pdf_fixtures.h"
 #include "support/test_engine.h"
@@ -46,10 +47,7 @@ private:
 
     std::unique_ptr<PdfFixtures> fixtures;
     QString tenPages;
-    std::unique_ptr<FakeRepository> repository;
-    std::unique_ptr<PdfViewerStateController> controller;
-    std::unique_ptr<ManualAppearance> appearance;
-    std::unique_ptr<OrvalisViewerApp> app;
+    std::unique_ptr<ApplicationFixture> fixture;
 };
 
 void TestRobustness::initTestCase()
@@ -61,26 +59,20 @@ void TestRobustness::initTestCase()
 
 void TestRobustness::init()
 {
-    repository = std::make_unique<FakeRepository>();
-    controller = std::make_unique<PdfViewerStateController>(*repository);
-    appearance = std::make_unique<ManualAppearance>(false);
-    app = std::make_unique<OrvalisViewerApp>(*controller, testEngine(), appearance.get());
-    app->window()->resize(1100, 800);
-    app->show();
-    QVERIFY(QTest::qWaitForWindowExposed(app->window()));
+    fixture = std::make_unique<ApplicationFixture>();
+    fixture->app().window()->resize(1100, 800);
+    fixture->app().show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture->app().window()));
 }
 
 void TestRobustness::cleanup()
 {
-    app.reset();
-    controller.reset();
-    repository.reset();
-    appearance.reset();
+    fixture.reset();
 }
 
 PdfDocumentView* TestRobustness::view() const
 {
-    DocumentRegion* region = app->page()->documentRegion();
+    DocumentRegion* region = fixture->app().page()->documentRegion();
     return region ? region->view() : nullptr;
 }
 
@@ -96,18 +88,18 @@ QString TestRobustness::writeBytes(const QString& name, const QByteArray& bytes)
 
 void TestRobustness::openAndSettle(const QString& path, PdfDocumentView::State* settled)
 {
-    controller->loadPdf(path);
+    fixture->controller.loadPdf(path);
     QCoreApplication::processEvents();
     QVERIFY(view());
     QTRY_VERIFY_WITH_TIMEOUT(view()->state() == PdfDocumentView::State::Failed
                                  || (view()->state() == PdfDocumentView::State::Open
-                                     && controller->viewHandle().viewReady()),
+                                     && fixture->controller.viewHandle().viewReady()),
                              30000);
     if (view()->state() == PdfDocumentView::State::Open)
-        QTRY_COMPARE_WITH_TIMEOUT(controller->pageCount(), qint64(view()->pageCount()), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(fixture->controller.pageCount(), qint64(view()->pageCount()), 10000);
     else
-        QCOMPARE(controller->pageCount(), 0);
-    QCOMPARE(*controller->filePath(), path);
+        QCOMPARE(fixture->controller.pageCount(), 0);
+    QCOMPARE(*fixture->controller.filePath(), path);
     if (settled)
         *settled = view()->state();
 }
@@ -116,18 +108,18 @@ void TestRobustness::openAndSettle(const QString& path, PdfDocumentView::State* 
 void TestRobustness::exercise()
 {
     QWidget* target = view();
-    controller->zoomIn();
-    controller->zoomIn();
-    controller->goToPage(controller->pageCount());
+    fixture->controller.zoomIn();
+    fixture->controller.zoomIn();
+    fixture->controller.goToPage(fixture->controller.pageCount());
     for (int i = 0; i < 5; ++i) {
         QWheelEvent wheel(QPointF(300, 300), QPointF(300, 300), QPoint(), QPoint(0, i % 2 ? 600 : -900),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(target, &wheel);
     }
-    controller->resetZoom();
-    controller->zoomOut();
+    fixture->controller.resetZoom();
+    fixture->controller.zoomOut();
     QTest::qWait(300);
-    QVERIFY(app->window()->isVisible());
+    QVERIFY(fixture->app().window()->isVisible());
 }
 
 void TestRobustness::oddFiles_data()
@@ -215,7 +207,7 @@ void TestRobustness::oddFiles()
     openAndSettle(path, &settled);
     QCOMPARE(settled == PdfDocumentView::State::Open, opens);
     exercise();
-    controller->closePdf();
+    fixture->controller.closePdf();
     QCoreApplication::processEvents();
     QVERIFY(!view());
 }
@@ -255,7 +247,7 @@ void TestRobustness::oddPaths()
     openAndSettle(path, &settled);
     QCOMPARE(settled == PdfDocumentView::State::Open, opens);
     if (opens)
-        QCOMPARE(controller->pageCount(), 10);
+        QCOMPARE(fixture->controller.pageCount(), 10);
 }
 
 void TestRobustness::fileDeletedWhileOpen()
@@ -265,7 +257,7 @@ void TestRobustness::fileDeletedWhileOpen()
     openAndSettle(path);
     QVERIFY(QFile::remove(path));
     exercise();
-    QCOMPARE(controller->pageCount(), 10);
+    QCOMPARE(fixture->controller.pageCount(), 10);
 }
 
 void TestRobustness::fileRewrittenWhileOpen()
@@ -278,7 +270,7 @@ void TestRobustness::fileRewrittenWhileOpen()
     file.write(QByteArray(5000, 'x'));
     file.close();
     exercise();
-    QCOMPARE(controller->pageCount(), 10);
+    QCOMPARE(fixture->controller.pageCount(), 10);
 }
 
 void TestRobustness::manyFilesInQuickSuccession()
@@ -287,31 +279,31 @@ void TestRobustness::manyFilesInQuickSuccession()
     for (int i = 0; i < 12; ++i)
         paths << fixtures->uniform(QString("quick-%1.pdf").arg(i), i + 1, QSizeF(300 + 10 * i, 400));
     for (const QString& path : paths) {
-        controller->loadPdf(path);
+        fixture->controller.loadPdf(path);
         QCoreApplication::processEvents();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(controller->viewHandle().viewReady(), 10000);
-    QTRY_COMPARE(controller->pageCount(), 12);
-    QCOMPARE(*controller->filePath(), paths.last());
+    QTRY_VERIFY_WITH_TIMEOUT(fixture->controller.viewHandle().viewReady(), 10000);
+    QTRY_COMPARE(fixture->controller.pageCount(), 12);
+    QCOMPARE(*fixture->controller.filePath(), paths.last());
     QCOMPARE(view()->path(), paths.last());
 }
 
 void TestRobustness::closingWhileLoadingOrMoving()
 {
-    controller->loadPdf(tenPages);
+    fixture->controller.loadPdf(tenPages);
     QCoreApplication::processEvents();
-    controller->closePdf();  // while the engine is still opening it
+    fixture->controller.closePdf();  // while the engine is still opening it
     QCoreApplication::processEvents();
     QVERIFY(!view());
 
     openAndSettle(tenPages);
-    controller->goToPage(8);
-    controller->zoomIn();
-    controller->closePdf();  // while both moves run
+    fixture->controller.goToPage(8);
+    fixture->controller.zoomIn();
+    fixture->controller.closePdf();  // while both moves run
     QTest::qWait(300);
     QVERIFY(!view());
-    QVERIFY(!controller->viewHandle().viewReady());
-    QCOMPARE(controller->pageCount(), 0);
+    QVERIFY(!fixture->controller.viewHandle().viewReady());
+    QCOMPARE(fixture->controller.pageCount(), 0);
 }
 
 void TestRobustness::enginesLetGoOfEveryDocumentAfterClosing()
@@ -319,7 +311,7 @@ void TestRobustness::enginesLetGoOfEveryDocumentAfterClosing()
     for (int round = 0; round < 3; ++round) {
         openAndSettle(tenPages);
         exercise();
-        controller->closePdf();
+        fixture->controller.closePdf();
         QCoreApplication::processEvents();
     }
     QTRY_COMPARE(testEngine().openDocumentCount(), 0);

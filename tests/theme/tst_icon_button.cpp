@@ -1,6 +1,6 @@
 #include "theme/icon_button.h"
 #include "theme/material_tooltip.h"
-#include "widgets/pixel_probe.h"
+#include "support/pixel_probe.h"
 
 #include <QAccessible>
 #include <QEnterEvent>

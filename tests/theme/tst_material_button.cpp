@@ -1,5 +1,5 @@
 #include "theme/material_button.h"
-#include "widgets/pixel_probe.h"
+#include "support/pixel_probe.h"
 
 #include <QAccessible>
 #include <QEnterEvent>

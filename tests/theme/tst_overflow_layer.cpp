@@ -1,5 +1,5 @@
 #include "theme/overflow_layer.h"
-#include "widgets/pixel_probe.h"
+#include "support/pixel_probe.h"
 
 #include <QPainter>
 #include <QtTest>

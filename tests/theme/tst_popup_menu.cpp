@@ -1,5 +1,5 @@
 #include "theme/popup_menu.h"
-#include "widgets/pixel_probe.h"
+#include "support/pixel_probe.h"
 
 #include <QAccessible>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "theme/text_label.h"
 #include "theme/theme.h"
-#include "widgets/pixel_probe.h"
+#include "support/pixel_probe.h"
 
 #include <QtTest>
 

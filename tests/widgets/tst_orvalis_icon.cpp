@@ -1,5 +1,5 @@
 #include "widgets/orvalis_icon.h"
-#include "widgets/pixel_probe.h"
+#include "support/pixel_probe.h"
 
 #include <QHBoxLayout>
 #include <QtTest>

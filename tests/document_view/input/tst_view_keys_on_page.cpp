@@ -4,6 +4,7 @@
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 #include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
 #include "platform/appearance.h"
+#include "support/application_fixture.h"
 #include "support/fakes.h"
 #include "support/pdf_fixtures.h"
 #include "support/test_engine.h"
@@ -30,14 +31,11 @@ private:
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void openDocument();
     void clickOnThePages();
-    PdfDocumentView* view() const { return app->page()->documentRegion()->view(); }
+    PdfDocumentView* view() const { return fixture->app().page()->documentRegion()->view(); }
 
     std::unique_ptr<PdfFixtures> fixtures;
     QString document;
-    std::unique_ptr<FakeRepository> repository;
-    std::unique_ptr<PdfViewerStateController> controller;
-    std::unique_ptr<ManualAppearance> appearance;
-    std::unique_ptr<OrvalisViewerApp> app;
+    std::unique_ptr<ApplicationFixture> fixture;
 };
 
 void TestViewKeysOnPage::initTestCase()
@@ -50,26 +48,20 @@ void TestViewKeysOnPage::initTestCase()
 
 void TestViewKeysOnPage::init()
 {
-    repository = std::make_unique<FakeRepository>();
-    controller = std::make_unique<PdfViewerStateController>(*repository);
-    appearance = std::make_unique<ManualAppearance>(false);
-    app = std::make_unique<OrvalisViewerApp>(*controller, testEngine(), appearance.get());
-    app->window()->resize(1200, 900);
-    app->show();
-    QVERIFY(QTest::qWaitForWindowActive(app->window()));
+    fixture = std::make_unique<ApplicationFixture>();
+    fixture->app().window()->resize(1200, 900);
+    fixture->app().show();
+    QVERIFY(QTest::qWaitForWindowActive(fixture->app().window()));
 }
 
 void TestViewKeysOnPage::cleanup()
 {
-    app.reset();
-    controller.reset();
-    repository.reset();
-    appearance.reset();
+    fixture.reset();
 }
 
 void TestViewKeysOnPage::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    QWindow* window = app->window()->windowHandle();
+    QWindow* window = fixture->app().window()->windowHandle();
     qt_handleKeyEvent(window, QEvent::KeyPress, key, modifiers, QString(), false);
     qt_handleKeyEvent(window, QEvent::KeyRelease, key, modifiers, QString(), false);
     QCoreApplication::processEvents();
@@ -77,8 +69,8 @@ void TestViewKeysOnPage::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
 
 void TestViewKeysOnPage::openDocument()
 {
-    controller->loadPdf(document);
-    QTRY_COMPARE(controller->pageCount(), 5);
+    fixture->controller.loadPdf(document);
+    QTRY_COMPARE(fixture->controller.pageCount(), 5);
     QTRY_VERIFY(view()->isLaidOut());
 }
 
@@ -97,12 +89,12 @@ void TestViewKeysOnPage::zoomKeysReachTheControllerUntilTheViewIsClicked()
 {
     openDocument();
     QVERIFY(QApplication::focusWidget() != view());
-    const double opening = controller->zoomLevel();
+    const double opening = fixture->controller.zoomLevel();
     QCOMPARE(view()->navigator().zoom(), opening);
 
     // Before a click: the page's shortcut, the controller's 200 ms step; the toolbar follows.
     press(Qt::Key_Equal, Qt::ControlModifier);
-    const double controllerZoom = controller->zoomLevel();
+    const double controllerZoom = fixture->controller.zoomLevel();
     QVERIFY(controllerZoom > opening);
     QTRY_VERIFY(!view()->navigator().isMoveRunning());
     QVERIFY(qAbs(view()->navigator().zoom() - controllerZoom) < 1e-9);
@@ -110,18 +102,18 @@ void TestViewKeysOnPage::zoomKeysReachTheControllerUntilTheViewIsClicked()
     // After a click on the pages: the view's own step; the controller's zoom stays.
     clickOnThePages();
     press(Qt::Key_Equal, Qt::ControlModifier);
-    QCOMPARE(controller->zoomLevel(), controllerZoom);
+    QCOMPARE(fixture->controller.zoomLevel(), controllerZoom);
     QTRY_VERIFY(!view()->navigator().isMoveRunning());
     QVERIFY(view()->navigator().zoom() > controllerZoom);
     const double viewZoom = view()->navigator().zoom();
     press(Qt::Key_Minus, Qt::ControlModifier);
-    QCOMPARE(controller->zoomLevel(), controllerZoom);
+    QCOMPARE(fixture->controller.zoomLevel(), controllerZoom);
     QTRY_VERIFY(!view()->navigator().isMoveRunning());
     QVERIFY(view()->navigator().zoom() < viewZoom);
 
     // The view's page keys act too, and the toolbar hears of the page through the report.
     press(Qt::Key_End);
-    QTRY_COMPARE(controller->currentPage(), 5);
+    QTRY_COMPARE(fixture->controller.currentPage(), 5);
 }
 
 void TestViewKeysOnPage::pageKeysStillReachThePageAfterTheClick_data()
@@ -144,20 +136,20 @@ void TestViewKeysOnPage::pageKeysStillReachThePageAfterTheClick()
     QFETCH(QString, effect);
     openDocument();
     press(Qt::Key_Equal, Qt::ControlModifier);  // the controller's zoom moves away from 1.0
-    QVERIFY(controller->zoomLevel() != 1.0);
+    QVERIFY(fixture->controller.zoomLevel() != 1.0);
     clickOnThePages();
 
-    const bool hand = controller->isHandToolActive();
-    const bool sidebar = controller->isSidebarVisible();
+    const bool hand = fixture->controller.isHandToolActive();
+    const bool sidebar = fixture->controller.isSidebarVisible();
     press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(controller->isHandToolActive() != hand, effect == "hand");
-    QCOMPARE(controller->isSidebarVisible() != sidebar, effect == "sidebar");
+    QCOMPARE(fixture->controller.isHandToolActive() != hand, effect == "hand");
+    QCOMPARE(fixture->controller.isSidebarVisible() != sidebar, effect == "sidebar");
     if (effect != "close")  // closing sets the zoom back as well
-        QCOMPARE(controller->zoomLevel() == 1.0, effect == "reset");
-    QCOMPARE(repository->requests(), effect == "open" ? 1 : 0);
-    QCOMPARE(controller->filePath().has_value(), effect != "close");
-    if (repository->hasPending())
-        repository->answer(std::nullopt);
+        QCOMPARE(fixture->controller.zoomLevel() == 1.0, effect == "reset");
+    QCOMPARE(fixture->repository.requests(), effect == "open" ? 1 : 0);
+    QCOMPARE(fixture->controller.filePath().has_value(), effect != "close");
+    if (fixture->repository.hasPending())
+        fixture->repository.answer(std::nullopt);
 }
 
 QTEST_MAIN(TestViewKeysOnPage)

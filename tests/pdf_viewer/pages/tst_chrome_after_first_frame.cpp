@@ -6,6 +6,7 @@
 #include "pdf_viewer/presentation/widgets/pdf_page_list.h"
 #include "pdf_viewer/presentation/widgets/pdf_toolbar_title.h"
 #include "platform/appearance.h"
+#include "support/application_fixture.h"
 #include "support/fakes.h"
 #include "support/test_engine.h"
 #include "theme/icon_button.h"
@@ -24,7 +25,6 @@ class TestChromeAfterFirstFrame : public QObject {
     Q_OBJECT
 
 private slots:
-    void init();
     void cleanup();
     void firstFrameHasTheChromeSurfacesOnly();
     void chromeIsBuiltAfterTheFirstPaint();
@@ -36,13 +36,10 @@ private slots:
     void toolbarComesFirstInTheTabOrder();
 
 private:
-    void build(PdfViewerPage::ChromeBuild chromeBuild);
-    PdfViewerPage* page() const { return app->page(); }
+    void build(PdfViewerPage::ChromeBuild chromeBuild, bool dark = false);
+    PdfViewerPage* page() const { return fixture->app().page(); }
 
-    std::unique_ptr<FakeRepository> repository;
-    std::unique_ptr<PdfViewerStateController> controller;
-    std::unique_ptr<ManualAppearance> appearance;
-    std::unique_ptr<OrvalisViewerApp> app;
+    std::unique_ptr<ApplicationFixture> fixture;
 };
 
 namespace {
@@ -67,32 +64,27 @@ int markedToolbarPixels(const QImage& image, QColor bar)
 }
 }  // namespace
 
-void TestChromeAfterFirstFrame::init()
-{
-    repository = std::make_unique<FakeRepository>();
-    controller = std::make_unique<PdfViewerStateController>(*repository);
-    appearance = std::make_unique<ManualAppearance>(false);
-}
-
 void TestChromeAfterFirstFrame::cleanup()
 {
-    app.reset();
-    controller.reset();
-    appearance.reset();
-    repository.reset();
+    fixture.reset();
 }
 
 // As at launch: the document is being opened before the window is built.
-void TestChromeAfterFirstFrame::build(PdfViewerPage::ChromeBuild chromeBuild)
+void TestChromeAfterFirstFrame::build(PdfViewerPage::ChromeBuild chromeBuild, bool dark)
 {
-    controller->loadPdf(QStringLiteral("/docs/report.pdf"));
-    app = std::make_unique<OrvalisViewerApp>(*controller, testEngine(), appearance.get(), chromeBuild);
+    ApplicationFixture::Options options;
+    options.dark = dark;
+    options.chromeBuild = chromeBuild;
+    options.beforeWindow = [](PdfViewerStateController& controller) {
+        controller.loadPdf(QStringLiteral("/docs/report.pdf"));
+    };
+    fixture = std::make_unique<ApplicationFixture>(options);
 }
 
 void TestChromeAfterFirstFrame::firstFrameHasTheChromeSurfacesOnly()
 {
     build(PdfViewerPage::ChromeBuild::AfterFirstFrame);
-    app->show();
+    fixture->app().show();
     QVERIFY(page()->isChromePending());
     QVERIFY(!page()->toolbar());
     QVERIFY(page()->sidebar() && page()->sidebar()->isVisible());
@@ -101,8 +93,8 @@ void TestChromeAfterFirstFrame::firstFrameHasTheChromeSurfacesOnly()
 
     // The frame itself: the toolbar's band is the bar's colour end to end, the sidebar's column
     // its surface with the edge at its right, and the divider below the band where it always is.
-    const Theme& theme = app->theme().current();
-    const QImage frame = app->window()->grab().toImage();
+    const Theme& theme = fixture->app().theme().current();
+    const QImage frame = fixture->app().window()->grab().toImage();
     for (int y : {0, kToolbarHeight / 2, kToolbarHeight - 1})
         QCOMPARE(pixelsUnlike(frame, y, PdfToolbar::backgroundFor(theme)), 0);
     QCOMPARE(frame.pixelColor(frame.width() / 2, kToolbarHeight).rgb(), theme.dividerColor().rgb());
@@ -115,8 +107,8 @@ void TestChromeAfterFirstFrame::firstFrameHasTheChromeSurfacesOnly()
 void TestChromeAfterFirstFrame::chromeIsBuiltAfterTheFirstPaint()
 {
     build(PdfViewerPage::ChromeBuild::AfterFirstFrame);
-    app->show();
-    QVERIFY(QTest::qWaitForWindowExposed(app->window()));
+    fixture->app().show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture->app().window()));
     QTRY_VERIFY(!page()->isChromePending());
     PdfToolbar* toolbar = page()->toolbar();
     QVERIFY(toolbar && toolbar->isVisible());
@@ -127,10 +119,10 @@ void TestChromeAfterFirstFrame::chromeIsBuiltAfterTheFirstPaint()
     QVERIFY(page()->sidebar()->header()->isVisible());
 
     // The built bar shows the document's state and paints its controls.
-    controller->updatePageCount(5);
+    fixture->controller.updatePageCount(5);
     QCoreApplication::processEvents();
     QCOMPARE(toolbar->pageCountText()->text(), QStringLiteral("/ 5"));
-    const QImage frame = app->window()->grab().toImage();
+    const QImage frame = fixture->app().window()->grab().toImage();
     QVERIFY(markedToolbarPixels(frame, toolbar->background()) > 500);
 }
 
@@ -159,7 +151,7 @@ void TestChromeAfterFirstFrame::chromeIsBuiltWithoutAFrame()
 void TestChromeAfterFirstFrame::documentIsLaidOutAsWithTheWholeChrome()
 {
     build(PdfViewerPage::ChromeBuild::AfterFirstFrame);
-    app->show();
+    fixture->app().show();
     const QRect pending = page()->documentRegion()->geometry();
     QCOMPARE(page()->documentRegion()->view()->size(), OrvalisViewerApp::firstDocumentViewSize(true));
     QTRY_VERIFY(!page()->isChromePending());
@@ -171,19 +163,18 @@ void TestChromeAfterFirstFrame::documentIsLaidOutAsWithTheWholeChrome()
 // sidebar shown again stays a plain column), and the built toolbar starts from the current state.
 void TestChromeAfterFirstFrame::pendingChromeFollowsTheState()
 {
-    appearance->setDark(true);
-    build(PdfViewerPage::ChromeBuild::AfterFirstFrame);
-    controller->toggleSidebar();
-    controller->toggleSidebar();
-    controller->updatePageCount(7);
+    build(PdfViewerPage::ChromeBuild::AfterFirstFrame, true);
+    fixture->controller.toggleSidebar();
+    fixture->controller.toggleSidebar();
+    fixture->controller.updatePageCount(7);
     QCoreApplication::processEvents();
     QVERIFY(page()->isChromePending());
     QVERIFY(page()->sidebar());
     QVERIFY(!page()->sidebar()->list()->isVisibleTo(page()->sidebar()));
 
     const QColor darkBar = QColor::fromRgba(0xFF282828);
-    QCOMPARE(PdfToolbar::backgroundFor(app->theme().current()).rgb(), darkBar.rgb());
-    const QImage frame = app->window()->grab().toImage();
+    QCOMPARE(PdfToolbar::backgroundFor(fixture->app().theme().current()).rgb(), darkBar.rgb());
+    const QImage frame = fixture->app().window()->grab().toImage();
     QCOMPARE(pixelsUnlike(frame, kToolbarHeight / 2, darkBar), 0);
 
     QTRY_VERIFY(page()->toolbar());
@@ -206,9 +197,9 @@ void TestChromeAfterFirstFrame::toolbarComesFirstInTheTabOrder()
 {
     QFETCH(PdfViewerPage::ChromeBuild, chromeBuild);
     build(chromeBuild);
-    app->show();
+    fixture->app().show();
     QTRY_VERIFY(page()->toolbar());
-    controller->updatePageCount(5);
+    fixture->controller.updatePageCount(5);
     // The file does not exist: the failure display, with its button, comes up below the toolbar.
     QTRY_VERIFY(page()->documentRegion()->view()->failureWidget());
     QTRY_VERIFY(page()->documentRegion()->view()->failureWidget()->isVisible());

@@ -6,6 +6,7 @@
 #include "platform/appearance.h"
 #include "platform/platform_registry.h"
 #include "platform/website_launcher.h"
+#include "support/application_fixture.h"
 #include "support/fakes.h"
 #include "support/test_engine.h"
 #include "theme/icon_button.h"
@@ -15,7 +16,7 @@
 #include "theme/text_label.h"
 #include "theme/theme_controller.h"
 #include "widgets/orvalis_icon.h"
-#include "widgets/pixel_probe.h"
+#include "support/pixel_probe.h"
 
 #include <QPushButton>
 #include <QtTest>
@@ -484,10 +485,9 @@ void TestPdfAboutDialog::tabStaysInsideTheDialog()
 
 void TestPdfAboutDialog::pageShortcutsWaitWhileOpen()
 {
-    FakeRepository repository;
-    PdfViewerStateController controller(repository);
-    ManualAppearance appearance(false);
-    OrvalisViewerApp app(controller, testEngine(), &appearance);
+    ApplicationFixture fixture;
+    PdfViewerStateController& controller = fixture.controller;
+    OrvalisViewerApp& app = fixture.app();
     FakeDocumentView view;
     app.show();
     QVERIFY(QTest::qWaitForWindowActive(app.window()));
@@ -522,10 +522,11 @@ void TestPdfAboutDialog::pageShortcutsWaitWhileOpen()
 
 void TestPdfAboutDialog::menusOpenTheSameDialog()
 {
-    FakeRepository repository;
-    PdfViewerStateController controller(repository);
-    ManualAppearance appearance(true);
-    OrvalisViewerApp app(controller, testEngine(), &appearance);
+    ApplicationFixture::Options dark;
+    dark.dark = true;
+    ApplicationFixture fixture(dark);
+    PdfViewerStateController& controller = fixture.controller;
+    OrvalisViewerApp& app = fixture.app();
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(app.window()));
 

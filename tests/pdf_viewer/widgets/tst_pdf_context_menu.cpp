@@ -6,11 +6,12 @@
 #include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
 #include "pdf_viewer/presentation/widgets/pdf_about_dialog.h"
 #include "platform/appearance.h"
+#include "support/application_fixture.h"
 #include "support/fakes.h"
 #include "support/test_engine.h"
 #include "theme/modal_dialog.h"
 #include "theme/theme_controller.h"
-#include "widgets/pixel_probe.h"
+#include "support/pixel_probe.h"
 
 #include <QFontDatabase>
 #include <QSignalSpy>
@@ -63,57 +64,48 @@ private:
     Effects effects() const;
     PopupMenu* openMenu(QPoint at = QPoint(400, 200));
 
-    std::unique_ptr<FakeRepository> repository;
-    std::unique_ptr<PdfViewerStateController> controller;
-    std::unique_ptr<ManualAppearance> appearance;
-    std::unique_ptr<OrvalisViewerApp> app;
+    std::unique_ptr<ApplicationFixture> fixture;
     std::unique_ptr<FakeDocumentView> view;
 };
 
 void TestPdfContextMenu::init()
 {
-    repository = std::make_unique<FakeRepository>();
-    controller = std::make_unique<PdfViewerStateController>(*repository);
-    appearance = std::make_unique<ManualAppearance>(false);
-    app = std::make_unique<OrvalisViewerApp>(*controller, testEngine(), appearance.get());
+    fixture = std::make_unique<ApplicationFixture>();
     view = std::make_unique<FakeDocumentView>();
-    app->show();
-    QVERIFY(QTest::qWaitForWindowExposed(app->window()));
+    fixture->app().show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture->app().window()));
 }
 
 void TestPdfContextMenu::cleanup()
 {
-    app.reset();
-    controller.reset();
+    fixture.reset();
     view.reset();
-    repository.reset();
-    appearance.reset();
 }
 
 void TestPdfContextMenu::openDocument(qint64 page, qint64 count)
 {
-    controller->loadPdf(QStringLiteral("/docs/a.pdf"));
-    controller->viewHandle().attach(view.get());
-    controller->updatePageCount(count);
-    controller->updateCurrentPage(page);
+    fixture->controller.loadPdf(QStringLiteral("/docs/a.pdf"));
+    fixture->controller.viewHandle().attach(view.get());
+    fixture->controller.updatePageCount(count);
+    fixture->controller.updateCurrentPage(page);
     QCoreApplication::processEvents();
 }
 
 Effects TestPdfContextMenu::effects() const
 {
-    return {controller->isHandToolActive(),
-            controller->filePath().has_value(),
+    return {fixture->controller.isHandToolActive(),
+            fixture->controller.filePath().has_value(),
             view->stepsIn,
             view->stepsOut,
             int(view->appliedZooms.size()),
             view->shownPages,
-            app->window()->findChild<PdfAboutDialog*>() != nullptr};
+            fixture->app().window()->findChild<PdfAboutDialog*>() != nullptr};
 }
 
 PopupMenu* TestPdfContextMenu::openMenu(QPoint at)
 {
-    app->page()->_showContextMenu(at);
-    return app->window()->findChild<PopupMenu*>();
+    fixture->app().page()->_showContextMenu(at);
+    return fixture->app().window()->findChild<PopupMenu*>();
 }
 
 void TestPdfContextMenu::pageEntriesFollowThePosition_data()
@@ -146,8 +138,8 @@ void TestPdfContextMenu::pageEntriesFollowThePosition()
     for (int i : {0, 2, 3, 4, 9, 10})
         QVERIFY(entries.at(i).enabled);
     // A dimmed entry is painted in the disabled colour; an enabled one in the text colour.
-    const QImage image = pixels::grab(app->window());
-    const Theme& theme = app->theme().current();
+    const QImage image = pixels::grab(fixture->app().window());
+    const Theme& theme = fixture->app().theme().current();
     const QColor surface = image.pixelColor(menu->entryGeometry(6).right() - 2, menu->entryGeometry(6).top() + 2);
     for (int i : {6, 7}) {
         const QRect label = menu->entryGeometry(i).adjusted(12 + 18 + 12, 12, -12, -12);
@@ -204,13 +196,13 @@ void TestPdfContextMenu::elevenEntriesWithIconsAndTexts()
 void TestPdfContextMenu::firstEntryOffersTheOtherMode()
 {
     openDocument(1, 5);
-    QVERIFY(controller->isHandToolActive());
+    QVERIFY(fixture->controller.isHandToolActive());
     PopupMenu* menu = openMenu();
     QCOMPARE(menu->entries().first().label, QStringLiteral("Modo Seleção (Seta)"));
     QCOMPARE(menu->entries().first().iconName, QStringLiteral("touch_app"));
     QVERIFY(menu->choose(0));
-    QTRY_VERIFY(!controller->isHandToolActive());
-    QTRY_VERIFY(!app->window()->findChild<PopupMenu*>());
+    QTRY_VERIFY(!fixture->controller.isHandToolActive());
+    QTRY_VERIFY(!fixture->app().window()->findChild<PopupMenu*>());
 
     menu = openMenu();
     const QString label = menu->entries().first().label;
@@ -224,7 +216,7 @@ void TestPdfContextMenu::firstEntryOffersTheOtherMode()
     // monochrome symbol.
     if (!QFontDatabase::families().contains(QStringLiteral("Noto Color Emoji")))
         return;
-    const QImage image = pixels::grab(app->window());
+    const QImage image = pixels::grab(fixture->app().window());
     const QRect entry = menu->entryGeometry(0);
     int coloured = 0;
     for (int y = entry.top(); y <= entry.bottom(); ++y)
@@ -249,10 +241,10 @@ void TestPdfContextMenu::hangsFromThePointer()
     QFETCH(bool, rightAligned);
     QCOMPARE(contextMenuAnchor(pointer), QRectF(pointer, QSizeF(40, 40)));
     openDocument(2, 5);
-    QSignalSpy changed(controller.get(), &PdfViewerStateController::changed);
+    QSignalSpy changed(&fixture->controller, &PdfViewerStateController::changed);
     PopupMenu* menu = openMenu(pointer);
     QVERIFY(menu && menu->isVisible());
-    QCOMPARE(menu->geometry(), app->window()->rect());
+    QCOMPARE(menu->geometry(), fixture->app().window()->rect());
     const QRect panel = menu->panelGeometry();
     if (rightAligned)
         QCOMPARE(panel.right() + 1, pointer.x() + 40);
@@ -265,12 +257,12 @@ void TestPdfContextMenu::hangsFromThePointer()
 void TestPdfContextMenu::secondaryClickOnTheDocumentOpensIt()
 {
     openDocument(2, 5);
-    QWidget* documentView = app->page()->documentRegion()->view();
+    QWidget* documentView = fixture->app().page()->documentRegion()->view();
     const QPoint click(120, 90);
     QTest::mouseClick(documentView, Qt::RightButton, Qt::NoModifier, click);
-    PopupMenu* menu = app->window()->findChild<PopupMenu*>();
+    PopupMenu* menu = fixture->app().window()->findChild<PopupMenu*>();
     QVERIFY(menu && menu->isVisible());
-    QCOMPARE(menu->panelGeometry().topLeft(), documentView->mapTo(app->window(), click));
+    QCOMPARE(menu->panelGeometry().topLeft(), documentView->mapTo(fixture->app().window(), click));
     QCOMPARE(menu->entries().size(), 11);
 }
 
@@ -278,9 +270,9 @@ void TestPdfContextMenu::paintedLook()
 {
     openDocument(2, 5);
     PopupMenu* menu = openMenu(QPoint(300, 150));
-    const QImage image = pixels::grab(app->window());
+    const QImage image = pixels::grab(fixture->app().window());
     const QRect panel = menu->panelGeometry();
-    const QColor surface = app->theme().current().menuSurfaceColor();
+    const QColor surface = fixture->app().theme().current().menuSurfaceColor();
     QVERIFY(pixels::near(image.pixelColor(panel.center().x(), panel.top() + 3), surface));
     // Corners of radius 8: the bottom edge reaches the surface colour only about 6 in.
     int filledFrom = -1;
@@ -295,7 +287,7 @@ void TestPdfContextMenu::paintedLook()
     QVERIFY(pixels::near(pixels::strongestInk(image, close.adjusted(12, 12, -12, -12), surface), kRedAccent, 10));
     const QRect about = menu->entryGeometry(9);
     QVERIFY(pixels::near(pixels::strongestInk(image, QRect(about.left() + 12, about.center().y() - 9, 18, 18), surface),
-                         app->theme().current().defaultIconColor(), 10));
+                         fixture->app().theme().current().defaultIconColor(), 10));
 }
 
 void TestPdfContextMenu::choicesRunTheirCommands_data()
@@ -320,10 +312,10 @@ void TestPdfContextMenu::choicesRunTheirCommands()
     const Effects before = effects();
     PopupMenu* menu = openMenu();
     const QPoint target = menu->entryGeometry(index).center();
-    QWidget* entry = app->window()->childAt(target);
-    QTest::mouseClick(entry, Qt::LeftButton, {}, entry->mapFrom(app->window(), target));
+    QWidget* entry = fixture->app().window()->childAt(target);
+    QTest::mouseClick(entry, Qt::LeftButton, {}, entry->mapFrom(fixture->app().window(), target));
     QCOMPARE(effects(), before);  // the command runs after the menu has closed
-    QTRY_VERIFY(!app->window()->findChild<PopupMenu*>());
+    QTRY_VERIFY(!fixture->app().window()->findChild<PopupMenu*>());
     QCoreApplication::processEvents();
 
     Effects expected = before;
@@ -351,14 +343,14 @@ void TestPdfContextMenu::pageIsReadWhenTheChoiceIsHandled()
     openDocument(3, 10);
     PopupMenu* menu = openMenu();
     QVERIFY(menu->choose(7));  // "Próxima Página", offered while on page 3
-    controller->updateCurrentPage(6);  // the view reports another page before the choice runs
+    fixture->controller.updateCurrentPage(6);  // the view reports another page before the choice runs
     QTRY_COMPARE(view->shownPages, QList<qint64>{7});
 
     // The command's own guard still applies: from the last page there is no next one.
     menu = openMenu();
     QVERIFY(menu->choose(7));
-    controller->updateCurrentPage(10);
-    QTRY_VERIFY(!app->window()->findChild<PopupMenu*>());
+    fixture->controller.updateCurrentPage(10);
+    QTRY_VERIFY(!fixture->app().window()->findChild<PopupMenu*>());
     QCoreApplication::processEvents();
     QCOMPARE(view->shownPages, QList<qint64>{7});
 }
@@ -375,7 +367,7 @@ void TestPdfContextMenu::dismissingRunsNothing()
     QFETCH(bool, escape);
     openDocument(3, 5);
     const Effects before = effects();
-    QSignalSpy changed(controller.get(), &PdfViewerStateController::changed);
+    QSignalSpy changed(&fixture->controller, &PdfViewerStateController::changed);
     QPointer<PopupMenu> menu = openMenu();
     if (escape)
         QTest::keyClick(menu, Qt::Key_Escape);
@@ -394,8 +386,8 @@ void TestPdfContextMenu::disabledEntriesCannotBeChosen()
     QPointer<PopupMenu> menu = openMenu();
     for (int index : {6, 7}) {
         const QPoint target = menu->entryGeometry(index).center();
-        QWidget* entry = app->window()->childAt(target);
-        QTest::mouseClick(entry, Qt::LeftButton, {}, entry->mapFrom(app->window(), target));
+        QWidget* entry = fixture->app().window()->childAt(target);
+        QTest::mouseClick(entry, Qt::LeftButton, {}, entry->mapFrom(fixture->app().window(), target));
     }
     QCoreApplication::processEvents();
     QVERIFY(menu && menu->isVisible());
@@ -407,14 +399,14 @@ void TestPdfContextMenu::unknownValuesRunNothing()
 {
     openDocument(3, 5);
     const Effects before = effects();
-    QSignalSpy changed(controller.get(), &PdfViewerStateController::changed);
+    QSignalSpy changed(&fixture->controller, &PdfViewerStateController::changed);
     int abouts = 0;
     for (const char* value : {"", "bogus", "Toggle_Hand", "next_page ", "close"})
-        runContextMenuChoice(QString::fromLatin1(value), *controller, [&abouts] { ++abouts; });
+        runContextMenuChoice(QString::fromLatin1(value), fixture->controller, [&abouts] { ++abouts; });
     QCOMPARE(effects(), before);
     QCOMPARE(changed.count(), 0);
     QCOMPARE(abouts, 0);
-    runContextMenuChoice(QStringLiteral("about_app"), *controller, [&abouts] { ++abouts; });
+    runContextMenuChoice(QStringLiteral("about_app"), fixture->controller, [&abouts] { ++abouts; });
     QCOMPARE(abouts, 1);
 }
 

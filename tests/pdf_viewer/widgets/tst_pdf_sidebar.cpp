@@ -1,7 +1,7 @@
 #include "pdf_viewer/presentation/widgets/pdf_page_list.h"
 #include "pdf_viewer/presentation/widgets/pdf_sidebar.h"
 #include "theme/text_label.h"
-#include "widgets/pixel_probe.h"
+#include "support/pixel_probe.h"
 
 #include <QAccessible>
 #include <QScrollBar>

@@ -7,7 +7,7 @@
 #include "theme/popup_menu.h"
 #include "theme/surface_box.h"
 #include "theme/text_label.h"
-#include "widgets/pixel_probe.h"
+#include "support/pixel_probe.h"
 
 #include <QAccessible>
 #include <QtTest>

@@ -7,6 +7,7 @@
 #include "platform/appearance.h"
 #include "platform/platform_registry.h"
 #include "platform/website_launcher.h"
+#include "support/application_fixture.h"
 #include "support/fakes.h"
 #include "support/test_engine.h"
 #include "theme/icon_button.h"
@@ -14,7 +15,7 @@
 #include "theme/popup_menu.h"
 #include "theme/text_label.h"
 #include "theme/theme_controller.h"
-#include "widgets/pixel_probe.h"
+#include "support/pixel_probe.h"
 
 #include <QScrollBar>
 #include <QtTest>
@@ -39,57 +40,46 @@ private slots:
 private:
     void openDocument(qint64 count = 12);
 
-    std::unique_ptr<FakeRepository> repository;
-    std::unique_ptr<PdfViewerStateController> controller;
-    std::unique_ptr<ManualAppearance> appearance;
-    std::unique_ptr<OrvalisViewerApp> app;
+    std::unique_ptr<ApplicationFixture> fixture;
     std::unique_ptr<FakeDocumentView> view;
     std::unique_ptr<FakeUrlOpener> opener;
 };
 
 void TestWidgetsInPage::init()
 {
-    repository = std::make_unique<FakeRepository>();
-    controller = std::make_unique<PdfViewerStateController>(*repository);
-    appearance = std::make_unique<ManualAppearance>(false);
-    app = std::make_unique<OrvalisViewerApp>(*controller, testEngine(), appearance.get());
+    fixture = std::make_unique<ApplicationFixture>();
     view = std::make_unique<FakeDocumentView>();
     opener = std::make_unique<FakeUrlOpener>();
     PlatformRegistry::installUrlOpener(opener.get());
-    app->show();
-    QVERIFY(QTest::qWaitForWindowActive(app->window()));
+    fixture->app().show();
+    QVERIFY(QTest::qWaitForWindowActive(fixture->app().window()));
 }
 
 void TestWidgetsInPage::cleanup()
 {
-    app.reset();
-    controller.reset();
+    fixture.reset();
     view.reset();
-    repository.reset();
-    appearance.reset();
-    PlatformRegistry::installUrlOpener(nullptr);
-    PlatformRegistry::installQuitHandler(nullptr);
     opener.reset();
 }
 
 void TestWidgetsInPage::openDocument(qint64 count)
 {
-    controller->loadPdf(QStringLiteral("/docs/relatorio anual.pdf"));
-    controller->viewHandle().attach(view.get());
-    controller->updatePageCount(count);
+    fixture->controller.loadPdf(QStringLiteral("/docs/relatorio anual.pdf"));
+    fixture->controller.viewHandle().attach(view.get());
+    fixture->controller.updatePageCount(count);
     QCoreApplication::processEvents();
 }
 
 void TestWidgetsInPage::toolbarShowsTheControllerState()
 {
-    PdfToolbar* toolbar = app->page()->toolbar();
+    PdfToolbar* toolbar = fixture->app().page()->toolbar();
     QCOMPARE(toolbar->titleArea()->title(), QStringLiteral("Orvalis Viewer"));
     QVERIFY(!toolbar->pageField()->isVisible());
 
     openDocument(12);
-    controller->updateCurrentPage(4);
+    fixture->controller.updateCurrentPage(4);
     view->zoomAfterStepIn = 1.25;
-    controller->zoomIn();
+    fixture->controller.zoomIn();
     QCoreApplication::processEvents();
     QCOMPARE(toolbar->titleArea()->title(), QStringLiteral("relatorio anual.pdf"));
     QCOMPARE(toolbar->pageField()->text(), QStringLiteral("4"));
@@ -99,11 +89,11 @@ void TestWidgetsInPage::toolbarShowsTheControllerState()
 
     // The toolbar's buttons reach the controller.
     QTest::mouseClick(toolbar->handButton(), Qt::LeftButton);
-    QVERIFY(!controller->isHandToolActive());
+    QVERIFY(!fixture->controller.isHandToolActive());
     QCoreApplication::processEvents();
     QCOMPARE(toolbar->handButton()->iconName(), QStringLiteral("touch_app"));
     QTest::mouseClick(toolbar->sidebarButton(), Qt::LeftButton);
-    QVERIFY(!controller->isSidebarVisible());
+    QVERIFY(!fixture->controller.isSidebarVisible());
     QCoreApplication::processEvents();
     QCOMPARE(toolbar->sidebarButton()->iconName(), QStringLiteral("menu_open"));
 }
@@ -111,13 +101,13 @@ void TestWidgetsInPage::toolbarShowsTheControllerState()
 void TestWidgetsInPage::pageFieldMovesTheDocument()
 {
     openDocument(10);
-    PageNumberField* field = app->page()->toolbar()->pageField();
+    PageNumberField* field = fixture->app().page()->toolbar()->pageField();
     field->setFocus();
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("7"));
     QTest::keyClick(field, Qt::Key_Return);
     QCOMPARE(view->shownPages, QList<qint64>{7});
-    QCOMPARE(controller->currentPage(), qint64(7));
+    QCOMPARE(fixture->controller.currentPage(), qint64(7));
     QCoreApplication::processEvents();
     QCOMPARE(field->text(), QStringLiteral("7"));
 
@@ -129,7 +119,7 @@ void TestWidgetsInPage::pageFieldMovesTheDocument()
     QCOMPARE(view->shownPages, QList<qint64>{7});
     QCOMPARE(field->text(), QStringLiteral("12"));
     // Until the document moves on: the field shows the current page again.
-    controller->updateCurrentPage(8);
+    fixture->controller.updateCurrentPage(8);
     QCoreApplication::processEvents();
     QCOMPARE(field->text(), QStringLiteral("8"));
 }
@@ -137,44 +127,44 @@ void TestWidgetsInPage::pageFieldMovesTheDocument()
 void TestWidgetsInPage::typingInThePageFieldKeepsLettersOutOfShortcuts()
 {
     openDocument(10);
-    PageNumberField* field = app->page()->toolbar()->pageField();
+    PageNumberField* field = fixture->app().page()->toolbar()->pageField();
     field->setFocus();
     QTRY_VERIFY(field->hasFocus());
     field->selectAll();
-    const bool hand = controller->isHandToolActive();
+    const bool hand = fixture->controller.isHandToolActive();
     QTest::keyClick(field, Qt::Key_H);
     QCOMPARE(field->text(), QStringLiteral("h"));
-    QCOMPARE(controller->isHandToolActive(), hand);
+    QCOMPARE(fixture->controller.isHandToolActive(), hand);
     // Shortcuts with Cmd still reach the page.
     QTest::keyClick(field, Qt::Key_B, Qt::ControlModifier);
-    QVERIFY(!controller->isSidebarVisible());
+    QVERIFY(!fixture->controller.isSidebarVisible());
 }
 
 void TestWidgetsInPage::toolbarMenuReachesThePageActions()
 {
     int quits = 0;
     PlatformRegistry::installQuitHandler([&quits] { ++quits; });
-    PdfToolbar* toolbar = app->page()->toolbar();
+    PdfToolbar* toolbar = fixture->app().page()->toolbar();
 
     QVERIFY(toolbar->openOptionsMenu()->choose(4));  // "Visitar Website"
     QTRY_COMPARE(opener->opened, QList<QUrl>{QUrl(makerWebsiteAddress())});
 
     openDocument(3);
     QVERIFY(toolbar->openOptionsMenu()->choose(1));  // "Fechar Documento"
-    QTRY_VERIFY(!controller->filePath());
+    QTRY_VERIFY(!fixture->controller.filePath());
 
     QVERIFY(toolbar->openOptionsMenu()->choose(6));  // "Sair do Aplicativo"
     QTRY_COMPARE(quits, 1);
 
     QVERIFY(toolbar->openOptionsMenu()->choose(0));  // "Abrir PDF..."
-    QTRY_COMPARE(repository->requests(), 1);
-    repository->answer(std::nullopt);
+    QTRY_COMPARE(fixture->repository.requests(), 1);
+    fixture->repository.answer(std::nullopt);
 }
 
 void TestWidgetsInPage::sidebarRowsJumpToTheirPage()
 {
     openDocument(30);
-    PdfSidebar* sidebar = app->page()->sidebar();
+    PdfSidebar* sidebar = fixture->app().page()->sidebar();
     QVERIFY(sidebar);
     QCOMPARE(sidebar->header()->text(), QStringLiteral("Páginas (30)"));
     QWidget* viewport = sidebar->list()->viewport();
@@ -185,8 +175,8 @@ void TestWidgetsInPage::sidebarRowsJumpToTheirPage()
     };
     clickRow(5);
     QCOMPARE(view->shownPages, QList<qint64>{5});
-    QCOMPARE(controller->currentPage(), qint64(5));
-    QCOMPARE(app->page()->sidebar(), sidebar);  // the same list, rebuilt
+    QCOMPARE(fixture->controller.currentPage(), qint64(5));
+    QCOMPARE(fixture->app().page()->sidebar(), sidebar);  // the same list, rebuilt
     QVERIFY(sidebar->list()->model()->index(4, 0).data(PdfPageListModel::SelectedRole).toBool());
     clickRow(5);  // the current page again
     QCOMPARE(view->shownPages, (QList<qint64>{5, 5}));
@@ -195,38 +185,38 @@ void TestWidgetsInPage::sidebarRowsJumpToTheirPage()
 void TestWidgetsInPage::sidebarStartsAtTheTopWhenShownAgain()
 {
     openDocument(2000);
-    PdfSidebar* sidebar = app->page()->sidebar();
+    PdfSidebar* sidebar = fixture->app().page()->sidebar();
     QTRY_VERIFY(sidebar->list()->verticalScrollBar()->maximum() > 900 * PdfPageRowDelegate::kRowHeight);
     sidebar->list()->verticalScrollBar()->setValue(900 * PdfPageRowDelegate::kRowHeight);
     // Moving to another page by other means keeps the list where it was.
-    controller->goToPage(3);
-    controller->toggleHandTool();
+    fixture->controller.goToPage(3);
+    fixture->controller.toggleHandTool();
     QCoreApplication::processEvents();
-    QCOMPARE(app->page()->sidebar(), sidebar);
+    QCOMPARE(fixture->app().page()->sidebar(), sidebar);
     QCOMPARE(sidebar->list()->verticalScrollBar()->value(), 900 * PdfPageRowDelegate::kRowHeight);
 
-    QTest::keyClick(app->window(), Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(fixture->app().window(), Qt::Key_B, Qt::ControlModifier);
     QCoreApplication::processEvents();
-    QVERIFY(!app->page()->sidebar());
-    QTest::keyClick(app->window(), Qt::Key_B, Qt::ControlModifier);
+    QVERIFY(!fixture->app().page()->sidebar());
+    QTest::keyClick(fixture->app().window(), Qt::Key_B, Qt::ControlModifier);
     QCoreApplication::processEvents();
-    QVERIFY(app->page()->sidebar());
-    QCOMPARE(app->page()->sidebar()->list()->verticalScrollBar()->value(), 0);
-    QVERIFY(app->page()->sidebar()->list()->model()->index(2, 0).data(PdfPageListModel::SelectedRole).toBool());
+    QVERIFY(fixture->app().page()->sidebar());
+    QCOMPARE(fixture->app().page()->sidebar()->list()->verticalScrollBar()->value(), 0);
+    QVERIFY(fixture->app().page()->sidebar()->list()->model()->index(2, 0).data(PdfPageListModel::SelectedRole).toBool());
 }
 
 void TestWidgetsInPage::themeSwitchRecoloursToolbarAndSidebar()
 {
     openDocument(4);
-    PdfToolbar* toolbar = app->page()->toolbar();
+    PdfToolbar* toolbar = fixture->app().page()->toolbar();
     QCOMPARE(toolbar->background(), QColor::fromRgba(0xFFEBECEF));
-    QCOMPARE(app->page()->sidebar()->background(), QColor::fromRgba(0xFFF0F0F2));
-    appearance->setDark(true);
-    QTRY_VERIFY(!app->theme().isTransitionRunning());
+    QCOMPARE(fixture->app().page()->sidebar()->background(), QColor::fromRgba(0xFFF0F0F2));
+    fixture->appearance.setDark(true);
+    QTRY_VERIFY(!fixture->app().theme().isTransitionRunning());
     QCoreApplication::processEvents();
     QCOMPARE(toolbar->background(), QColor::fromRgba(0xFF282828));
-    QCOMPARE(app->page()->sidebar()->background(), QColor::fromRgba(0xFF252525));
-    const QImage image = pixels::grab(app->window());
+    QCOMPARE(fixture->app().page()->sidebar()->background(), QColor::fromRgba(0xFF252525));
+    const QImage image = pixels::grab(fixture->app().window());
     QCOMPARE(image.pixelColor(toolbar->openButton()->geometry().left() - 4, 26), QColor::fromRgba(0xFF282828));
     QCOMPARE(image.pixelColor(10, 700), QColor::fromRgba(0xFF252525));
 }

@@ -1,5 +1,5 @@
 #include "pdf_viewer/presentation/pages/drop_overlay.h"
-#include "widgets/pixel_probe.h"
+#include "support/pixel_probe.h"
 
 #include <QtTest>
 

@@ -5,6 +5,7 @@
 #include "pdf_viewer/presentation/widgets/page_number_field.h"
 #include "platform/appearance.h"
 #include "platform/platform_registry.h"
+#include "support/application_fixture.h"
 #include "support/fakes.h"
 #include "support/test_engine.h"
 #include "theme/theme_controller.h"
@@ -64,52 +65,41 @@ private:
     void openReadyDocument(const QString& path = "/docs/a.pdf");
     void sendDrop(const QList<QUrl>& urls, bool leaveFirst);
 
-    std::unique_ptr<FakeRepository> repository;
-    std::unique_ptr<PdfViewerStateController> controller;
-    std::unique_ptr<ManualAppearance> appearance;
-    std::unique_ptr<OrvalisViewerApp> app;
+    std::unique_ptr<ApplicationFixture> fixture;
     FakeDocumentView view;
 };
 
 void TestPdfViewerPage::init()
 {
-    repository = std::make_unique<FakeRepository>();
-    controller = std::make_unique<PdfViewerStateController>(*repository);
-    appearance = std::make_unique<ManualAppearance>(false);
-    app = std::make_unique<OrvalisViewerApp>(*controller, testEngine(), appearance.get());
+    fixture = std::make_unique<ApplicationFixture>();
     view = FakeDocumentView();
-    app->show();
-    QVERIFY(QTest::qWaitForWindowActive(app->window()));
+    fixture->app().show();
+    QVERIFY(QTest::qWaitForWindowActive(fixture->app().window()));
 }
 
 void TestPdfViewerPage::cleanup()
 {
-    app.reset();
-    controller.reset();
-    repository.reset();
-    appearance.reset();
-    PlatformRegistry::installUrlOpener(nullptr);
-    PlatformRegistry::installQuitHandler(nullptr);
+    fixture.reset();
 }
 
 Snapshot TestPdfViewerPage::snapshot() const
 {
-    return {repository->requests(),        controller->filePath().has_value(), view.stepsIn, view.stepsOut,
-            int(view.appliedZooms.size()), controller->isHandToolActive(),      controller->isSidebarVisible()};
+    return {fixture->repository.requests(),        fixture->controller.filePath().has_value(), view.stepsIn, view.stepsOut,
+            int(view.appliedZooms.size()), fixture->controller.isHandToolActive(),      fixture->controller.isSidebarVisible()};
 }
 
 void TestPdfViewerPage::openReadyDocument(const QString& path)
 {
-    controller->loadPdf(path);
-    controller->viewHandle().attach(&view);
-    controller->updatePageCount(5);
+    fixture->controller.loadPdf(path);
+    fixture->controller.viewHandle().attach(&view);
+    fixture->controller.updatePageCount(5);
     QCoreApplication::processEvents();
 }
 
 void TestPdfViewerPage::startsWithToolbarDividerAndEmptyState()
 {
-    PdfViewerPage* page = app->page();
-    QCOMPARE(app->window()->windowTitle(), QString("Orvalis Viewer"));
+    PdfViewerPage* page = fixture->app().page();
+    QCOMPARE(fixture->app().window()->windowTitle(), QString("Orvalis Viewer"));
     QVERIFY(page->toolbar()->isVisible());
     QCOMPARE(page->toolbar()->height(), 52);
     QVERIFY(page->emptyState() && page->emptyState()->isVisible());
@@ -118,18 +108,18 @@ void TestPdfViewerPage::startsWithToolbarDividerAndEmptyState()
     QVERIFY(!overlayShown(page));
     // The divider line sits right below the toolbar in the theme's divider colour.
     const QImage image = page->grab().toImage();
-    QCOMPARE(image.pixelColor(page->width() / 2, 52).rgb(), app->theme().current().dividerColor().rgb());
+    QCOMPARE(image.pixelColor(page->width() / 2, 52).rgb(), fixture->app().theme().current().dividerColor().rgb());
 
     // Cmd+B flips the flag although no sidebar is shown.
-    QTest::keyClick(app->window(), Qt::Key_B, Qt::ControlModifier);
-    QVERIFY(!controller->isSidebarVisible());
+    QTest::keyClick(fixture->app().window(), Qt::Key_B, Qt::ControlModifier);
+    QVERIFY(!fixture->controller.isSidebarVisible());
     QCoreApplication::processEvents();
     QVERIFY(!page->sidebar());
 }
 
 void TestPdfViewerPage::documentBodyFollowsTheSidebarFlag()
 {
-    PdfViewerPage* page = app->page();
+    PdfViewerPage* page = fixture->app().page();
     openReadyDocument();
     QVERIFY(!page->emptyState());
     QVERIFY(page->sidebar() && page->sidebar()->isVisible());
@@ -137,13 +127,13 @@ void TestPdfViewerPage::documentBodyFollowsTheSidebarFlag()
     QVERIFY(page->documentRegion()->isVisible());
     QCOMPARE(page->documentRegion()->width(), page->width() - 220);
 
-    controller->toggleSidebar();
+    fixture->controller.toggleSidebar();
     QCoreApplication::processEvents();
     QVERIFY(!page->sidebar());
     QCOMPARE(page->documentRegion()->width(), page->width());
     QCOMPARE(page->documentRegion()->mapTo(page, QPoint(0, 0)), QPoint(0, 53));
 
-    controller->closePdf();
+    fixture->controller.closePdf();
     QCoreApplication::processEvents();
     QVERIFY(!page->documentRegion());
     QVERIFY(page->emptyState()->isVisible());
@@ -182,7 +172,7 @@ void TestPdfViewerPage::shortcuts()
 
     openReadyDocument();
     const Snapshot before = snapshot();
-    QTest::keyClick(app->window(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTest::keyClick(fixture->app().window(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     const Snapshot after = snapshot();
 
     QCOMPARE(after.dialogRequests - before.dialogRequests, effect == "dialog" ? 1 : 0);
@@ -192,14 +182,14 @@ void TestPdfViewerPage::shortcuts()
     QCOMPARE(after.resets - before.resets, effect == "reset" ? 1 : 0);
     QCOMPARE(after.hand != before.hand, effect == "hand");
     QCOMPARE(after.sidebar != before.sidebar, effect == "sidebar");
-    if (repository->hasPending())
-        repository->answer(std::nullopt);
+    if (fixture->repository.hasPending())
+        fixture->repository.answer(std::nullopt);
 }
 
 void TestPdfViewerPage::heldShortcutRepeats()
 {
     openReadyDocument();
-    QWindow* window = app->window()->windowHandle();
+    QWindow* window = fixture->app().window()->windowHandle();
     qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_Equal, Qt::ControlModifier, "=", false);
     for (int i = 0; i < 3; ++i)
         qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_Equal, Qt::ControlModifier, "=", true);
@@ -223,10 +213,10 @@ void TestPdfViewerPage::focusReturnsWhenTheFocusedChildGoes()
     QFETCH(QString, focused);
     QFETCH(QString, change);
 
-    PdfViewerPage* page = app->page();
+    PdfViewerPage* page = fixture->app().page();
     QWidget* child = nullptr;
     if (focused == "failureText") {
-        controller->loadPdf(QDir::temp().filePath("orvalis-no-such-file.pdf"));
+        fixture->controller.loadPdf(QDir::temp().filePath("orvalis-no-such-file.pdf"));
         QCoreApplication::processEvents();
         QTRY_VERIFY(page->documentRegion()->view()->failureWidget());
         child = page->documentRegion()->view()->failureWidget()->findChild<QTextBrowser*>();
@@ -240,42 +230,42 @@ void TestPdfViewerPage::focusReturnsWhenTheFocusedChildGoes()
     QCOMPARE(QApplication::focusWidget(), child);
 
     if (change == "close")
-        controller->closePdf();
+        fixture->controller.closePdf();
     else
-        controller->loadPdf("/docs/other.pdf");
+        fixture->controller.loadPdf("/docs/other.pdf");
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     QCOMPARE(QApplication::focusWidget(), page);
 
     // Without a click, the shortcuts answer again.
     const Snapshot before = snapshot();
-    QTest::keyClick(app->window(), Qt::Key_B, Qt::ControlModifier);
-    QTest::keyClick(app->window(), Qt::Key_H);
-    QTest::keyClick(app->window(), Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(fixture->app().window(), Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(fixture->app().window(), Qt::Key_H);
+    QTest::keyClick(fixture->app().window(), Qt::Key_O, Qt::ControlModifier);
     const Snapshot after = snapshot();
     QVERIFY(after.sidebar != before.sidebar);
     QVERIFY(after.hand != before.hand);
     QCOMPARE(after.dialogRequests, before.dialogRequests + 1);
-    repository->answer(std::nullopt);
+    fixture->repository.answer(std::nullopt);
 }
 
 void TestPdfViewerPage::notificationsAreCoalescedIntoOneRebuild()
 {
     QCoreApplication::processEvents();
-    const int before = app->page()->rebuildCount();
-    controller->toggleHandTool();
-    controller->toggleSidebar();
-    controller->loadPdf("/docs/b.pdf");
-    controller->setDragging(true);
-    QCOMPARE(app->page()->rebuildCount(), before);
+    const int before = fixture->app().page()->rebuildCount();
+    fixture->controller.toggleHandTool();
+    fixture->controller.toggleSidebar();
+    fixture->controller.loadPdf("/docs/b.pdf");
+    fixture->controller.setDragging(true);
+    QCOMPARE(fixture->app().page()->rebuildCount(), before);
     QCoreApplication::processEvents();
-    QCOMPARE(app->page()->rebuildCount(), before + 1);
-    QVERIFY(overlayShown(app->page()));
+    QCOMPARE(fixture->app().page()->rebuildCount(), before + 1);
+    QVERIFY(overlayShown(fixture->app().page()));
 }
 
 void TestPdfViewerPage::sendDrop(const QList<QUrl>& urls, bool leaveFirst)
 {
-    PdfViewerPage* page = app->page();
+    PdfViewerPage* page = fixture->app().page();
     QMimeData mime;
     if (urls.isEmpty())
         mime.setText("just some text");
@@ -284,7 +274,7 @@ void TestPdfViewerPage::sendDrop(const QList<QUrl>& urls, bool leaveFirst)
     const QPoint at(page->width() / 2, page->height() / 2);
     QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(page, &enter);
-    QVERIFY(controller->isDragging());
+    QVERIFY(fixture->controller.isDragging());
     QCoreApplication::processEvents();
     QVERIFY(overlayShown(page));
     if (leaveFirst) {
@@ -320,16 +310,16 @@ void TestPdfViewerPage::drops()
     QFETCH(bool, leaveFirst);
     QFETCH(QString, expectedFile);
 
-    controller->loadPdf("/docs/previous.pdf");
+    fixture->controller.loadPdf("/docs/previous.pdf");
     sendDrop(urls, leaveFirst);
-    QVERIFY(!controller->isDragging());
-    QVERIFY(!overlayShown(app->page()));
-    QCOMPARE(*controller->filePath(), expectedFile.isEmpty() ? QString("/docs/previous.pdf") : expectedFile);
+    QVERIFY(!fixture->controller.isDragging());
+    QVERIFY(!overlayShown(fixture->app().page()));
+    QCOMPARE(*fixture->controller.filePath(), expectedFile.isEmpty() ? QString("/docs/previous.pdf") : expectedFile);
 }
 
 void TestPdfViewerPage::dragEnterAndLeaveToggleTheOverlay()
 {
-    PdfViewerPage* page = app->page();
+    PdfViewerPage* page = fixture->app().page();
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile("/tmp/x.bin")});
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -343,7 +333,7 @@ void TestPdfViewerPage::dragEnterAndLeaveToggleTheOverlay()
     QCoreApplication::sendEvent(page, &leave);
     QCoreApplication::processEvents();
     QVERIFY(!overlayShown(page));
-    QVERIFY(!controller->filePath());
+    QVERIFY(!fixture->controller.filePath());
 }
 
 void TestPdfViewerPage::noChildTakesADrag_data()
@@ -357,15 +347,15 @@ void TestPdfViewerPage::noChildTakesADrag_data()
 void TestPdfViewerPage::noChildTakesADrag()
 {
     QFETCH(QString, body);
-    PdfViewerPage* page = app->page();
+    PdfViewerPage* page = fixture->app().page();
     if (body == "document")
         openReadyDocument();
     if (body == "fail") {
-        controller->loadPdf(QDir::temp().filePath("orvalis-no-such-file.pdf"));
+        fixture->controller.loadPdf(QDir::temp().filePath("orvalis-no-such-file.pdf"));
         QCoreApplication::processEvents();
         QTRY_VERIFY(page->documentRegion()->view()->failureWidget());
     }
-    controller->setDragging(true);
+    fixture->controller.setDragging(true);
     QCoreApplication::processEvents();
     QVERIFY(page->acceptDrops());
     // A child that accepted drags would take them from the page: the overlay would go
@@ -379,30 +369,30 @@ void TestPdfViewerPage::noChildTakesADrag()
 void TestPdfViewerPage::appearanceSwitchKeepsEveryStateField()
 {
     openReadyDocument("/docs/kept.pdf");
-    controller->goToPage(3);
-    controller->zoomIn();
-    controller->toggleHandTool();
-    controller->toggleSidebar();
+    fixture->controller.goToPage(3);
+    fixture->controller.zoomIn();
+    fixture->controller.toggleHandTool();
+    fixture->controller.toggleSidebar();
     QCoreApplication::processEvents();
-    PdfViewerPage* page = app->page();
+    PdfViewerPage* page = fixture->app().page();
     DocumentRegion* region = page->documentRegion();
     const QRgb lightToolbar = page->grab().toImage().pixel(5, 20);
     QVERIFY(qGray(lightToolbar) > 128);
 
-    appearance->setDark(true);
-    QVERIFY(app->theme().isDark());
-    QVERIFY(app->theme().isTransitionRunning());
-    QTRY_VERIFY(!app->theme().isTransitionRunning());
+    fixture->appearance.setDark(true);
+    QVERIFY(fixture->app().theme().isDark());
+    QVERIFY(fixture->app().theme().isTransitionRunning());
+    QTRY_VERIFY(!fixture->app().theme().isTransitionRunning());
     QCoreApplication::processEvents();
 
-    QCOMPARE(*controller->filePath(), QString("/docs/kept.pdf"));
-    QCOMPARE(controller->currentPage(), 3);
-    QCOMPARE(controller->pageCount(), 5);
-    QCOMPARE(controller->zoomLevel(), view.zoomAfterStepIn);
-    QVERIFY(!controller->isHandToolActive());
-    QVERIFY(!controller->isSidebarVisible());
+    QCOMPARE(*fixture->controller.filePath(), QString("/docs/kept.pdf"));
+    QCOMPARE(fixture->controller.currentPage(), 3);
+    QCOMPARE(fixture->controller.pageCount(), 5);
+    QCOMPARE(fixture->controller.zoomLevel(), view.zoomAfterStepIn);
+    QVERIFY(!fixture->controller.isHandToolActive());
+    QVERIFY(!fixture->controller.isSidebarVisible());
     QCOMPARE(page->documentRegion(), region);  // the same view, not a new one
-    QCOMPARE(app->theme().current().pageBackground.rgb(), QColor(0xFF1E1E1E).rgb());
+    QCOMPARE(fixture->app().theme().current().pageBackground.rgb(), QColor(0xFF1E1E1E).rgb());
     // The toolbar is painted anew in the dark theme.
     QVERIFY(qGray(page->grab().toImage().pixel(5, 20)) < 128);
 }
@@ -411,24 +401,24 @@ void TestPdfViewerPage::websiteAndExit()
 {
     FakeUrlOpener opener;
     PlatformRegistry::installUrlOpener(&opener);
-    QFuture<void> launched = app->page()->_launchWebsite();
+    QFuture<void> launched = fixture->app().page()->_launchWebsite();
     QTRY_VERIFY(launched.isFinished());
     QCOMPARE(opener.opened.size(), 1);
     QCOMPARE(opener.opened.first().scheme(), QString("https"));
 
     int quits = 0;
     PlatformRegistry::installQuitHandler([&] { ++quits; });
-    app->page()->_exitApp();
+    fixture->app().page()->_exitApp();
     QCOMPARE(quits, 1);
 }
 
 void TestPdfViewerPage::destroyedPageStopsListening()
 {
-    app.reset();
-    controller->toggleHandTool();
-    controller->loadPdf("/docs/a.pdf");
+    fixture->closeApp();
+    fixture->controller.toggleHandTool();
+    fixture->controller.loadPdf("/docs/a.pdf");
     QCoreApplication::processEvents();
-    QVERIFY(controller->filePath());
+    QVERIFY(fixture->controller.filePath());
 }
 
 QTEST_MAIN(TestPdfViewerPage)

@@ -1,6 +1,6 @@
 #include "pdf_viewer/presentation/widgets/pdf_empty_state.h"
 #include "theme/material_button.h"
-#include "widgets/pixel_probe.h"
+#include "support/pixel_probe.h"
 
 #include <QtTest>
 

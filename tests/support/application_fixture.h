@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/orvalis_viewer_app.h"
+#include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
+#include "platform/appearance.h"
+#include "support/fakes.h"
+
+#include <functional>
+#include <optional>
+
+// The application as the program builds it, over a document source the test answers, an
+// appearance the test switches and the tests' shared engine. The window is built but not
+// shown. Going away, it takes out the platform hooks a test may have put in.
+class ApplicationFixture {
+public:
+    struct Options {
+        bool dark = false;
+        PdfViewerPage::ChromeBuild chromeBuild = PdfViewerPage::ChromeBuild::Immediate;
+        // Runs after the controller is made and before the window is built (as at launch, a
+        // document may be asked for first).
+        std::function<void(PdfViewerStateController&)> beforeWindow;
+    };
+
+    ApplicationFixture() : ApplicationFixture(Options()) {}
+    explicit ApplicationFixture(const Options& options);
+    ~ApplicationFixture();
+
+    OrvalisViewerApp& app() { return *_app; }
+    // Takes the window down before the rest, as when the page goes while the controller stays.
+    void closeApp() { _app.reset(); }
+
+    FakeRepository repository;
+    PdfViewerStateController controller;
+    ManualAppearance appearance;
+
+private:
+    std::optional<OrvalisViewerApp> _app;
+
+    static PdfViewerStateController& prepared(PdfViewerStateController& controller, const Options& options);
+};
