@@ -20,7 +20,9 @@ void FileWatch::watch(const QString& path)
     delete _watcher;
     _watcher = nullptr;
     _path = path;
-    _rule = FileChangeRule(FileVersion::ofPath(path));
+    _watchedInode.reset();
+    const std::optional<FileVersion> shown = FileVersion::ofPath(path);
+    _rule = FileChangeRule(shown);
     if (path.isEmpty())
         return;
     _watcher = new QFileSystemWatcher(this);
@@ -30,25 +32,31 @@ void FileWatch::watch(const QString& path)
     const QString folder = QFileInfo(path).absolutePath();
     if (!folder.isEmpty())
         _watcher->addPath(folder);
-    watchFileAgain();
+    watchFileAgain(shown);
 }
 
-// The system's watcher follows a file, not a name: once the file is replaced or deleted it lets
-// go of it, and the file now under the name is watched instead.
-void FileWatch::watchFileAgain()
+// The system's watcher follows a file, not a name: once the file is replaced or deleted, the file
+// now under the name is watched instead.
+void FileWatch::watchFileAgain(const std::optional<FileVersion>& now)
 {
-    if (_watcher && !_watcher->files().contains(_path) && QFileInfo::exists(_path))
-        _watcher->addPath(_path);
+    const std::optional<qint64> inode = now ? std::optional<qint64>(now->inode) : std::nullopt;
+    const bool watched = _watcher->files().contains(_path);
+    if (watched && inode == _watchedInode)
+        return;
+    if (watched)
+        _watcher->removePath(_path);
+    _watchedInode = now && _watcher->addPath(_path) ? inode : std::nullopt;
 }
 
 void FileWatch::check()
 {
     Q_ASSERT(isOnUiThread());
-    if (_path.isEmpty())
+    if (!_watcher)
         return;
-    watchFileAgain();
+    const std::optional<FileVersion> version = FileVersion::ofPath(_path);
+    watchFileAgain(version);
     const qint64 now = _clock();
-    switch (_rule.look(FileVersion::ofPath(_path), now)) {
+    switch (_rule.look(version, now)) {
     case FileChangeRule::Verdict::Unchanged:
         _settleTimer.stop();
         break;

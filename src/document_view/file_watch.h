@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 class QFileSystemWatcher;
 
@@ -35,11 +36,12 @@ signals:
     void changeSettled();
 
 private:
-    void watchFileAgain();
+    void watchFileAgain(const std::optional<FileVersion>& now);
 
     Clock _clock;
     QString _path;
     FileChangeRule _rule;
     QFileSystemWatcher* _watcher = nullptr;
+    std::optional<qint64> _watchedInode;  // the file under the name that the system's watcher follows
     QTimer _settleTimer;
 };

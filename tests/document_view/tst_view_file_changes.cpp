@@ -137,6 +137,7 @@ void TestViewFileChanges::aChangeIsTakenOnceItHasSettled_data()
     QTest::addColumn<QString>("change");
     QTest::newRow("rewritten in place") << "rewrite";
     QTest::newRow("replaced by a rename") << "rename";
+    QTest::newRow("replaced by a rename, then rewritten in place") << "rename-rewrite";
     QTest::newRow("deleted, then written anew") << "recreate";
 }
 
@@ -151,13 +152,16 @@ void TestViewFileChanges::aChangeIsTakenOnceItHasSettled()
     fake->opens[0]->addResult(FakeDocumentEngine::openResult(10));
     fake->opens[0]->finish();
     QTRY_VERIFY(handle.viewReady());
+    // Held open, as the engine holds the file it reads: a file replaced or deleted lives on.
+    QFile held(path);
+    QVERIFY(held.open(QIODevice::ReadOnly));
 
     if (change == "recreate") {
         QVERIFY(QFile::remove(path));
         view->fileWatch().check();
         QVERIFY(!view->fileWatch().isSettling());
     }
-    QVERIFY(replace(path, other, change != "rename"));
+    QVERIFY(replace(path, other, change == "rewrite" || change == "recreate"));
     QTRY_VERIFY(view->fileWatch().isSettling());
     now += FileChangeRule::kSettleMs - 1;
     view->fileWatch().check();
@@ -170,6 +174,12 @@ void TestViewFileChanges::aChangeIsTakenOnceItHasSettled()
     view->fileWatch().check();
     QCOMPARE(fake->opens.size(), 2);
     QVERIFY(handle.viewReady());
+
+    if (change == "rename-rewrite") {  // the file now under the name is the one watched
+        QVERIFY(writeInPlace(path, QByteArray("%PDF-1.7 written again")));
+        letTheChangeSettle();
+        QCOMPARE(fake->opens.size(), 3);
+    }
 }
 
 // No frame goes without the pages' images between the old file and the new one: the old images
