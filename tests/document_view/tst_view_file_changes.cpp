@@ -24,6 +24,7 @@ private slots:
     // On an engine that answers when the test says so.
     void aChangeIsTakenOnceItHasSettled_data();
     void aChangeIsTakenOnceItHasSettled();
+    void theOldImagesStayWhereTheViewStandsUntilTheNewOnesArrive_data();
     void theOldImagesStayWhereTheViewStandsUntilTheNewOnesArrive();
 
     // On the real engine.
@@ -184,9 +185,19 @@ void TestViewFileChanges::aChangeIsTakenOnceItHasSettled()
 
 // No frame goes without the pages' images between the old file and the new one: the old images
 // are painted where the view stands until the new file's images replace them.
+void TestViewFileChanges::theOldImagesStayWhereTheViewStandsUntilTheNewOnesArrive_data()
+{
+    QTest::addColumn<int>("newPageCount");
+    QTest::addColumn<int>("pageAfter");
+    QTest::newRow("more pages: where the view stood") << 12 << 3;
+    QTest::newRow("fewer pages: on the last one") << 2 << 2;
+}
+
 void TestViewFileChanges::theOldImagesStayWhereTheViewStandsUntilTheNewOnesArrive()
 {
-    const QString path = fixtures.uniform(QStringLiteral("images.pdf"), 10);
+    QFETCH(int, newPageCount);
+    QFETCH(int, pageAfter);
+    const QString path = fixtures.uniform(QStringLiteral("images-%1.pdf").arg(newPageCount), 10);
     createView(*fake);
     view->setDocument(path, 1);
     fake->opens[0]->addResult(FakeDocumentEngine::openResult(10));
@@ -205,18 +216,22 @@ void TestViewFileChanges::theOldImagesStayWhereTheViewStandsUntilTheNewOnesArriv
     letTheChangeSettle();
     QCOMPARE(fake->opens.size(), 2);
     const int rendersBefore = fake->renders.size();
-    fake->opens[1]->addResult(FakeDocumentEngine::openResult(12));
+    fake->opens[1]->addResult(FakeDocumentEngine::openResult(newPageCount));
     fake->opens[1]->finish();
-    QTRY_COMPARE(view->pageCount(), 12);
+    QTRY_COMPARE(view->pageCount(), newPageCount);
 
     QCOMPARE(pixelAtTheCentre(), qRgb(255, 0, 0));
-    QCOMPARE(view->navigator().visibleArea(), standing);
     QCOMPARE(view->navigator().zoom(), zoom);
+    QCOMPARE(view->navigator().currentPage().value_or(-1), pageAfter);
+    if (pageAfter == 3)
+        QCOMPARE(view->navigator().visibleArea(), standing);
+    for (int pageIndex : view->images().pageIndices())
+        QVERIFY2(pageIndex < newPageCount, "an image of a page the file no longer has");
     QVERIFY(handle.viewReady());
-    // The page count changed: it is reported as for an open, and the page stays the one reported.
+    // The page count changed: it is reported as for an open; the page is the one the view is on.
     QTRY_COMPARE(ready.size(), 2);
-    QCOMPARE(ready.last().pageCount, 12);
-    QCOMPARE(pageReports.last(), 3);
+    QCOMPARE(ready.last().pageCount, newPageCount);
+    QTRY_COMPARE(pageReports.last(), pageAfter);
 
     QTRY_VERIFY(fake->renders.size() > rendersBefore);
     QTRY_VERIFY(drawAll(Qt::blue));
