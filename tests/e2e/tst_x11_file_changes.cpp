@@ -19,6 +19,16 @@ private:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    // Text pixels: the new file's pages carry a line more than the old one's.
+    static int darkPixels(const QImage& image, const QRect& area)
+    {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += qGray(image.pixel(x, y)) < 100;
+        return count;
+    }
+
     static bool writeFile(const QString& path, const QByteArray& contents)
     {
         QFile file(path);
@@ -59,7 +69,7 @@ private slots:
                      return still && viewer::topPageMark(shot, document) == 5;
                  }()),
                  "page 5 at the top of the view, at rest");
-        const QImage shownBefore = previous.copy(document);
+        const int textBefore = darkPixels(previous, document);
 
         if (inPlace) {
             QVERIFY(writeFile(path, contentsOf(newer)));
@@ -75,7 +85,7 @@ private slots:
             const QImage shot = app().grab();
             if (viewer::topPageMark(shot, document) != 5)
                 ++blankFrames;
-            return shot.copy(document) != shownBefore;
+            return darkPixels(shot, document) > textBefore + 300;
         }, 15000, 20);
         QVERIFY2(changed, "the file as it is now never showed");
         E2E_WAIT_TREE(viewer::pageCountText(tree) == QLatin1String("/ 14"));
