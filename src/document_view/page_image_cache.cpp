@@ -57,6 +57,22 @@ void PageImageCache::clear()
     _pages.clear();
 }
 
+void PageImageCache::markStale(int pageCount)
+{
+    for (auto it = _pages.begin(); it != _pages.end();) {
+        cancel(it->previewRequest);
+        cancel(it->partialRequest);
+        if (it.key() >= pageCount) {
+            it = _pages.erase(it);
+            continue;
+        }
+        it->previewStale = !it->preview.isNull();
+        it->partialStale = !it->partial.isNull();
+        it->previewFailed = false;
+        ++it;
+    }
+}
+
 void PageImageCache::releasePartial(int pageIndex)
 {
     auto it = _pages.find(pageIndex);

@@ -23,6 +23,11 @@ struct PageImages {
     QRect partialClip;           // the pixels of that whole page it holds
     PdfCancelFlag partialRequest;
 
+    // Drawn from the file as it was before it changed on disk: shown until a new image replaces
+    // it, but never taken for the page as it is now.
+    bool previewStale = false;
+    bool partialStale = false;
+
     qint64 byteSize() const;
 };
 
@@ -40,6 +45,9 @@ public:
     void clear();
     // Cancels the pending renders of one page and keeps its images.
     void cancelRequests(int pageIndex);
+    // The file changed: every image held is kept as stale and every pending render cancelled;
+    // pages from `pageCount` on, which the file has no more, lose their images.
+    void markStale(int pageCount);
     // Drops the sharp partial image of one page, and cancels its pending render.
     void releasePartial(int pageIndex);
     // Drops the preview of one page, and cancels its pending render.

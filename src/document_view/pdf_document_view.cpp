@@ -20,7 +20,7 @@ constexpr int kFrameMs = 16;
 }  // namespace
 
 PdfDocumentView::PdfDocumentView(DocumentEngine& engine, QWidget* parent)
-    : QWidget(parent), _engine(engine),
+    : QWidget(parent), _engine(engine), _fileWatch([this] { return nowMs(); }),
       _renderer(engine, _navigator, [this] { return renderConditions(); }, [this] { return nowMs(); }),
       _texts(engine)
 {
@@ -42,6 +42,7 @@ PdfDocumentView::PdfDocumentView(DocumentEngine& engine, QWidget* parent)
     connect(&_renderer, &RenderScheduler::previewArrived, &_texts, &PageTextStore::requestPermissions);
     connect(&_texts, &PageTextStore::textArrived, this, &PdfDocumentView::onPageTextArrived);
     connect(&_renderer, &RenderScheduler::passFinished, this, &PdfDocumentView::readTextOfPagesInView);
+    connect(&_fileWatch, &FileWatch::changeSettled, this, &PdfDocumentView::onFileChangeSettled);
 }
 
 PdfDocumentView::~PdfDocumentView()
@@ -70,10 +71,18 @@ void PdfDocumentView::setDocument(const QString& path, quint64 openGeneration)
     forgetDocument();
     _path = path;
     _generation = openGeneration;
+    startOpen();
+}
+
+void PdfDocumentView::startOpen()
+{
+    // The file as it is before the engine opens it: a change after this is seen, even one the
+    // engine's open already reads.
+    _fileWatch.watch(_path);
     _state = State::Loading;
     const quint64 token = ++_loadToken;
-    qCInfo(lcDocumentView) << "opening" << path;
-    _opening = _engine.open(path);
+    qCInfo(lcDocumentView) << "opening" << _path;
+    _opening = _engine.open(_path);
     const auto takeIfCurrent = [this, token] {
         if (isCurrentLoad(token) && _opening)
             takeOpenOutcome();
@@ -82,14 +91,19 @@ void PdfDocumentView::setDocument(const QString& path, quint64 openGeneration)
     update();
 }
 
+namespace {
+PdfOpenResult outcomeOf(const QFuture<PdfOpenResult>& done)
+{
+    if (done.isCanceled() || done.resultCount() < 1)  // the engine gave no answer: an unknown failure
+        return PdfOpenResult{nullptr, PdfOpenFailure(), 0, PdfPageInfo(), std::nullopt};
+    return done.result();
+}
+}  // namespace
+
 // The open's outcome, once its result comes back through the event loop.
 void PdfDocumentView::takeOpenOutcome()
 {
-    const QFuture<PdfOpenResult> done = *std::exchange(_opening, std::nullopt);
-    if (done.isCanceled() || done.resultCount() < 1)  // the engine gave no answer: an unknown failure
-        onOpened(PdfOpenResult{nullptr, PdfOpenFailure(), 0, PdfPageInfo(), std::nullopt});
-    else
-        onOpened(done.result());
+    onOpened(outcomeOf(*std::exchange(_opening, std::nullopt)));
     emit openFinished();
 }
 
@@ -113,6 +127,7 @@ void PdfDocumentView::forgetDocument()
     emit documentReleased();
     ++_loadToken;
     _opening.reset();
+    _reopening.reset();
     _state = State::Empty;
     _document.reset();
     _pageSizes.clear();
@@ -146,11 +161,7 @@ void PdfDocumentView::onOpened(const PdfOpenResult& result)
     _renderer.setDocument(_document);
     _texts.setDocument(_document);
     _state = State::Open;
-    const PageSizeEntry first{result.firstPage.size, result.firstPage.known};
-    _pageSizes = QList<PageSizeEntry>(result.pageCount, PageSizeEntry{first.size, false});
-    if (!_pageSizes.isEmpty())
-        _pageSizes[0] = first;
-    _nextUnknownPage = result.pageCount > 0 ? 1 : 0;
+    setPageCount(result, {});
     emit documentOpened();
     applyLayout();
     if (result.firstPageImage) {
@@ -158,14 +169,99 @@ void PdfDocumentView::onOpened(const PdfOpenResult& result)
         _renderer.holdPasses();
     }
     tryFirstDisplay();
-    if (_nextUnknownPage < result.pageCount) {
-        const quint64 token = _loadToken;
-        QTimer::singleShot(kPageInfoDelayMs, this, [this, token] {
-            if (isCurrentLoad(token))
-                readNextPageInfos();
-        });
-    }
+    readPageInfosSoon();
     update();
+}
+
+// Page 1's size comes with the open, the others are read later; until then a page takes the
+// size it has in `sizeGuesses` (the file before it changed on disk), or else page 1's.
+void PdfDocumentView::setPageCount(const PdfOpenResult& result, const QList<PageSizeEntry>& sizeGuesses)
+{
+    const PageSizeEntry first{result.firstPage.size, result.firstPage.known};
+    _pageSizes = QList<PageSizeEntry>(result.pageCount, PageSizeEntry{first.size, false});
+    for (qsizetype i = 1; i < qMin(sizeGuesses.size(), _pageSizes.size()); ++i)
+        _pageSizes[i].size = sizeGuesses[i].size;
+    if (!_pageSizes.isEmpty())
+        _pageSizes[0] = first;
+    _nextUnknownPage = result.pageCount > 0 ? 1 : 0;
+}
+
+void PdfDocumentView::readPageInfosSoon()
+{
+    if (_nextUnknownPage >= _pageSizes.size())
+        return;
+    const quint64 token = _loadToken;
+    QTimer::singleShot(kPageInfoDelayMs, this, [this, token] {
+        if (isCurrentLoad(token))
+            readNextPageInfos();
+    });
+}
+
+// ---- The file changed on disk ------------------------------------------------------------
+
+// An open document stays on screen until the file as it is now has opened; a load under way or
+// a failure starts over.
+void PdfDocumentView::onFileChangeSettled()
+{
+    qCInfo(lcDocumentView) << "the file changed on disk:" << _path;
+    if (_state != State::Open) {
+        forgetDocument();
+        startOpen();
+        return;
+    }
+    const quint64 token = _loadToken;
+    const quint64 serial = ++_reopenSerial;
+    _reopening = _engine.open(_path);
+    const auto takeIfCurrent = [this, token, serial] {
+        if (isCurrentLoad(token) && serial == _reopenSerial && _reopening)
+            takeReopenOutcome();
+    };
+    whenFinished(*_reopening, this, [takeIfCurrent](const PdfOpenResult&) { takeIfCurrent(); }, takeIfCurrent);
+}
+
+void PdfDocumentView::takeReopenOutcome()
+{
+    const PdfOpenResult result = outcomeOf(*std::exchange(_reopening, std::nullopt));
+    if (result.document)
+        showNewVersion(result);
+    else if (FileVersion::ofPath(_path))  // deleted meanwhile, it stays shown as it was
+        failAfterChange(result.failure.value_or(PdfOpenFailure()));
+}
+
+// The new version takes the old one's place where the view stands; the old images are painted
+// until new ones replace them, so the view never goes blank in between.
+void PdfDocumentView::showNewVersion(const PdfOpenResult& result)
+{
+    qCInfo(lcDocumentView) << "showing" << _path << "as it is now, with" << result.pageCount << "pages";
+    const int oldPageCount = pageCount();
+    ++_loadToken;  // page sizes on their way are the old file's
+    _document = result.document;
+    _renderer.replaceDocument(_document);
+    _texts.setDocument(_document);
+    _selection = TextSelection();
+    _selectionBeforeClick = TextSelection();
+    if (_drag == Drag::Select)
+        _drag = Drag::None;
+    setPageCount(result, _pageSizes);
+    applyLayout();
+    if (_navigator.isDisplayed() && result.pageCount != oldPageCount) {
+        _readyReportDue = true;
+        queueReports();
+    }
+    afterTransformChange();
+    readPageInfosSoon();
+}
+
+// What a file that does not open shows, as when it was opened first; the controller hears of no
+// pages, as for a failed open.
+void PdfDocumentView::failAfterChange(const PdfOpenFailure& failure)
+{
+    forgetDocument();
+    showFailure(openFailureText(failure));
+    if (_onReady)
+        _onReady(0, 1.0);
+    if (_onPageChanged && _state == State::Failed)
+        _onPageChanged(1);
 }
 
 void PdfDocumentView::showFailure(const QString& text)
@@ -318,7 +414,10 @@ void PdfDocumentView::sendPageChangedReport()
         return;
     if (_readyReportDue) {
         _readyReportDue = false;
-        _reportedPage = 1;  // the ready report stands for the first page
+        // The first ready report stands for the first page; one after the file changed on disk
+        // leaves the page the controller has.
+        if (!_reportedPage)
+            _reportedPage = 1;
         if (_onReady)
             _onReady(pageCount(), _navigator.zoom());
         if (_state != State::Open)

@@ -2,6 +2,7 @@
 
 #include "document_view/engine/document_engine.h"
 #include "document_view/failure_display.h"
+#include "document_view/file_watch.h"
 #include "document_view/model/document_navigator.h"
 #include "document_view/model/drag_glide.h"
 #include "document_view/page_text_store.h"
@@ -34,6 +35,11 @@ class QTouchEvent;
 // The view takes the keyboard focus when it is clicked, dragged, pinched or scrolled with a
 // trackpad; while it has it, its page, zoom, arrow, select-all and copy keys come before the
 // page's shortcuts. A drag that starts on text selects it; any other drag pans and glides on.
+//
+// The view watches its file. Once the file has been rewritten or replaced on disk and has
+// settled, the view shows it as it is now: in place of the document shown, where the view stands
+// (clamped to the new layout), painting the images it has until the new ones arrive; a file that
+// does not open then shows the failure display, a deleted one stays shown.
 //
 // Whoever drives the view from outside (showPage, the zoom steps, applyZoom) does so between
 // documentOpened() and documentReleased().
@@ -90,6 +96,9 @@ public:
     // fixed start), so that tests can hold time still.
     void setClockForTesting(std::function<qint64()> nowMs) { _clockForTesting = std::move(nowMs); }
 
+    // The watch on the file shown (tests look at the file through it when they choose).
+    FileWatch& fileWatch() { return _fileWatch; }
+
     State state() const { return _state; }
     QString path() const { return _path; }
     QString failureText() const { return _failureText; }
@@ -132,8 +141,15 @@ protected:
 
 private:
     void forgetDocument();
+    void startOpen();
     void takeOpenOutcome();
     void onOpened(const PdfOpenResult& result);
+    void setPageCount(const PdfOpenResult& result, const QList<PageSizeEntry>& sizeGuesses);
+    void readPageInfosSoon();
+    void onFileChangeSettled();
+    void takeReopenOutcome();
+    void showNewVersion(const PdfOpenResult& result);
+    void failAfterChange(const PdfOpenFailure& failure);
     void showFailure(const QString& text);
     void readNextPageInfos();
     void onPageInfos(int firstPage, const QList<PdfPageInfo>& infos);
@@ -185,6 +201,8 @@ private:
     quint64 _generation = 0;
     quint64 _loadToken = 0;
     std::optional<QFuture<PdfOpenResult>> _opening;  // while the engine opens the file
+    std::optional<QFuture<PdfOpenResult>> _reopening;  // while it opens the file changed on disk
+    quint64 _reopenSerial = 0;
     PdfDocumentRef _document;
     QList<PageSizeEntry> _pageSizes;
     int _nextUnknownPage = 0;
@@ -196,6 +214,7 @@ private:
     DocumentEngine& _engine;
     QElapsedTimer _clock;
     std::function<qint64()> _clockForTesting;
+    FileWatch _fileWatch;
     RenderScheduler _renderer;
     PageTextStore _texts;
     QTimer _frameTimer;

@@ -45,6 +45,18 @@ void RenderScheduler::setDocument(PdfDocumentRef document)
     _peakBytes = 0;
 }
 
+void RenderScheduler::replaceDocument(PdfDocumentRef document)
+{
+    _document = std::move(document);
+    ++_generation;
+    _images.markStale(_document ? _document->pageCount() : 0);
+    _previewQueue.clear();
+    _previewInFlight.reset();
+    _previewDueAtMs.clear();
+    _previewWaitTimer.stop();
+    schedulePass();
+}
+
 void RenderScheduler::schedulePass()
 {
     Q_ASSERT(isOnUiThread());
@@ -170,14 +182,14 @@ int RenderScheduler::currentPageIndex() const
 bool RenderScheduler::hasPreview(int pageIndex) const
 {
     const PageImages* images = _images.find(pageIndex);
-    return images && !images->preview.isNull();
+    return images && !images->preview.isNull() && !images->previewStale;
 }
 
 // Once the preview is fine for the zoom, an image of the visible part is not needed any more.
 void RenderScheduler::dropPartialOncePreviewed(int pageIndex)
 {
     const PageImages* images = _images.find(pageIndex);
-    if (images && !images->preview.isNull() && !images->partial.isNull()) {
+    if (hasPreview(pageIndex) && !images->partial.isNull()) {
         _images.releasePartial(pageIndex);
         emit imagesChanged();
     }
@@ -197,10 +209,9 @@ void RenderScheduler::askForPreview(int pageIndex, QSizeF pageSize, bool waitOve
                                     std::optional<qint64>& nextDue)
 {
     const PageImages* images = _images.find(pageIndex);
-    const bool hasPreview = images && !images->preview.isNull();
     if (images && (images->previewRequest || images->previewFailed))
         return;
-    if (!hasPreview) {
+    if (!hasPreview(pageIndex)) {
         queuePreview(pageIndex);  // a first preview goes at once
         return;
     }
@@ -280,6 +291,9 @@ void RenderScheduler::onPreview(int pageIndex, const PdfCancelFlag& flag, double
             held->previewFailed = true;  // not asked again until the page changes
         } else {
             held->preview = image;
+            held->previewStale = false;
+            if (held->partialStale)  // the file as it was, over the page as it is now
+                held->partial = QImage();
             held->previewScale = scale;
             held->previewPageSize = pageSize;
             noteArrival();
@@ -304,7 +318,8 @@ void RenderScheduler::requestPartial(int pageIndex, const QRectF& visiblePart, d
     if (!plan)
         return;
     // Judged in pixels: a scale that differs in its last digits draws the same image.
-    const bool covered = !images.partial.isNull() && images.partialPageImageSize == plan->pageImageSize
+    const bool covered = !images.partial.isNull() && !images.partialStale
+                         && images.partialPageImageSize == plan->pageImageSize
                          && images.partialClip.contains(plan->clip);
     if (covered)
         return;
@@ -353,6 +368,7 @@ void RenderScheduler::onPartial(int pageIndex, const PdfCancelFlag& flag, const 
 void RenderScheduler::holdPartial(PageImages& images, const PagePartPlan& plan, const QImage& image)
 {
     images.partial = image;
+    images.partialStale = false;
     images.partialRect = plan.shownRect;
     images.partialScale = plan.scale;
     images.partialPageImageSize = plan.pageImageSize;

@@ -50,6 +50,9 @@ public:
 
     // Renders for `document` from now on (null: for none); earlier images and requests are dropped.
     void setDocument(PdfDocumentRef document);
+    // Renders for `document`, the file shown as it is after it changed on disk, from now on: the
+    // images held stay on screen until new ones replace them; earlier requests are dropped.
+    void replaceDocument(PdfDocumentRef document);
 
     // Asks for a pass once the current event has been handled; call after anything that moved or
     // changed the view. Passes asked for together run once.

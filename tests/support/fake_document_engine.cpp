@@ -95,12 +95,12 @@ QList<int> FakeDocumentEngine::pendingRenders() const
     return pending;
 }
 
-void FakeDocumentEngine::finishRender(int index)
+void FakeDocumentEngine::finishRender(int index, QColor color)
 {
     Render& render = renders[index];
     const QSize size = render.isPreview() ? render.pageImageSize : render.clip.size();
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
+    image.fill(color);
     render.promise->addResult(render.isCancelled() ? QImage() : image);
     render.promise->finish();
     render.answered = true;

@@ -2,6 +2,7 @@
 
 #include "document_view/engine/document_engine.h"
 
+#include <QColor>
 #include <QList>
 #include <QPromise>
 #include <memory>
@@ -51,8 +52,9 @@ public:
     QList<std::shared_ptr<QPromise<std::optional<quint32>>>> permissionReads;
     // Renders asked for and not answered yet.
     QList<int> pendingRenders() const;
-    // Answers render `index` with a white image of the size asked for, or fails it.
-    void finishRender(int index);
+    // Answers render `index` with an image of `color` (white unless given) of the size asked
+    // for, or fails it.
+    void finishRender(int index, QColor color = Qt::white);
     void failRender(int index);
     // Answers text read `index` with one line of `text` (a box per character), or fails it.
     void finishTextRead(int index, const QString& text);

@@ -72,7 +72,7 @@ public:
     virtual ~DocumentEngine() = default;
 
     // Opens by path without a password. A second open of the same path shares the document of
-    // the first. With `firstPage`, the part of page 1 it names is drawn on the worker right after
+    // the first while the file there is unchanged; a file rewritten or replaced since is opened anew. With `firstPage`, the part of page 1 it names is drawn on the worker right after
     // the document opened, before any other request, and handed to the next open of the same
     // document: a program that opens its file before its window is built has the first image
     // ready when the window's view asks for the document.

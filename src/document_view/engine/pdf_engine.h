@@ -48,7 +48,9 @@ public:
     void adoptHelper(PdfHelperProcess helper);
 
     // Opens by path without a password. A second open of the same path shares the document of
-    // the first and is answered at once once the first is open, without waiting for other work.
+    // the first and is answered at once once the first is open, without waiting for other work,
+    // as long as the path still names the file that was opened, unchanged (the same file on its
+    // device, with the same size and modification time); otherwise it opens the file anew.
     // Fails fast for anything that is not a regular readable file. With `firstPage`, the part
     // of page 1 it names is drawn right after the document opened, before any other request;
     // the next open of the same document takes the image if it is ready by then, and a render

@@ -350,7 +350,9 @@ void PdfEngineCore::takeReleases()
             close.document = id;
             _channel.send(encodeRequest(close));
         }
-        _idByKey.remove(found->second.key);
+        // The path may name a newer document by now.
+        if (_idByKey.value(found->second.key) == id)
+            _idByKey.remove(found->second.key);
         _documents.erase(found);
         --_openCount;
     }
@@ -401,9 +403,17 @@ void PdfEngineCore::answerOpensOfOpenDocuments(Completions& done)
             ++job;
             continue;
         }
-        Document& document = _documents.at(*found);
-        done.push_back(deliver((*job)->opened, resultFor(*found, document)));
-        planFirstDraw(*found, document, (*job)->planner);
+        const quint64 id = *found;
+        Document& document = _documents.at(id);
+        // A file rewritten or replaced since the document was opened is another document: those
+        // who hold the open one keep it, and this open reads the file anew.
+        if (FileVersion::ofPath((*job)->path) != document.version) {
+            _idByKey.remove((*job)->key);
+            ++job;
+            continue;
+        }
+        done.push_back(deliver((*job)->opened, resultFor(id, document)));
+        planFirstDraw(id, document, (*job)->planner);
         job = visible.erase(job);
     }
 }
@@ -465,18 +475,18 @@ void PdfEngineCore::send(std::unique_ptr<Job> job, Completions& done)
     if (job->operation == Operation::Open) {
         // The program opens the file; the helper reads it through the descriptor it is given.
         UniqueFd file = openRegularFile(job->path);
-        const std::optional<PdfFileStamp> stamp = PdfFileStamp::of(file.get());
-        if (!stamp) {
+        const std::optional<FileVersion> version = FileVersion::ofDescriptor(file.get());
+        if (!version) {
             fail(*job, done, PdfOpenFailure{PdfOpenFailure::Kind::File, 2, {}});
             return;
         }
         job->documentId = nextDocumentId++;
         request.document = job->documentId;
-        request.fileSize = stamp->size;
-        request.fileModifiedNs = stamp->modifiedNs;
+        request.fileSize = version->size;
+        request.fileModifiedNs = version->modifiedNs;
         request.name = job->path;
         flight.openedFile = std::move(file);
-        flight.stamp = *stamp;
+        flight.version = *version;
         descriptors.push_back(flight.openedFile.get());
     }
     flight.job = std::move(job);
@@ -497,8 +507,8 @@ void PdfEngineCore::sendReopen(quint64 id, Completions& done)
     request.operation = Operation::Open;
     request.serial = _nextSerial++;
     request.document = id;
-    request.fileSize = document.stamp.size;
-    request.fileModifiedNs = document.stamp.modifiedNs;
+    request.fileSize = document.version.size;
+    request.fileModifiedNs = document.version.modifiedNs;
     request.name = document.key;
     InFlight flight;
     flight.serial = request.serial;
@@ -616,7 +626,7 @@ void PdfEngineCore::finishOpen(const Answer& answer, Completions& done)
     Document& document = _documents[id];
     document.key = job.key;
     document.file = std::move(_inFlight->openedFile);
-    document.stamp = _inFlight->stamp;
+    document.version = _inFlight->version;
     document.pageCount = answer.pageCount;
     document.firstPage = answer.firstPage;
     document.openInHelper = true;

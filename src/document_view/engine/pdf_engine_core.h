@@ -5,6 +5,7 @@
 #include "document_view/engine/pdf_helper_channel.h"
 #include "document_view/engine/pdf_helper_process.h"
 #include "document_view/engine/pdf_helper_protocol.h"
+#include "platform/file_version.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -88,7 +89,7 @@ private:
         Operation operation = Operation::GiveWay;
         quint64 reopening = 0;  // the document opened again, when job is null
         UniqueFd openedFile;    // an open's file until the helper answers
-        PdfFileStamp stamp;
+        FileVersion version;    // that file as it was opened
         QElapsedTimer started;
         bool gaveWay = false;
     };
@@ -96,7 +97,7 @@ private:
     struct Document {
         QString key;
         UniqueFd file;
-        PdfFileStamp stamp;
+        FileVersion version;  // the file as it was opened; another one at its path is not shared
         int pageCount = 0;
         PdfPageInfo firstPage;
         int handles = 0;  // handles made for it and not yet released

@@ -1,5 +1,7 @@
 #include "document_view/engine/pdf_file_snapshot.h"
 
+#include "platform/file_version.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -7,20 +9,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-qint64 modifiedNanoseconds(const struct stat& status)
-{
-#ifdef __APPLE__
-    const struct timespec& modified = status.st_mtimespec;
-#else
-    const struct timespec& modified = status.st_mtim;
-#endif
-    return qint64(modified.tv_sec) * 1000000000 + modified.tv_nsec;
-}
-
-}  // namespace
 
 // O_NONBLOCK keeps the open itself from waiting on a pipe without a writer or on a device;
 // it is cleared again once the file is known to be a regular one.
@@ -40,10 +28,10 @@ UniqueFd openRegularFile(const QString& path)
 
 std::optional<PdfFileStamp> PdfFileStamp::of(int descriptor)
 {
-    struct stat status {};
-    if (descriptor < 0 || ::fstat(descriptor, &status) != 0)
+    const std::optional<FileVersion> version = FileVersion::ofDescriptor(descriptor);
+    if (!version)
         return std::nullopt;
-    return PdfFileStamp{qint64(status.st_size), modifiedNanoseconds(status)};
+    return PdfFileStamp{version->size, version->modifiedNs};
 }
 
 std::shared_ptr<PdfFileSnapshot> PdfFileSnapshot::open(const QString& path)

@@ -15,6 +15,9 @@
 #include <cstring>
 
 #ifdef Q_OS_UNIX
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #ifdef Q_OS_LINUX
 #include <link.h>
@@ -99,6 +102,8 @@ private slots:
     void failureTexts_data();
     void failureTexts();
     void opensOfOnePathShareOneDocument();
+    void anOpenAfterTheFileChangedReadsItAnew_data();
+    void anOpenAfterTheFileChangedReadsItAnew();
     void pageInfosArriveInBatchesCoveringAllPages();
     void pageInfosTellRotationsThatOpeningLeavesUnread_data();
     void pageInfosTellRotationsThatOpeningLeavesUnread();
@@ -342,6 +347,70 @@ void TestPdfEngine::opensOfOnePathShareOneDocument()
         QCOMPARE(again.pageCount, 2);
     }
     QTRY_COMPARE(engine().openDocumentCount(), openBefore);
+}
+
+void TestPdfEngine::anOpenAfterTheFileChangedReadsItAnew_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("pageCount");
+    QTest::newRow("rewritten in place") << "rewrite" << 3;
+    QTest::newRow("replaced by a rename") << "rename" << 3;
+    // Only the file on the device tells this one apart.
+    QTest::newRow("replaced by a rename, same size and time") << "rename-same-stamp" << 2;
+}
+
+// The engine shares a document by path only while the path names the file it opened: a file
+// rewritten or replaced since is opened anew, while those holding the old document keep it.
+void TestPdfEngine::anOpenAfterTheFileChangedReadsItAnew()
+{
+    QFETCH(QString, change);
+    QFETCH(int, pageCount);
+    const QString path = _fixtures.uniform(QStringLiteral("changes-%1.pdf").arg(change), 2);
+    const QString threePages = _fixtures.uniform(QStringLiteral("changes-%1-new.pdf").arg(change), 3);
+    QVERIFY(!path.isEmpty() && !threePages.isEmpty());
+    const auto contentsOf = [](const QString& name) {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray newContents = contentsOf(change == "rename-same-stamp" ? path : threePages);
+    const int openBefore = engine().openDocumentCount();
+    PdfDocumentRef old = openOrFail(path).document;
+    QVERIFY(old);
+
+    if (change == "rewrite") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(newContents), newContents.size());
+    } else {
+        const QString staged = path + QStringLiteral(".new");
+        QFile file(staged);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(newContents), newContents.size());
+        file.close();
+        if (change == "rename-same-stamp") {
+            struct stat shown {};
+            QCOMPARE(::stat(QFile::encodeName(path).constData(), &shown), 0);
+#ifdef __APPLE__
+            const struct timespec times[2] = {shown.st_atimespec, shown.st_mtimespec};
+#else
+            const struct timespec times[2] = {shown.st_atim, shown.st_mtim};
+#endif
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(staged).constData(), times, 0), 0);
+        }
+        QCOMPARE(::rename(QFile::encodeName(staged).constData(), QFile::encodeName(path).constData()), 0);
+    }
+
+    const PdfOpenResult again = openOrFail(path);
+    QVERIFY(again.document);
+    QVERIFY(again.document != old);
+    QCOMPARE(again.pageCount, pageCount);
+    QVERIFY(!renderOrFail(again.document, pageCount - 1, QSize(119, 168)).isNull());
+    QCOMPARE(engine().openDocumentCount(), openBefore + 2);
+
+    // Once the old document's holder lets go, the path's document is the new one, still shared.
+    old.reset();
+    QTRY_COMPARE(engine().openDocumentCount(), openBefore + 1);
+    QCOMPARE(openOrFail(path).document, again.document);
 }
 
 void TestPdfEngine::pageInfosArriveInBatchesCoveringAllPages()

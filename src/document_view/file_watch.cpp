@@ -1,0 +1,71 @@
+#include "document_view/file_watch.h"
+
+#include "platform/ui_thread.h"
+
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+
+FileWatch::FileWatch(Clock clock, QObject* parent) : QObject(parent), _clock(std::move(clock))
+{
+    _settleTimer.setSingleShot(true);
+    connect(&_settleTimer, &QTimer::timeout, this, &FileWatch::check);
+}
+
+FileWatch::~FileWatch() = default;
+
+void FileWatch::watch(const QString& path)
+{
+    Q_ASSERT(isOnUiThread());
+    _settleTimer.stop();
+    delete _watcher;
+    _watcher = nullptr;
+    _path = path;
+    _watchedInode.reset();
+    const std::optional<FileVersion> shown = FileVersion::ofPath(path);
+    _rule = FileChangeRule(shown);
+    if (path.isEmpty())
+        return;
+    _watcher = new QFileSystemWatcher(this);
+    connect(_watcher, &QFileSystemWatcher::fileChanged, this, &FileWatch::check);
+    connect(_watcher, &QFileSystemWatcher::directoryChanged, this, &FileWatch::check);
+    // The folder shows a file renamed over this one, or one that comes back after a delete.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!folder.isEmpty())
+        _watcher->addPath(folder);
+    watchFileAgain(shown);
+}
+
+// The system's watcher follows a file, not a name: once the file is replaced or deleted, the file
+// now under the name is watched instead.
+void FileWatch::watchFileAgain(const std::optional<FileVersion>& now)
+{
+    const std::optional<qint64> inode = now ? std::optional<qint64>(now->inode) : std::nullopt;
+    const bool watched = _watcher->files().contains(_path);
+    if (watched && inode == _watchedInode)
+        return;
+    if (watched)
+        _watcher->removePath(_path);
+    _watchedInode = now && _watcher->addPath(_path) ? inode : std::nullopt;
+}
+
+void FileWatch::check()
+{
+    Q_ASSERT(isOnUiThread());
+    if (!_watcher)
+        return;
+    const std::optional<FileVersion> version = FileVersion::ofPath(_path);
+    watchFileAgain(version);
+    const qint64 now = _clock();
+    switch (_rule.look(version, now)) {
+    case FileChangeRule::Verdict::Unchanged:
+        _settleTimer.stop();
+        break;
+    case FileChangeRule::Verdict::Settling:
+        _settleTimer.start(static_cast<int>(qBound<qint64>(1, _rule.settleDueMs() - now, FileChangeRule::kSettleMs)));
+        break;
+    case FileChangeRule::Verdict::Settled:
+        _settleTimer.stop();
+        emit changeSettled();
+        break;
+    }
+}
