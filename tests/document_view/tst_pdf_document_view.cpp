@@ -427,19 +427,41 @@ void TestPdfDocumentView::pageSizesArriveAndTheViewAdapts()
 
 void TestPdfDocumentView::imagesStayWithinTheBudgetOnALongDocument()
 {
-    // Pages over 2000 points preview with their larger side at 2000 pixels: 16 MB each.
-    const QString big = fixtures->uniform("big.pdf", 40, QSizeF(2400, 2400));
+    // Page 1 is 14 400 points wide, so the document opens at a few percent and its end shows a
+    // dozen letter pages at once, with about forty in the cache area: their previews alone
+    // would take 600 MB.
+    QList<QSizeF> sizes{QSizeF(14400, 14400)};
+    for (int i = 0; i < 50; ++i)
+        sizes << QSizeF(612, 792);
+    const QString wide = fixtures->sized("wide-first.pdf", sizes);
     createView(QSize(1000, 800));
-    open(big);
+    open(wide);
     QTRY_VERIFY(handle.viewReady());
-    for (qint64 page = 1; page <= 40; page += 3) {
-        handle.showPage(page);
-        QTRY_VERIFY(!view->navigator().isMoveRunning());
-        QTest::qWait(120);
-        QVERIFY(view->images().totalBytes() <= kPageImageByteLimit);
-    }
+    QTRY_VERIFY_WITH_TIMEOUT(view->allPageInfosKnown(), 20000);
+    handle.showPage(51);
+    QTRY_VERIFY(!view->navigator().isMoveRunning());
+
+    // Once every page in view shows an image and nothing is being drawn, the total is in budget.
+    const auto settled = [this] {
+        const PageImageCache& images = view->images();
+        const QRectF visible = view->navigator().visibleArea();
+        const DocumentLayout& layout = view->navigator().layout();
+        for (int i : images.pageIndices()) {
+            if (images.find(i)->previewRequest || images.find(i)->partialRequest)
+                return false;
+        }
+        const DocumentLayout::PageSpan span = layout.pagesAlongside(visible);
+        for (int i = span.first; i < span.end; ++i) {
+            const PageImages* held = images.find(i);
+            if (layout.pageRect(i).intersects(visible) && (!held || (held->preview.isNull() && held->partial.isNull())))
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 30000);
+    QVERIFY(view->images().totalBytes() <= kPageImageByteLimit);
     QVERIFY(view->peakImageBytes() <= kPageImageByteLimit);
-    QVERIFY(view->peakImageBytes() > 0);
+    QVERIFY(view->peakImageBytes() > 4 * 15'000'000);  // the budget was used, not left idle
 }
 
 void TestPdfDocumentView::resizingAtTheMinimumZoomKeepsTheMinimum()

@@ -257,7 +257,11 @@ void TestRobustness::fileDeletedWhileOpen()
     openAndSettle(path);
     QVERIFY(QFile::remove(path));
     exercise();
+    // The document stays shown, in every page that had been read.
+    QVERIFY(view());
+    QCOMPARE(view()->state(), PdfDocumentView::State::Open);
     QCOMPARE(fixture->controller.pageCount(), 10);
+    QVERIFY(fixture->controller.viewHandle().viewReady());
 }
 
 void TestRobustness::fileRewrittenWhileOpen()
@@ -270,7 +274,9 @@ void TestRobustness::fileRewrittenWhileOpen()
     file.write(QByteArray(5000, 'x'));
     file.close();
     exercise();
-    QCOMPARE(fixture->controller.pageCount(), 10);
+    // Once the rewrite has settled, the file as it is now does not open: the failure display.
+    QTRY_VERIFY_WITH_TIMEOUT(view() && view()->state() == PdfDocumentView::State::Failed, 10000);
+    QCOMPARE(*fixture->controller.filePath(), path);
 }
 
 void TestRobustness::manyFilesInQuickSuccession()
