@@ -102,6 +102,19 @@ DocumentFigures DocumentRun::runPaced(const BenchmarkCase& benchmarkCase, double
     return _figures;
 }
 
+DocumentFigures DocumentRun::openOnly(const BenchmarkCase& benchmarkCase)
+{
+    _figures = DocumentFigures();
+    _figures.name = benchmarkCase.name;
+    _actualSizeStartNs = -1;
+    _scrollStartNs = -1;
+    closeDocument();
+    open(benchmarkCase);
+    _phase = Phase::Idle;
+    _heartbeat.stop();
+    return _figures;
+}
+
 void DocumentRun::closeDocument()
 {
     _phase = Phase::Idle;
@@ -376,9 +389,9 @@ bool DocumentRun::showsBlankPage() const
     return false;
 }
 
-bool DocumentRun::waitUntil(const std::function<bool()>& done, int limitMs)
+bool DocumentRun::waitUntil(const std::function<bool()>& done, int limitMs, int pollMs)
 {
-    return _wait.until(done, limitMs);
+    return _wait.until(done, limitMs, pollMs);
 }
 
 void DocumentRun::idle(int ms)

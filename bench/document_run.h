@@ -88,6 +88,14 @@ public:
     // Opens the document and, as soon as page 1 is sharp, scrolls from the top at
     // `screensPerSecond` view heights per second for `seconds`, or to the end.
     DocumentFigures runPaced(const BenchmarkCase& benchmarkCase, double screensPerSecond, double seconds);
+    // Opens the document after closing the one shown, and waits until page 1 is sharp and every
+    // page size is known; nothing more.
+    DocumentFigures openOnly(const BenchmarkCase& benchmarkCase);
+    // Closes the document shown and waits until the engine has closed it too.
+    void closeShown() { closeDocument(); }
+    // Runs the event loop until `done` holds (checked after every task, and every `pollMs`
+    // when set) or `limitMs` passed.
+    bool waitUntil(const std::function<bool()>& done, int limitMs, int pollMs = 0);
 
     void delivered(const DeliveredEvent& event) override;
 
@@ -109,8 +117,6 @@ private:
     bool showsBlankPage() const;
     double msSinceStart(qint64 ns) const { return double(ns - _startNs) / 1e6; }
 
-    // Runs the event loop until `done` holds (checked after every task) or `limitMs` passed.
-    bool waitUntil(const std::function<bool()>& done, int limitMs);
     void idle(int ms);
 
     BenchApplication& _application;

@@ -5,6 +5,7 @@
 // does while a page takes seconds to draw: jumping away, opening another file, quitting.
 // Usage: orvalis-bench [--documents DIR] [--scroll-frames N] [--only TEXT[,TEXT…]] [--launch-runs N]
 //                      [--corpus DIR] [--corpus-files A,B] [--corpus-pick N] [--reading-seconds S]
+//                      [--reopen-passes N] [--reopen-documents N] [--reopen-trim]
 
 #include "app/orvalis_viewer_app.h"
 #include "document_view/engine/pdf_engine.h"
@@ -15,6 +16,8 @@
 #include "launch_run.h"
 #include "name_filter.h"
 #include "paced_scroll_report.h"
+#include "reopen_report.h"
+#include "reopen_run.h"
 #include "slow_page_report.h"
 #include "slow_page_run.h"
 #include "ui_heartbeat.h"
@@ -34,6 +37,7 @@
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 void progress(const QString& line)
@@ -55,6 +59,9 @@ const QString kSlowPageSection = QStringLiteral("slow page");
 constexpr int kSlowPageCount = 60;
 constexpr int kJumpTarget = 39;
 constexpr int kSlowPageRuns = 7;
+
+// The memory after many documents: the same real documents opened pass after pass.
+const QString kReopenSection = QStringLiteral("reopening");
 
 const CorpusDocument* longestDocument(const QList<CorpusDocument>& documents)
 {
@@ -110,7 +117,7 @@ int main(int argc, char* argv[])
         QStringLiteral("only"),
         QStringLiteral("Measure only the parts whose name contains <text>, or one of several comma-separated "
                        "texts: document names such as \"1 page\" or \"5 000 pages\" (its memory too), or "
-                       "\"slow page\"."),
+                       "\"slow page\", or \"reopening\" (the memory after many real documents)."),
         QStringLiteral("text"));
     const QCommandLineOption launchRunsOption(
         QStringLiteral("launch-runs"),
@@ -134,7 +141,21 @@ int main(int argc, char* argv[])
         QStringLiteral("reading-seconds"),
         QStringLiteral("How long each scroll at reading pace and each flick lasts (default 15)."),
         QStringLiteral("seconds"), QStringLiteral("15"));
+    const QCommandLineOption reopenPassesOption(
+        QStringLiteral("reopen-passes"),
+        QStringLiteral("Passes over the same real documents for the memory they leave behind (default 3; 0 skips)."),
+        QStringLiteral("count"), QStringLiteral("3"));
+    const QCommandLineOption reopenDocumentsOption(
+        QStringLiteral("reopen-documents"),
+        QStringLiteral("How many real documents each pass opens, spread over the corpus folder (default 30)."),
+        QStringLiteral("count"), QStringLiteral("30"));
+    const QCommandLineOption reopenTrimOption(
+        QStringLiteral("reopen-trim"),
+        QStringLiteral("Hand the heap's free memory back to the system before each reading of those passes."));
     parser.addOption(documentsOption);
+    parser.addOption(reopenPassesOption);
+    parser.addOption(reopenDocumentsOption);
+    parser.addOption(reopenTrimOption);
     parser.addOption(framesOption);
     parser.addOption(onlyOption);
     parser.addOption(launchRunsOption);
@@ -216,6 +237,15 @@ int main(int argc, char* argv[])
     pacedCases.removeIf([&](const BenchmarkCase& benchmarkCase) { return !filter.accepts(benchmarkCase.name); });
     const double readingSeconds = qMax(2.0, parser.value(readingSecondsOption).toDouble());
 
+    QList<BenchmarkCase> reopenCases;
+    const int reopenPasses = parser.value(reopenPassesOption).toInt();
+    if (filter.accepts(kReopenSection) && reopenPasses > 0) {
+        reopenCases = ReopenRun::corpusChoice(QDir::cleanPath(parser.value(corpusOption)),
+                                              parser.value(reopenDocumentsOption).toInt());
+        if (reopenCases.isEmpty())
+            progress(QStringLiteral("no corpus folder: the reopening passes are skipped"));
+    }
+
     PdfLocalDataSource dataSource;
     PdfRepositoryImpl repository(dataSource);
     PdfViewerStateController controller(repository);
@@ -238,6 +268,7 @@ int main(int argc, char* argv[])
     settings.scrollFrames = qMax(10, parser.value(framesOption).toInt());
     QList<DocumentFigures> runs;
     QList<DocumentFigures> pacedRuns;
+    std::optional<ReopenFigures> reopening;
     {
         DocumentRun runner(application, viewer, engine, heartbeat, settings);
         for (const BenchmarkCase& benchmarkCase : cases) {
@@ -252,6 +283,10 @@ int main(int argc, char* argv[])
                 pacedRuns << runner.runPaced(benchmarkCase, screensPerSecond, readingSeconds);
             }
         }
+        if (!reopenCases.isEmpty()) {
+            ReopenRun reopen(runner, engine, progress);
+            reopening = reopen.measure(reopenCases, reopenPasses, parser.isSet(reopenTrimOption));
+        }
     }
     QList<SlowPageComparison> slowPageComparisons;
     if (measureSlowPage) {
@@ -264,6 +299,8 @@ int main(int argc, char* argv[])
     std::fputs(qPrintable(formatReport(environment, runs, onePageName, manyPagesName)), stdout);
     if (!pacedRuns.isEmpty())
         std::fputs(qPrintable(formatPacedScrollReport(pacedRuns, readingSeconds)), stdout);
+    if (reopening)
+        std::fputs(qPrintable(formatReopenReport(*reopening)), stdout);
     if (!slowPageComparisons.isEmpty() || !launches.quits.isEmpty()) {
         const SlowPageSetting setting{kSlowPageCount, SlowPageRun::kSlowPage + 1, BenchmarkDocuments::kSlowPageShapes,
                                       kSlowPageRuns, PdfDocumentView::kHandleMoveMs, launchOptions.runs,

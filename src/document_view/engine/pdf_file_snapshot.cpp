@@ -58,6 +58,14 @@ PdfFileSnapshot::PdfFileSnapshot(UniqueFd descriptor, PdfFileStamp opened)
 
 PdfFileSnapshot::~PdfFileSnapshot() = default;
 
+std::optional<PdfFileVersion> PdfFileSnapshot::version() const
+{
+    struct stat status {};
+    if (::fstat(_descriptor.get(), &status) != 0)
+        return std::nullopt;
+    return PdfFileVersion{quint64(status.st_dev), quint64(status.st_ino), _opened};
+}
+
 PdfFileStamp PdfFileSnapshot::stamp() const
 {
     return PdfFileStamp::of(_descriptor.get()).value_or(PdfFileStamp{});

@@ -17,6 +17,14 @@ struct PdfFileStamp {
     static std::optional<PdfFileStamp> of(int descriptor);
 };
 
+// One version of one file: the file (its device and inode) with its stamp.
+struct PdfFileVersion {
+    quint64 device = 0;
+    quint64 inode = 0;
+    PdfFileStamp stamp;
+    bool operator==(const PdfFileVersion&) const = default;
+};
+
 // Opens the regular, readable file at `path` for reading. Folders, pipes, devices and sockets
 // are refused without waiting on them. Invalid when refused.
 UniqueFd openRegularFile(const QString& path);
@@ -42,6 +50,8 @@ public:
 
     // The size the file had when it was opened.
     qint64 size() const { return _size; }
+    // The file and its stamp when it was opened; nullopt when the file cannot be looked at.
+    std::optional<PdfFileVersion> version() const;
 
     // Copies up to `length` bytes from `offset` into `data` and returns the count: `length`,
     // or less at the end of the file as opened. Bytes that cannot be read, or were read

@@ -61,6 +61,7 @@ std::unique_ptr<PdfOpenDocument> PdfOpenDocument::open(std::shared_ptr<PdfFileSn
         return nullptr;
     }
     std::unique_ptr<PdfOpenDocument> document(new PdfOpenDocument);
+    document->_pagesWithoutText = PdfPagesWithoutText(snapshot->version());
     document->_snapshot = std::move(snapshot);
     document->_engineDocument = std::move(engineDocument);
     document->_path = path;

@@ -5,6 +5,7 @@
 #include "document_view/engine/pdf_page_frame.h"
 #include "document_view/engine/pdf_page_info.h"
 #include "document_view/engine/pdf_page_renderer.h"
+#include "document_view/engine/pdf_pages_without_text.h"
 #include "document_view/engine/pdf_text_reader.h"
 
 #include <QDeadlineTimer>
@@ -76,8 +77,7 @@ private:
     std::unique_ptr<EngineDocument> _sizeReader;
     std::unique_ptr<PdfFileStructure> _structure;
     bool _structureRead = false;
-    // Pages whose text came back empty. The PDF module keeps some memory for every read of
-    // a page without text, so such a page is read once per open document.
-    QSet<int> _pagesWithoutText;
+    // Pages whose text came back empty, read once per version of the file (see there).
+    PdfPagesWithoutText _pagesWithoutText{std::nullopt};
     QString _path;
 };
