@@ -34,8 +34,10 @@ const QString kImageKey = QStringLiteral("image");
 const QString kTextKey = QStringLiteral("text");
 const QString kBoxesKey = QStringLiteral("boxes");
 const QString kPermissionsKey = QStringLiteral("perm");
+const QString kLastPageKey = QStringLiteral("last");
+const QString kPlainTextsKey = QStringLiteral("texts");
 
-constexpr int kOperationCount = 7;
+constexpr int kOperationCount = 8;
 constexpr qint64 kMaximumInteger = qint64(1) << 53;
 
 // Reads a CBOR map from `message`; nullopt for anything else, trailing bytes included.
@@ -189,6 +191,29 @@ QByteArray utf16Bytes(const QString& text)
     return bytes;
 }
 
+std::optional<QString> readUtf16(const QCborValue& value)
+{
+    if (!value.isByteArray())
+        return std::nullopt;
+    const QByteArray bytes = value.toByteArray();
+    if (bytes.size() % 2 != 0)
+        return std::nullopt;
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(qFromLittleEndian<quint16>(bytes.constData() + 2 * i));
+    return text;
+}
+
+QCborValue permissionsValue(const PdfPermissions& permissions)
+{
+    switch (permissions.kind) {
+    case PdfPermissions::Kind::NotEncrypted: return QCborValue(QCborValue::Null);
+    case PdfPermissions::Kind::Word: return QCborValue(qint64(permissions.word));
+    case PdfPermissions::Kind::Unknown: break;
+    }
+    return QCborValue(QCborValue::Undefined);
+}
+
 QCborMap header(quint64 serial)
 {
     QCborMap map;
@@ -233,6 +258,11 @@ QByteArray encodeRequest(const Request& request)
     case Operation::PageInfos:
     case Operation::Text:
         map.insert(kPageKey, request.page);
+        map.insert(kBudgetKey, request.budgetMs);
+        break;
+    case Operation::PlainTexts:
+        map.insert(kPageKey, request.page);
+        map.insert(kLastPageKey, request.lastPage);
         map.insert(kBudgetKey, request.budgetMs);
         break;
     case Operation::Render:
@@ -280,6 +310,17 @@ std::optional<Request> decodeRequest(QByteArrayView message)
         if (!page || !budget)
             return std::nullopt;
         request.page = int(*page);
+        request.budgetMs = int(*budget);
+        break;
+    }
+    case Operation::PlainTexts: {
+        const std::optional<qint64> page = integer(*map, kPageKey, 0, kMaximumPageCount);
+        const std::optional<qint64> lastPage = integer(*map, kLastPageKey, 0, kMaximumPageCount);
+        const std::optional<qint64> budget = integer(*map, kBudgetKey, 0, 3'600'000);
+        if (!page || !lastPage || !budget || *lastPage < *page)
+            return std::nullopt;
+        request.page = int(*page);
+        request.lastPage = int(*lastPage);
         request.budgetMs = int(*budget);
         break;
     }
@@ -333,9 +374,15 @@ QByteArray encodeAnswer(Operation operation, const Answer& answer)
         map.insert(kTextKey, utf16Bytes(answer.text.text));
         map.insert(kBoxesKey, boxBytes(answer.text.chars));
         break;
+    case Operation::PlainTexts: {
+        QCborArray texts;
+        for (const QString& text : answer.plainTexts)
+            texts.append(utf16Bytes(text));
+        map.insert(kPlainTextsKey, texts);
+        break;
+    }
     case Operation::Permissions:
-        map.insert(kPermissionsKey, answer.permissions ? QCborValue(qint64(*answer.permissions))
-                                                       : QCborValue(QCborValue::Null));
+        map.insert(kPermissionsKey, permissionsValue(answer.permissions));
         break;
     case Operation::Close:
     case Operation::GiveWay:
@@ -406,14 +453,37 @@ bool readRenderAnswer(const QCborMap& map, Answer& answer)
     return true;
 }
 
+// No encryption travels as null, a word as its number, and an unknown answer as undefined.
 bool readPermissionsAnswer(const QCborMap& map, Answer& answer)
 {
     const QCborValue word = map.value(kPermissionsKey);
-    if (word.isNull())
+    if (word.isNull()) {
+        answer.permissions = PdfPermissions::notEncrypted();
         return true;
+    }
+    if (word.isUndefined() && map.contains(kPermissionsKey)) {
+        answer.permissions = PdfPermissions::unknown();
+        return true;
+    }
     if (!word.isInteger() || word.toInteger() < 0 || word.toInteger() > 0xFFFFFFFFll)
         return false;
-    answer.permissions = quint32(word.toInteger());
+    answer.permissions = PdfPermissions::of(quint32(word.toInteger()));
+    return true;
+}
+
+bool readPlainTextsAnswer(const QCborMap& map, Answer& answer)
+{
+    const QCborValue texts = map.value(kPlainTextsKey);
+    if (!texts.isArray())
+        return false;
+    const QCborArray array = texts.toArray();
+    answer.plainTexts.reserve(array.size());
+    for (const QCborValue& value : array) {
+        const std::optional<QString> text = readUtf16(value);
+        if (!text)
+            return false;
+        answer.plainTexts.append(*text);
+    }
     return true;
 }
 
@@ -441,6 +511,7 @@ std::optional<Answer> decodeAnswer(Operation operation, QByteArrayView message)
             answer.text = *text;
         break;
     }
+    case Operation::PlainTexts: read = readPlainTextsAnswer(*map, answer); break;
     case Operation::Permissions: read = readPermissionsAnswer(*map, answer); break;
     case Operation::Close:
     case Operation::GiveWay: break;

@@ -1,0 +1,58 @@
+#include "copy_report.h"
+
+#include <QTextStream>
+
+namespace {
+// The copy may take at most this much longer than reading the same text with the PDF module alone.
+constexpr double kRatioLimit = 1.2;
+
+QString ms(const DurationStats& stats)
+{
+    if (stats.isEmpty())
+        return QStringLiteral("—");
+    const double value = stats.medianMs();
+    return QStringLiteral("%1 ms").arg(value, 0, 'f', value < 100 ? 1 : 0);
+}
+
+QString verdict(bool met)
+{
+    return met ? QStringLiteral("met") : QStringLiteral("**missed**");
+}
+
+QString targets(const CopyFigures& figures)
+{
+    const double ratio = figures.ratio();
+    QString text = ratio < 0 ? QStringLiteral("—")
+                             : QStringLiteral("%1 × (%2)").arg(ratio, 0, 'f', 2).arg(verdict(ratio <= kRatioLimit));
+    if (figures.targetMs > 0 && !figures.copy.isEmpty())
+        text += QStringLiteral("; ≤ %1 s: %2")
+                    .arg(figures.targetMs / 1000, 0, 'f', 1)
+                    .arg(verdict(figures.copy.medianMs() <= figures.targetMs));
+    return text;
+}
+}  // namespace
+
+QString formatCopyReport(const QList<CopyFigures>& figures, int runs)
+{
+    QString report;
+    QTextStream out(&report);
+    out << "\nCopying all text: the real document is opened in the window and left to settle for a second; then "
+        << "Cmd+A and Cmd+C go to the view, and the time runs from Cmd+C until the clipboard holds the text. "
+        << "Beside it, the same pages' text read in this process with the PDF module alone "
+        << "(`QPdfDocument::getAllText` on every page of the loaded document) and with poppler's `pdftotext` (the "
+        << "whole program, for reference; — where it is not installed). The jump is End, until the last page is "
+        << "drawn, alone and right after Cmd+C. Medians of " << runs << " runs. Targets: the copy at most "
+        << kRatioLimit << " × the module alone, and within the time given per document.\n\n"
+        << "| Document | Pages | Characters | Copy | Longest UI task | Module alone | pdftotext | Copy / module, "
+           "target | Jump alone | Jump while copying |\n"
+        << "|---|---:|---:|---:|---:|---:|---:|---|---:|---:|\n";
+    for (const CopyFigures& row : figures) {
+        out << "| " << row.name << " | " << row.pageCount << " | " << row.characters << " | " << ms(row.copy)
+            << " | " << ms(row.longestTask) << " | " << ms(row.moduleAlone) << " | " << ms(row.pdftotext) << " | "
+            << targets(row) << " | " << ms(row.jumpAlone) << " | " << ms(row.jumpWhileCopying) << " |\n";
+    }
+    for (const CopyFigures& row : figures)
+        for (const QString& note : row.notes)
+            out << "- " << row.name << ": " << note << ".\n";
+    return report;
+}
