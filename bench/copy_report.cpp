@@ -14,21 +14,25 @@ QString ms(const DurationStats& stats)
     return QStringLiteral("%1 ms").arg(value, 0, 'f', value < 100 ? 1 : 0);
 }
 
+QString ratio(double value)
+{
+    return value < 0 ? QStringLiteral("—") : QStringLiteral("%1 ×").arg(value, 0, 'f', 2);
+}
+
 QString verdict(bool met)
 {
     return met ? QStringLiteral("met") : QStringLiteral("**missed**");
 }
 
-QString targets(const CopyFigures& figures)
+void targets(QTextStream& out, const CopyFigures& row)
 {
-    const double ratio = figures.ratio();
-    QString text = ratio < 0 ? QStringLiteral("—")
-                             : QStringLiteral("%1 × (%2)").arg(ratio, 0, 'f', 2).arg(verdict(ratio <= kRatioLimit));
-    if (figures.targetMs > 0 && !figures.copy.isEmpty())
-        text += QStringLiteral("; ≤ %1 s: %2")
-                    .arg(figures.targetMs / 1000, 0, 'f', 1)
-                    .arg(verdict(figures.copy.medianMs() <= figures.targetMs));
-    return text;
+    if (row.copy.isEmpty())
+        return;
+    out << "- " << row.name << ": copied in " << ms(row.copy) << ", " << ratio(row.ratio())
+        << " the module alone (at most " << kRatioLimit << " ×): " << verdict(row.ratio() >= 0 && row.ratio() <= kRatioLimit);
+    if (row.targetMs > 0)
+        out << "; at most " << row.targetMs / 1000 << " s: " << verdict(row.copy.medianMs() <= row.targetMs);
+    out << ".\n";
 }
 }  // namespace
 
@@ -41,16 +45,18 @@ QString formatCopyReport(const QList<CopyFigures>& figures, int runs)
         << "Beside it, the same pages' text read in this process with the PDF module alone "
         << "(`QPdfDocument::getAllText` on every page of the loaded document) and with poppler's `pdftotext` (the "
         << "whole program, for reference; — where it is not installed). The jump is End, until the last page is "
-        << "drawn, alone and right after Cmd+C. Medians of " << runs << " runs. Targets: the copy at most "
-        << kRatioLimit << " × the module alone, and within the time given per document.\n\n"
-        << "| Document | Pages | Characters | Copy | Longest UI task | Module alone | pdftotext | Copy / module, "
-           "target | Jump alone | Jump while copying |\n"
-        << "|---|---:|---:|---:|---:|---:|---:|---|---:|---:|\n";
+        << "drawn, alone and right after Cmd+C. Medians of " << runs << " runs:\n\n"
+        << "| Document | Pages | Characters | Copy | Longest UI task | Module alone | Copy / module | pdftotext | "
+           "Jump alone | Jump while copying |\n"
+        << "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const CopyFigures& row : figures) {
         out << "| " << row.name << " | " << row.pageCount << " | " << row.characters << " | " << ms(row.copy)
-            << " | " << ms(row.longestTask) << " | " << ms(row.moduleAlone) << " | " << ms(row.pdftotext) << " | "
-            << targets(row) << " | " << ms(row.jumpAlone) << " | " << ms(row.jumpWhileCopying) << " |\n";
+            << " | " << ms(row.longestTask) << " | " << ms(row.moduleAlone) << " | " << ratio(row.ratio()) << " | "
+            << ms(row.pdftotext) << " | " << ms(row.jumpAlone) << " | " << ms(row.jumpWhileCopying) << " |\n";
     }
+    out << "\nCopy targets:\n\n";
+    for (const CopyFigures& row : figures)
+        targets(out, row);
     for (const CopyFigures& row : figures)
         for (const QString& note : row.notes)
             out << "- " << row.name << ": " << note << ".\n";

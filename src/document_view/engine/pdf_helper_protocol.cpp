@@ -151,24 +151,35 @@ QByteArray boxBytes(const QList<PdfTextChar>& chars)
     return bytes;
 }
 
+// Text travels as a byte string of little-endian UTF-16 code units, lone surrogates included.
+std::optional<QString> readUtf16(const QCborValue& value)
+{
+    if (!value.isByteArray())
+        return std::nullopt;
+    const QByteArray bytes = value.toByteArray();
+    if (bytes.size() % 2 != 0)
+        return std::nullopt;
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(qFromLittleEndian<quint16>(bytes.constData() + 2 * i));
+    return text;
+}
+
 std::optional<PdfPageText> readText(const QCborValue& textValue, const QCborValue& boxesValue)
 {
-    if (!textValue.isByteArray() || !boxesValue.isByteArray())
+    std::optional<QString> characters = readUtf16(textValue);
+    if (!characters || !boxesValue.isByteArray())
         return std::nullopt;
-    const QByteArray utf16 = textValue.toByteArray();
     const QByteArray boxes = boxesValue.toByteArray();
-    if (utf16.size() % 2 != 0)
-        return std::nullopt;
-    const qsizetype count = utf16.size() / 2;
+    const qsizetype count = characters->size();
     if (boxes.size() != count * 4 * qsizetype(sizeof(double)))
         return std::nullopt;
     PdfPageText text;
-    text.text.resize(count);
+    text.text = std::move(*characters);
     text.chars.reserve(count);
     const char* box = boxes.constData();
     for (qsizetype i = 0; i < count; ++i) {
-        const QChar character(qFromLittleEndian<quint16>(utf16.constData() + 2 * i));
-        text.text[i] = character;
+        const QChar character = text.text.at(i);
         double parts[4];
         for (double& part : parts) {
             part = qFromLittleEndian<double>(box);
@@ -191,18 +202,6 @@ QByteArray utf16Bytes(const QString& text)
     return bytes;
 }
 
-std::optional<QString> readUtf16(const QCborValue& value)
-{
-    if (!value.isByteArray())
-        return std::nullopt;
-    const QByteArray bytes = value.toByteArray();
-    if (bytes.size() % 2 != 0)
-        return std::nullopt;
-    QString text(bytes.size() / 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i)
-        text[i] = QChar(qFromLittleEndian<quint16>(bytes.constData() + 2 * i));
-    return text;
-}
 
 QCborValue permissionsValue(const PdfPermissions& permissions)
 {
