@@ -366,16 +366,26 @@ private slots:
     }
 
 private:
-    // The bounding box, on the screen, of the topmost line of black text in the document.
+    // The bounding box, on the screen, of the topmost line of black text on the page in view
+    // (the page is the white run across the middle of the document's area; its shadow is left out).
     QRect firstTextLine()
     {
         const QImage window = app().grab();
         const QRect area = app().inWindow(documentOnScreen()).intersected(window.rect());
+        const int middle = area.center().y();
+        int pageLeft = area.right();
+        int pageRight = area.left();
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (qGray(window.pixel(x, middle)) >= 250) {
+                pageLeft = qMin(pageLeft, x);
+                pageRight = qMax(pageRight, x);
+            }
+        }
         const auto isInk = [](QRgb pixel) { return qRed(pixel) < 90 && qGreen(pixel) < 90 && qBlue(pixel) < 90; };
         QRect found;
         for (int y = area.top(); y <= area.bottom(); ++y) {
             QRect row;
-            for (int x = area.left(); x <= area.right(); ++x)
+            for (int x = pageLeft + 1; x < pageRight; ++x)
                 if (isInk(window.pixel(x, y)))
                     row |= QRect(x, y, 1, 1);
             if (row.isEmpty() && !found.isEmpty())
