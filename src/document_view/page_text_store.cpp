@@ -115,7 +115,8 @@ std::optional<int> PageTextStore::firstPageMissingForCopy() const
     return std::nullopt;
 }
 
-// One batch at a time, from the first page the waiting copy lacks to the end of its span.
+// One read at a time, from the first page the waiting copy lacks to the end of its span; an
+// answer that ends early is followed by a read of the rest.
 void PageTextStore::readTextsForCopy()
 {
     const std::optional<int> first = firstPageMissingForCopy();

@@ -11,7 +11,7 @@
 // The text side of an open document: each page's text with its character boxes, read once per
 // page when first wanted; the permission word, read once per document; and a copy waiting for
 // either. A copy needs no boxes: the pages it covers whose text is not read yet are read as
-// plain text, in batches, and kept for later copies. Runs on the UI thread; answers for an
+// plain text and kept for later copies. Runs on the UI thread; answers for an
 // earlier document are dropped.
 class PageTextStore : public QObject {
     Q_OBJECT

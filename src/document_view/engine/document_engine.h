@@ -99,10 +99,10 @@ public:
     virtual QFuture<PdfPageText> readText(const PdfDocumentRef& document, int page) = 0;
 
     // The texts of pages `firstPage`..`lastPage` (0-based, both included) without character
-    // boxes, each exactly the text readText gives; entry i is page firstPage + i. The engine reads
-    // them in batches that end early when an image of a page in view is asked for meanwhile, so
-    // the answer may hold fewer pages than asked for: at least one unless `firstPage` is past
-    // the end. Ask again for the rest.
+    // boxes, each exactly the text readText gives; entry i is page firstPage + i. They are read at
+    // text urgency in short batches, so that images of the pages in view do not wait for them.
+    // The answer may hold fewer pages than asked for (none where the first cannot be read); ask
+    // again for the rest.
     virtual QFuture<QStringList> readPlainTexts(const PdfDocumentRef& document, int firstPage, int lastPage) = 0;
 
     // What is known of the document's permission word (unknown when it could not be read).

@@ -118,7 +118,7 @@ QFuture<QStringList> PdfEngine::readPlainTexts(const PdfDocumentRef& document, i
     Q_ASSERT(isOnUiThread());
     if (!document)
         return readyFuture(QStringList());
-    return core().readPlainTexts(document, firstPage, lastPage, kPlainTextBatchMs);
+    return core().readPlainTexts(document, firstPage, lastPage, _options.plainTextBatchMs);
 }
 
 QFuture<PdfPermissions> PdfEngine::permissions(const PdfDocumentRef& document)

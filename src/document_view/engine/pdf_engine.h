@@ -36,6 +36,8 @@ public:
         // The helper program to start; empty for the one installed beside the program. Tests
         // use it to run a helper copied away from the modules it loads.
         QString helperProgram;
+        // About how much engine time one batch of plain page texts takes (see readPlainTexts).
+        int plainTextBatchMs = 100;
     };
 
     PdfEngine();
@@ -83,10 +85,11 @@ public:
     void setTextBoxBudgetMs(int budgetMs);
     int textBoxBudgetMs() const { return _textBoxBudgetMs; }
 
-    // The texts of pages firstPage..lastPage without character boxes, in batches of about
-    // kPlainTextBatchMs of engine time that end early when an image of a page in view waits.
+    // The texts of pages firstPage..lastPage without character boxes, read in batches of about
+    // Options::plainTextBatchMs of engine time, each ended early when an image of a page in view
+    // waits; more urgent requests go between batches. The answer holds every page asked for
+    // that exists; a read that fails partway answers the pages read before it.
     QFuture<QStringList> readPlainTexts(const PdfDocumentRef& document, int firstPage, int lastPage) override;
-    static constexpr int kPlainTextBatchMs = 100;
 
     // The permission word of an encrypted document, none for a document without encryption,
     // unknown when the file's structure could not be read.

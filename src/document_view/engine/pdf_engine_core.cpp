@@ -701,14 +701,22 @@ bool PdfEngineCore::finishRender(const Answer& answer, std::vector<UniqueFd>& de
     return true;
 }
 
-// A batch holds at least one page and no page past the last one asked for.
+// A batch holds at least one page and no page past the last one asked for. The rest is asked
+// for at once, ahead of other text work but after anything more urgent, so that the helper does
+// not wait for the requester between batches.
 bool PdfEngineCore::finishPlainTexts(const Answer& answer, Completions& done)
 {
     Job& job = *_inFlight->job;
     const qsizetype count = answer.plainTexts.size();
     if (count == 0 || job.page + count > job.lastPage + 1)
         return false;
-    done.push_back(deliver(job.plainTexts, answer.plainTexts));
+    job.plainTextsRead << answer.plainTexts;
+    job.page += int(count);
+    job.faults = 0;
+    if (job.page > job.lastPage)
+        done.push_back(deliver(job.plainTexts, std::exchange(job.plainTextsRead, {})));
+    else
+        requeueFirst(std::move(_inFlight->job));
     return true;
 }
 
@@ -841,7 +849,7 @@ void PdfEngineCore::fail(Job& job, Completions& done, std::optional<PdfOpenFailu
         break;
     case Operation::PageInfos: done.push_back(deliver(job.infos, QList<PdfPageInfo>())); break;
     case Operation::Text: done.push_back(deliver(job.text, PdfPageText())); break;
-    case Operation::PlainTexts: done.push_back(deliver(job.plainTexts, QStringList())); break;
+    case Operation::PlainTexts: done.push_back(deliver(job.plainTexts, std::exchange(job.plainTextsRead, {}))); break;
     case Operation::Permissions: done.push_back(deliver(job.permissionWord, PdfPermissions::unknown())); break;
     case Operation::Close:
     case Operation::GiveWay: break;

@@ -80,6 +80,7 @@ private:
         std::shared_ptr<QPromise<QList<PdfPageInfo>>> infos;
         std::shared_ptr<QPromise<PdfPageText>> text;
         std::shared_ptr<QPromise<QStringList>> plainTexts;
+        QStringList plainTextsRead;  // the pages answered so far, from the first asked for
         std::shared_ptr<QPromise<PdfPermissions>> permissionWord;
         int faults = 0;  // how many helpers ended while serving it
     };

@@ -993,31 +993,33 @@ void TestPdfEngine::aPageSizeBatchGivesWayToAPageImage()
         QVERIFY2(read.size() < pages, qPrintable(QString::number(read.size())));
 }
 
-// A copy reads the pages it covers without boxes; asked again from where an answer ended, it
-// gets every page once, each the text read with boxes.
+// A copy reads the pages it covers without boxes. With batches of one page each (no time for
+// more), the engine asks for the rest itself and answers every page once, each the text read
+// with boxes, up to the last page there is.
 void TestPdfEngine::plainTextsAreTheTextsWithoutBoxes()
 {
     const int pages = 5;
     const QString path = _fixtures.uniform(QStringLiteral("five.pdf"), pages);
     QVERIFY(!path.isEmpty());
-    const PdfOpenResult opened = openOrFail(path);
-    QVERIFY(opened.document);
-    QStringList texts;
-    while (texts.size() < pages - 1) {
-        QFuture<QStringList> batch = engine().readPlainTexts(opened.document, 1 + int(texts.size()), pages + 10);
-        AWAIT(batch);
-        QVERIFY(!batch.result().isEmpty());
-        texts << batch.result();
-    }
+    PdfEngine::Options pageByPage;
+    pageByPage.plainTextBatchMs = 0;
+    PdfEngine engine(pageByPage);
+    QFuture<PdfOpenResult> opening = engine.open(path);
+    AWAIT(opening);
+    const PdfDocumentRef document = opening.result().document;
+    QVERIFY(document);
+    QFuture<QStringList> reading = engine.readPlainTexts(document, 1, pages + 10);
+    AWAIT(reading);
+    const QStringList texts = reading.result();
     QCOMPARE(texts.size(), pages - 1);
     for (int page = 1; page < pages; ++page) {
-        QFuture<PdfPageText> withBoxes = engine().readText(opened.document, page);
+        QFuture<PdfPageText> withBoxes = engine.readText(document, page);
         AWAIT(withBoxes);
         QCOMPARE(texts[page - 1], withBoxes.result().text);
         QVERIFY2(texts[page - 1].contains(PdfFixtures::pageLabel(page)), qPrintable(texts[page - 1]));
     }
-    QFuture<QStringList> pastTheEnd = engine().readPlainTexts(opened.document, pages, pages + 3);
-    QFuture<QStringList> none = engine().readPlainTexts(PdfDocumentRef(), 0, 3);
+    QFuture<QStringList> pastTheEnd = engine.readPlainTexts(document, pages, pages + 3);
+    QFuture<QStringList> none = engine.readPlainTexts(PdfDocumentRef(), 0, 3);
     AWAIT(pastTheEnd);
     AWAIT(none);
     QVERIFY(pastTheEnd.result().isEmpty());
