@@ -2,6 +2,7 @@
 
 #include "app/orvalis_viewer_app.h"
 #include "document_view/pdf_document_view.h"
+#include "page_sharpness.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 
 #include <QClipboard>
@@ -16,8 +17,11 @@
 
 namespace {
 constexpr int kCopyLimitMs = 60000;
-// After page 1 is drawn: the renders of the opening and the read of the permission word end.
-constexpr int kSettleMs = 1000;
+// After page 1 is drawn, the previews around it are drawn and the permission word is read: the
+// copy starts once no preview has been waited for during this long.
+constexpr int kQuietMs = 500;
+constexpr int kSettleLimitMs = 20000;
+constexpr int kSettlePollMs = 20;
 const QString kBeforeTheCopy = QStringLiteral("(the clipboard before the copy)");
 }  // namespace
 
@@ -62,6 +66,22 @@ QList<CopyFigures> CopyRun::measure(const QList<CopyDocument>& documents)
     return all;
 }
 
+void CopyRun::settle()
+{
+    QElapsedTimer quiet;
+    quiet.start();
+    _wait.until(
+        [&] {
+            const PdfDocumentView* view = _session.currentView();
+            for (int page = 0; view && page < view->pageCount(); ++page) {
+                if (isPreviewPending(*view, page))
+                    quiet.restart();
+            }
+            return quiet.elapsed() >= kQuietMs;
+        },
+        kSettleLimitMs, kSettlePollMs);
+}
+
 void CopyRun::pressOnView(int key, Qt::KeyboardModifiers modifiers)
 {
     PdfDocumentView* view = _session.currentView();
@@ -79,7 +99,7 @@ void CopyRun::copyOnce(const QString& path, CopyFigures& figures)
 {
     if (!_session.showFirstPage(path))
         return;
-    _wait.idle(kSettleMs);
+    settle();
     figures.pageCount = _session.currentView()->pageCount();
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(kBeforeTheCopy);
@@ -139,7 +159,7 @@ void CopyRun::jumpOnce(const QString& path, bool whileCopying, CopyFigures& figu
 {
     if (!_session.showFirstPage(path))
         return;
-    _wait.idle(kSettleMs);
+    settle();
     PdfDocumentView* view = _session.currentView();
     const int lastPage = view->pageCount() - 1;
     if (lastPage < 1)

@@ -50,6 +50,7 @@ public:
     void delivered(const DeliveredEvent& event) override;
 
 private:
+    void settle();
     void copyOnce(const QString& path, CopyFigures& figures);
     void jumpOnce(const QString& path, bool whileCopying, CopyFigures& figures);
     void pressOnView(int key, Qt::KeyboardModifiers modifiers);
