@@ -40,8 +40,8 @@ QString formatCopyReport(const QList<CopyFigures>& figures, int runs)
 {
     QString report;
     QTextStream out(&report);
-    out << "\nCopying all text: the real document is opened in the window and left to settle (no preview waited "
-        << "for during 0.5 s); then "
+    out << "\nCopying all text: the real document is opened in the window and left to settle (no preview and no "
+        << "text of a page in view waited for during 0.5 s); then "
         << "Cmd+A and Cmd+C go to the view, and the time runs from Cmd+C until the clipboard holds the text. "
         << "Beside it, the same pages' text read in this process with the PDF module alone "
         << "(`QPdfDocument::getAllText` on every page of the loaded document) and with poppler's `pdftotext` (the "

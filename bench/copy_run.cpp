@@ -17,8 +17,9 @@
 
 namespace {
 constexpr int kCopyLimitMs = 60000;
-// After page 1 is drawn, the previews around it are drawn and the permission word is read: the
-// copy starts once no preview has been waited for during this long.
+// After page 1 is drawn, the previews around it are drawn, the texts of the pages in view are read
+// with their character boxes, and the permission word is read: the copy starts once none of that
+// has been waited for during this long.
 constexpr int kQuietMs = 500;
 constexpr int kSettleLimitMs = 20000;
 constexpr int kSettlePollMs = 20;
@@ -74,7 +75,9 @@ void CopyRun::settle()
         [&] {
             const PdfDocumentView* view = _session.currentView();
             for (int page = 0; view && page < view->pageCount(); ++page) {
-                if (isPreviewPending(*view, page))
+                const bool inView =
+                    view->navigator().layout().pageRect(page).intersects(view->navigator().visibleArea());
+                if (isPreviewPending(*view, page) || (inView && !view->pageText(page)))
                     quiet.restart();
             }
             return quiet.elapsed() >= kQuietMs;
