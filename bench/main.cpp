@@ -3,14 +3,19 @@
 // Also starts the real program from a fresh process in a private X server and times it until
 // page 1 is on screen, against a bare Qt window on the same stack, and times what the program
 // does while a page takes seconds to draw: jumping away, opening another file, quitting.
+// Also copies all text of real documents and times it against reading the same text with the PDF
+// module alone.
 // Usage: orvalis-bench [--documents DIR] [--scroll-frames N] [--only TEXT[,TEXT…]] [--launch-runs N]
 //                      [--corpus DIR] [--corpus-files A,B] [--corpus-pick N] [--reading-seconds S]
 //                      [--reopen-passes N] [--reopen-documents N] [--reopen-trim]
+//                      [--copy-files A,B] [--copy-runs N]
 
 #include "app/orvalis_viewer_app.h"
 #include "document_view/engine/pdf_engine.h"
 #include "bench_application.h"
 #include "benchmark_documents.h"
+#include "copy_report.h"
+#include "copy_run.h"
 #include "document_run.h"
 #include "figures_report.h"
 #include "launch_run.h"
@@ -33,6 +38,8 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
 #include <QThread>
 #include <QWindow>
 #include <cstdio>
@@ -62,6 +69,26 @@ constexpr int kSlowPageRuns = 7;
 
 // The memory after many documents: the same real documents opened pass after pass.
 const QString kReopenSection = QStringLiteral("reopening");
+
+// The copy figures: a 14-page paper and a 352-page book of the corpus, with the time the copy of
+// all their text may take.
+const QString kCopySection = QStringLiteral("copy");
+const QString kCopyFiles = QStringLiteral("tracemonkey_with_annotations.pdf,freeculture.pdf");
+const QHash<QString, double> kCopyTargetMs = {{QStringLiteral("tracemonkey_with_annotations.pdf"), 500},
+                                              {QStringLiteral("freeculture.pdf"), 1500}};
+
+QList<CopyDocument> copyDocuments(const QString& folder, const QStringList& names, QStringList& notes)
+{
+    QList<CopyDocument> documents;
+    for (const QString& name : names) {
+        const QString path = QDir(folder).filePath(name);
+        if (QFileInfo::exists(path))
+            documents << CopyDocument{name, path, kCopyTargetMs.value(name, -1)};
+        else
+            notes << QStringLiteral("%1 is not in the corpus folder; its copy figures are skipped").arg(name);
+    }
+    return documents;
+}
 
 const CorpusDocument* longestDocument(const QList<CorpusDocument>& documents)
 {
@@ -163,7 +190,17 @@ int main(int argc, char* argv[])
     parser.addOption(corpusFilesOption);
     parser.addOption(corpusSurveyOption);
     parser.addOption(corpusPickOption);
+    const QCommandLineOption copyFilesOption(
+        QStringLiteral("copy-files"),
+        QStringLiteral("Comma-separated corpus files whose text the copy figures copy (default %1); "
+                       "--only copy measures only these.").arg(kCopyFiles),
+        QStringLiteral("names"), kCopyFiles);
+    const QCommandLineOption copyRunsOption(QStringLiteral("copy-runs"),
+                                            QStringLiteral("Runs of each copy figure (default 3)."),
+                                            QStringLiteral("count"), QStringLiteral("3"));
     parser.addOption(readingSecondsOption);
+    parser.addOption(copyFilesOption);
+    parser.addOption(copyRunsOption);
     parser.process(application);
 
     registerPlatformBridges(defaultPlatformBridges(), progress);
@@ -288,6 +325,17 @@ int main(int argc, char* argv[])
             reopening = reopen.measure(reopenCases, reopenPasses, parser.isSet(reopenTrimOption));
         }
     }
+    QList<CopyFigures> copies;
+    QStringList copyNotes;
+    const int copyRuns = qMax(1, parser.value(copyRunsOption).toInt());
+    if (filter.accepts(kCopySection)) {
+        const QList<CopyDocument> copyCases =
+            copyDocuments(launchOptions.corpusFolder,
+                          parser.value(copyFilesOption).split(QLatin1Char(','), Qt::SkipEmptyParts), copyNotes);
+        progress(QStringLiteral("copying all text …"));
+        CopyRun copyRun(application, viewer, engine, copyRuns);
+        copies = copyRun.measure(copyCases);
+    }
     QList<SlowPageComparison> slowPageComparisons;
     if (measureSlowPage) {
         progress(QStringLiteral("acting while a page takes seconds to draw …"));
@@ -297,6 +345,10 @@ int main(int argc, char* argv[])
     controller.closePdf();
 
     std::fputs(qPrintable(formatReport(environment, runs, onePageName, manyPagesName)), stdout);
+    if (!copies.isEmpty())
+        std::fputs(qPrintable(formatCopyReport(copies, copyRuns)), stdout);
+    for (const QString& note : copyNotes)
+        std::fprintf(stdout, "- %s.\n", qPrintable(note));
     if (!pacedRuns.isEmpty())
         std::fputs(qPrintable(formatPacedScrollReport(pacedRuns, readingSeconds)), stdout);
     if (reopening)

@@ -14,12 +14,7 @@
 namespace {
 // After page 1 is drawn, before the action: the engine is drawing the slow page by then.
 constexpr int kSlowRenderHeadStartMs = 200;
-constexpr int kOpenLimitMs = 30000;
 constexpr int kActionLimitMs = 60000;
-constexpr int kCloseLimitMs = 10000;
-constexpr int kAfterCloseMs = 300;
-// The engine closes a document on its own thread, which posts nothing to the UI thread.
-constexpr int kClosePollMs = 5;
 
 double medianOf(const QList<double>& milliseconds)
 {
@@ -48,7 +43,12 @@ double SlowPageComparison::ratio() const
 }
 
 SlowPageRun::SlowPageRun(BenchApplication& application, OrvalisViewerApp& viewer, PdfEngine& engine, int runs)
-    : _application(application), _viewer(viewer), _engine(engine), _controller(viewer.controller()), _runs(runs)
+    : _application(application),
+      _viewer(viewer),
+      _engine(engine),
+      _controller(viewer.controller()),
+      _runs(runs),
+      _session(viewer, engine, _wait)
 {
     _application.setObserver(this);
 }
@@ -78,7 +78,7 @@ SlowPageComparison SlowPageRun::compare(const QString& name, const SlowPageDocum
 {
     SlowPageComparison comparison;
     comparison.action = name;
-    _notes.clear();
+    _session.notes().clear();
     for (int i = 0; i < _runs; ++i) {
         const Outcome slow = action(documents.withSlowPage);
         const Outcome twin = action(documents.twin);
@@ -90,8 +90,8 @@ SlowPageComparison SlowPageRun::compare(const QString& name, const SlowPageDocum
         comparison.slowPagePending += slow.slowPagePending ? 1 : 0;
         comparison.helperEnded += slow.helperEnded ? 1 : 0;
     }
-    _notes.removeDuplicates();
-    comparison.notes = _notes;
+    _session.notes().removeDuplicates();
+    comparison.notes = _session.notes();
     return comparison;
 }
 
@@ -129,7 +129,7 @@ SlowPageRun::Outcome SlowPageRun::timeUntilDrawn(const std::function<void()>& ac
     if (_wait.until([this] { return _sightNs >= 0; }, kActionLimitMs))
         outcome.ms = double(_sightNs - startNs) / 1e6;
     else
-        _notes << QStringLiteral("the result was not drawn within %1 s").arg(kActionLimitMs / 1000);
+        _session.notes() << QStringLiteral("the result was not drawn within %1 s").arg(kActionLimitMs / 1000);
     _awaitedSight = nullptr;
     outcome.helperEnded = _engine.helperStartCount() > helperStarts;
     return outcome;
@@ -137,55 +137,22 @@ SlowPageRun::Outcome SlowPageRun::timeUntilDrawn(const std::function<void()>& ac
 
 PdfDocumentView* SlowPageRun::currentView() const
 {
-    DocumentRegion* region = _viewer.page() ? _viewer.page()->documentRegion() : nullptr;
-    return region ? region->view() : nullptr;
+    return _session.currentView();
 }
 
-// Opens `path` afresh and waits until page 1 is drawn, the view ready for commands and every
-// page size known.
 bool SlowPageRun::showFirstPage(const QString& path)
 {
-    closeDocument();
-    _controller.loadPdf(path);
-    const auto failed = [this] {
-        const PdfDocumentView* view = currentView();
-        return view && view->state() == PdfDocumentView::State::Failed;
-    };
-    const bool shown = _wait.until(
-        [&] {
-            const PdfDocumentView* view = currentView();
-            return failed()
-                   || (view && _controller.pageCount() > 0 && view->allPageInfosKnown() && isPageDrawn(0));
-        },
-        kOpenLimitMs);
-    if (!shown || failed()) {
-        _notes << QStringLiteral("page 1 of %1 was not drawn within %2 s").arg(QFileInfo(path).fileName())
-                      .arg(kOpenLimitMs / 1000);
-        return false;
-    }
-    return true;
+    return _session.showFirstPage(path);
 }
 
 bool SlowPageRun::isPageDrawn(int pageIndex) const
 {
-    const PdfDocumentView* view = currentView();
-    if (!view || view->state() != PdfDocumentView::State::Open || !view->isLaidOut())
-        return false;
-    const auto& navigator = view->navigator();
-    if (navigator.isMoveRunning() || pageIndex >= navigator.layout().pageRects().size())
-        return false;
-    return navigator.layout().pageRect(pageIndex).intersects(navigator.visibleArea()) && isPageSharp(*view, pageIndex);
+    return _session.isPageDrawn(pageIndex);
 }
 
 void SlowPageRun::closeDocument()
 {
-    if (_controller.filePath())
-        _controller.closePdf();
-    // The engine closes a document on its own once no view holds it.
-    if (!_wait.until([this] { return _engine.openDocumentCount() == 0; }, kCloseLimitMs, kClosePollMs))
-        _notes << QStringLiteral("a document was still open in the engine %1 s after it was closed")
-                      .arg(kCloseLimitMs / 1000);
-    _wait.idle(kAfterCloseMs);
+    _session.closeDocument();
 }
 
 void SlowPageRun::delivered(const DeliveredEvent& event)

@@ -2,6 +2,7 @@
 
 #include "bench_application.h"
 #include "task_wait.h"
+#include "viewer_session.h"
 
 #include <QList>
 #include <QString>
@@ -75,9 +76,9 @@ private:
     PdfViewerStateController& _controller;
     int _runs;
     TaskWait _wait;
+    ViewerSession _session;
 
     std::function<bool()> _awaitedSight;  // checked after every paint of the view
     qint64 _sightNs = -1;                 // the end of the paint that first showed it
     qint64 _viewPaintEndNs = -1;          // the end of the view's paint in the task being delivered
-    QStringList _notes;
 };

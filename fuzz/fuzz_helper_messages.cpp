@@ -15,8 +15,9 @@ using namespace pdf_helper_protocol;
 
 namespace {
 
-constexpr Operation kOperations[] = {Operation::Open,  Operation::Close,       Operation::PageInfos, Operation::Render,
-                                     Operation::Text,  Operation::Permissions, Operation::GiveWay};
+constexpr Operation kOperations[] = {Operation::Open,        Operation::Close,   Operation::PageInfos,
+                                     Operation::Render,      Operation::Text,    Operation::Permissions,
+                                     Operation::GiveWay,     Operation::PlainTexts};
 
 void checkRequestRoundTrip(QByteArrayView message)
 {
@@ -26,7 +27,7 @@ void checkRequestRoundTrip(QByteArrayView message)
     const std::optional<Request> again = decodeRequest(encodeRequest(*request));
     if (!again || again->operation != request->operation || again->serial != request->serial
         || again->document != request->document || again->page != request->page
-        || again->pageImageSize != request->pageImageSize || again->clip != request->clip
+        || again->lastPage != request->lastPage || again->pageImageSize != request->pageImageSize || again->clip != request->clip
         || again->name != request->name)
         std::abort();
 }
@@ -41,7 +42,8 @@ void checkAnswerRoundTrip(Operation operation, QByteArrayView message)
     const std::optional<Answer> again = decodeAnswer(operation, encodeAnswer(operation, *answer));
     if (!again || again->serial != answer->serial || again->pageCount != answer->pageCount
         || again->pageInfos.size() != answer->pageInfos.size() || again->text.text != answer->text.text
-        || again->permissions != answer->permissions || again->image.has_value() != answer->image.has_value())
+        || again->permissions != answer->permissions || again->plainTexts != answer->plainTexts
+        || again->image.has_value() != answer->image.has_value())
         std::abort();
 }
 

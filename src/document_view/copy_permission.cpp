@@ -1,6 +1,11 @@
 #include "document_view/copy_permission.h"
 
-bool isCopyAllowed(std::optional<quint32> permissionWord)
+bool isCopyAllowed(const PdfPermissions& permissions)
 {
-    return !permissionWord || (*permissionWord & kCopyPermissionBit) != 0;
+    switch (permissions.kind) {
+    case PdfPermissions::Kind::NotEncrypted: return true;
+    case PdfPermissions::Kind::Word: return (permissions.word & kCopyPermissionBit) != 0;
+    case PdfPermissions::Kind::Unknown: break;
+    }
+    return false;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "document_view/engine/pdf_permissions.h"
+
 #include <QtGlobal>
-#include <optional>
 
 // The bit of a document's permission word that allows copying and extracting its text.
 constexpr quint32 kCopyPermissionBit = 16;
 
-// Copying is allowed unless the document carries a permission word whose copy bit is clear.
-// A document without a permission word (not encrypted) may always be copied from.
-bool isCopyAllowed(std::optional<quint32> permissionWord);
+// A document without encryption may always be copied from; an encrypted one when its word has
+// the copy bit set. Where it is not known whether the document restricts copying, it is taken
+// to restrict it.
+bool isCopyAllowed(const PdfPermissions& permissions);

@@ -15,7 +15,9 @@ void PageTextStore::setDocument(PdfDocumentRef document)
     ++_generation;
     _texts.clear();
     _requested.clear();
-    _permissionWord.reset();
+    _plainTexts.clear();
+    _plainTextsPending = false;
+    _permissions.reset();
     _permissionsRequested = false;
     _pendingCopy.reset();
 }
@@ -63,23 +65,22 @@ void PageTextStore::requestPermissions()
         return;
     _permissionsRequested = true;
     const quint64 generation = _generation;
-    const auto known = [this, generation](std::optional<quint32> word) {
+    const auto known = [this, generation](const PdfPermissions& permissions) {
         if (generation == _generation)
-            onPermissions(word);
+            onPermissions(permissions);
     };
-    // A word that could not be read restricts nothing.
-    whenFinished(_engine.permissions(_document), this, known, [known] { known(std::nullopt); });
+    whenFinished(_engine.permissions(_document), this, known, [known] { known(PdfPermissions::unknown()); });
 }
 
-void PageTextStore::onPermissions(std::optional<quint32> word)
+void PageTextStore::onPermissions(const PdfPermissions& permissions)
 {
-    _permissionWord = word;
+    _permissions = permissions;
     finishPendingCopy();
 }
 
 bool PageTextStore::isCopyAllowed() const
 {
-    return !_permissionWord || ::isCopyAllowed(*_permissionWord);
+    return !_permissions || ::isCopyAllowed(*_permissions);
 }
 
 void PageTextStore::copy(const TextSelection& selection)
@@ -89,27 +90,73 @@ void PageTextStore::copy(const TextSelection& selection)
         return;
     _pendingCopy = selection;
     requestPermissions();
-    const auto [first, last] = selection.pageSpan(pageCount());
-    for (int page = first; page <= last; ++page)
-        request(page);
+    readTextsForCopy();
     finishPendingCopy();
+}
+
+// The text a copy takes of a page: the one read with boxes, else the one read without.
+const QString* PageTextStore::copyText(int pageIndex) const
+{
+    if (const PdfPageText* withBoxes = text(pageIndex))
+        return &withBoxes->text;
+    const auto found = _plainTexts.constFind(pageIndex);
+    return found == _plainTexts.constEnd() ? nullptr : &*found;
+}
+
+std::optional<int> PageTextStore::firstPageMissingForCopy() const
+{
+    if (!_pendingCopy)
+        return std::nullopt;
+    const auto [first, last] = _pendingCopy->pageSpan(pageCount());
+    for (int page = first; page <= last; ++page) {
+        if (!copyText(page))
+            return page;
+    }
+    return std::nullopt;
+}
+
+// One read at a time, from the first page the waiting copy lacks to the end of its span; an
+// answer that ends early is followed by a read of the rest.
+void PageTextStore::readTextsForCopy()
+{
+    const std::optional<int> first = firstPageMissingForCopy();
+    if (_plainTextsPending || !first)
+        return;
+    _plainTextsPending = true;
+    const int last = _pendingCopy->pageSpan(pageCount()).second;
+    const quint64 generation = _generation;
+    const auto arrived = [this, generation, from = *first](const QStringList& texts) {
+        if (generation == _generation)
+            onPlainTexts(from, texts);
+    };
+    whenFinished(_engine.readPlainTexts(_document, *first, last), this, arrived, [arrived] { arrived({}); });
+}
+
+void PageTextStore::onPlainTexts(int firstPage, const QStringList& texts)
+{
+    _plainTextsPending = false;
+    // A batch that could not be read counts its first page as one without text, so that the
+    // copy neither waits for it nor asks for it again and again.
+    if (texts.isEmpty())
+        _plainTexts.insert(firstPage, QString());
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        _plainTexts.insert(firstPage + int(i), texts[i]);
+    finishPendingCopy();
+    readTextsForCopy();
 }
 
 void PageTextStore::finishPendingCopy()
 {
-    if (!_pendingCopy || !_permissionWord)
+    if (!_pendingCopy || !_permissions)
         return;
     if (!isCopyAllowed()) {
         _pendingCopy.reset();
         return;
     }
-    const auto [first, last] = _pendingCopy->pageSpan(pageCount());
-    for (int page = first; page <= last; ++page) {
-        if (!text(page))
-            return;  // still being read
-    }
+    if (firstPageMissingForCopy())
+        return;  // still being read
     const QString copied =
-        clipboardText(selectedText(*_pendingCopy, pageCount(), [this](int page) { return text(page); }));
+        clipboardText(selectedText(*_pendingCopy, pageCount(), [this](int page) { return copyText(page); }));
     _pendingCopy.reset();
     PlatformRegistry::clipboard().setText(copied);
 }

@@ -10,7 +10,9 @@
 
 // The text side of an open document: each page's text with its character boxes, read once per
 // page when first wanted; the permission word, read once per document; and a copy waiting for
-// either. Runs on the UI thread; answers for an earlier document are dropped.
+// either. A copy needs no boxes: the pages it covers whose text is not read yet are read as
+// plain text and kept for later copies. Runs on the UI thread; answers for an
+// earlier document are dropped.
 class PageTextStore : public QObject {
     Q_OBJECT
 public:
@@ -27,12 +29,13 @@ public:
     // Reads the permission word unless it was asked for already. Reading it parses the file's
     // structure, so it is asked for after the first page is on screen, or by the first copy.
     void requestPermissions();
-    // False once the document's permission word is known to forbid copying.
+    // False once the document's permissions are known to forbid copying, or known to be
+    // unreadable.
     bool isCopyAllowed() const;
 
     // Puts the text of `selection` on the clipboard once the text of every page it covers and the
-    // permission word are known, unless the word forbids copying. A newer copy replaces one still
-    // waiting; nothing selected copies empty text.
+    // permission word are known, unless the document forbids copying or its permissions could
+    // not be read. A newer copy replaces one still waiting; nothing selected copies empty text.
     void copy(const TextSelection& selection);
 
 signals:
@@ -40,7 +43,11 @@ signals:
 
 private:
     void onText(int pageIndex, const PdfPageText& text);
-    void onPermissions(std::optional<quint32> word);
+    void onPermissions(const PdfPermissions& permissions);
+    void onPlainTexts(int firstPage, const QStringList& texts);
+    void readTextsForCopy();
+    std::optional<int> firstPageMissingForCopy() const;
+    const QString* copyText(int pageIndex) const;
     void finishPendingCopy();
     int pageCount() const;
 
@@ -49,7 +56,9 @@ private:
     quint64 _generation = 0;
     QHash<int, PdfPageText> _texts;
     QSet<int> _requested;
-    std::optional<std::optional<quint32>> _permissionWord;  // outer: known yet
+    QHash<int, QString> _plainTexts;  // pages read for a copy, without boxes
+    bool _plainTextsPending = false;
+    std::optional<PdfPermissions> _permissions;  // known yet?
     bool _permissionsRequested = false;
     std::optional<TextSelection> _pendingCopy;
 };

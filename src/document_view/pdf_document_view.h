@@ -83,7 +83,8 @@ public:
     // Puts the selected text on the clipboard once the text of every page it covers has been
     // read, unless the document forbids copying. Nothing selected copies empty text.
     void copySelection();
-    // False once the document's permission word is known to forbid copying.
+    // False once the document's permission word is known to forbid copying, or known to be
+    // unreadable.
     bool isCopyAllowed() const;
     // Page `pageIndex`'s text (0-based), or nullptr while it has not been read.
     const PdfPageText* pageText(int pageIndex) const;

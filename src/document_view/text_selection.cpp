@@ -56,16 +56,16 @@ bool TextSelection::containsCharacter(int page, int index) const
 }
 
 QString selectedText(const TextSelection& selection, int pageCount,
-                     const std::function<const PdfPageText*(int page)>& pageText)
+                     const std::function<const QString*(int page)>& pageText)
 {
     QString text;
     const auto [first, last] = selection.pageSpan(pageCount);
     for (int page = first; page <= last; ++page) {
-        const PdfPageText* onPage = pageText(page);
+        const QString* onPage = pageText(page);
         if (!onPage)
             continue;
-        const auto [from, to] = selection.rangeOnPage(page, static_cast<int>(onPage->text.size()));
-        text += onPage->text.mid(from, to - from);
+        const auto [from, to] = selection.rangeOnPage(page, static_cast<int>(onPage->size()));
+        text += QStringView(*onPage).mid(from, to - from);
     }
     return text;
 }

@@ -54,4 +54,4 @@ private:
 // text selected this runs from the first character of the first page with text to the last
 // character of the last page with text.
 QString selectedText(const TextSelection& selection, int pageCount,
-                     const std::function<const PdfPageText*(int page)>& pageText);
+                     const std::function<const QString*(int page)>& pageText);

@@ -69,6 +69,9 @@ PdfHelperService::Outcome PdfHelperService::serve(PdfHelperFrame frame, std::opt
         reply = replyTo(*request, answer);
         break;
     }
+    case Operation::PlainTexts:
+        reply = replyTo(*request, document ? plainTexts(*request, *document) : Answer{});
+        break;
     case Operation::Permissions: {
         Answer answer;
         if (document)
@@ -111,6 +114,26 @@ PdfHelperService::Answer PdfHelperService::pageInfos(const Request& request, Pdf
     for (int page = request.page; page < document.pageCount(); ++page) {
         answer.pageInfos.append(document.pageInfo(page));
         if (timer.elapsed() >= request.budgetMs || (_isRequestWaiting && _isRequestWaiting()))
+            break;
+    }
+    return answer;
+}
+
+// Whole pages, at least one, until the budget is spent, the answer is long, or the program waits
+// for something more urgent.
+PdfHelperService::Answer PdfHelperService::plainTexts(const Request& request, PdfOpenDocument& document)
+{
+    constexpr qsizetype kBatchCharacters = 4 * 1024 * 1024;
+    QElapsedTimer timer;
+    timer.start();
+    Answer answer;
+    qsizetype characters = 0;
+    const int last = qMin(request.lastPage, document.pageCount() - 1);
+    for (int page = request.page; page <= last; ++page) {
+        answer.plainTexts.append(document.plainText(page));
+        characters += answer.plainTexts.constLast().size();
+        if (timer.elapsed() >= request.budgetMs || characters >= kBatchCharacters
+            || (_isRequestWaiting && _isRequestWaiting()))
             break;
     }
     return answer;

@@ -37,6 +37,7 @@ private:
 
     std::optional<Reply> open(const Request& request, std::vector<UniqueFd>& descriptors);
     Answer pageInfos(const Request& request, PdfOpenDocument& document);
+    Answer plainTexts(const Request& request, PdfOpenDocument& document);
     Reply render(const Request& request, PdfOpenDocument& document);
     PdfOpenDocument* find(quint64 id);
 

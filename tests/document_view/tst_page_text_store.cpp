@@ -7,6 +7,8 @@
 #include <QTest>
 #include <memory>
 
+Q_DECLARE_METATYPE(PdfPermissions)
+
 // The store against an engine that answers when the test says so.
 class TestPageTextStore : public QObject {
     Q_OBJECT
@@ -17,6 +19,7 @@ private slots:
     void eachPageIsReadOnce();
     void copyWaitsForTheTextsAndTheWord_data();
     void copyWaitsForTheTextsAndTheWord();
+    void aCopyReadsOnlyThePagesItLacks();
     void newerCopyReplacesTheWaitingOne();
     void answersForAnEarlierDocumentAreDropped();
     void aLineEndHyphenIsCopiedAsAHyphen();
@@ -64,49 +67,102 @@ void TestPageTextStore::eachPageIsReadOnce()
 
 void TestPageTextStore::copyWaitsForTheTextsAndTheWord_data()
 {
-    QTest::addColumn<bool>("wordKnown");  // false: the read of the word fails
-    QTest::addColumn<qint64>("word");     // -1: no word (not encrypted)
-    QTest::addColumn<bool>("secondPageFails");
+    QTest::addColumn<PdfPermissions>("permissions");
+    QTest::addColumn<bool>("permissionReadFails");
+    QTest::addColumn<bool>("secondBatchFails");
     QTest::addColumn<bool>("copies");
     QTest::addColumn<QString>("text");
-    QTest::newRow("no permission word") << true << qint64(-1) << false << true << "AlphaBetaGamma";
-    QTest::newRow("word allows copying") << true << qint64(0xFFFFFFFC) << false << true << "AlphaBetaGamma";
-    QTest::newRow("word forbids copying") << true << qint64(0xFFFFFFEC) << false << false << "earlier";
-    QTest::newRow("word cannot be read: nothing restricted") << false << qint64(0) << false << true
-                                                              << "AlphaBetaGamma";
-    QTest::newRow("a page's text cannot be read: copied without it") << true << qint64(-1) << true << true
-                                                                     << "AlphaGamma";
+    QTest::newRow("not encrypted") << PdfPermissions::notEncrypted() << false << false << true << "AlphaBetaGamma";
+    QTest::newRow("word allows copying") << PdfPermissions::of(0xFFFFFFFC) << false << false << true
+                                         << "AlphaBetaGamma";
+    QTest::newRow("word forbids copying") << PdfPermissions::of(0xFFFFFFEC) << false << false << false << "earlier";
+    // The module that reads the word is missing, or the file's structure does not parse.
+    QTest::newRow("permissions unknown: refused") << PdfPermissions::unknown() << false << false << false
+                                                  << "earlier";
+    QTest::newRow("permission read fails: refused") << PdfPermissions::notEncrypted() << true << false << false
+                                                    << "earlier";
+    QTest::newRow("a batch cannot be read: its first page is left out")
+        << PdfPermissions::notEncrypted() << false << true << true << "AlphaGamma";
 }
 
+// A copy reads the pages it covers as plain text, without boxes, in batches: the engine may
+// answer fewer pages than asked for, and the store asks again from the first page it lacks.
 void TestPageTextStore::copyWaitsForTheTextsAndTheWord()
 {
-    QFETCH(bool, wordKnown);
-    QFETCH(qint64, word);
-    QFETCH(bool, secondPageFails);
+    QFETCH(PdfPermissions, permissions);
+    QFETCH(bool, permissionReadFails);
+    QFETCH(bool, secondBatchFails);
     QFETCH(bool, copies);
     QFETCH(QString, text);
     clipboard.setText("earlier");
     clipboard.writes = 0;
 
     store->copy(TextSelection::everything());
-    QCOMPARE(engine->textReads.size(), 3);
+    QCOMPARE(engine->textReads.size(), 0);  // no character boxes are read for a copy
     QCOMPARE(engine->permissionReads.size(), 1);
-    engine->finishTextRead(2, "Gamma");
-    engine->finishTextRead(0, "Alpha");
-    if (wordKnown)
-        engine->finishPermissionRead(0, word < 0 ? std::nullopt : std::optional<quint32>(quint32(word)));
-    else
+    QCOMPARE(engine->plainTextReads.size(), 1);
+    QCOMPARE(engine->plainTextReads[0].firstPage, 0);
+    QCOMPARE(engine->plainTextReads[0].lastPage, 2);
+    if (permissionReadFails)
         engine->failPermissionRead(0);
-    settle();
-    QCOMPARE(clipboard.writes, 0);  // page 2's text is still being read
-    if (secondPageFails)
-        engine->failTextRead(1);
     else
-        engine->finishTextRead(1, "Beta");
+        engine->finishPermissionRead(0, permissions);
     settle();
-    QCOMPARE(clipboard.writes, copies ? 1 : 0);
-    QCOMPARE(clipboard.text(), text);
     QCOMPARE(store->isCopyAllowed(), copies);
+    engine->finishPlainTextRead(0, {"Alpha"});
+    settle();
+    QCOMPARE(clipboard.writes, 0);
+    if (!copies) {
+        // Refused: nothing more is read for it, and the clipboard keeps what it had.
+        QCOMPARE(engine->plainTextReads.size(), 1);
+        QCOMPARE(clipboard.text(), text);
+        return;
+    }
+    QCOMPARE(engine->plainTextReads.size(), 2);
+    QCOMPARE(engine->plainTextReads[1].firstPage, 1);
+    QCOMPARE(engine->plainTextReads[1].lastPage, 2);
+    if (secondBatchFails) {
+        engine->failPlainTextRead(1);
+        settle();
+        QCOMPARE(clipboard.writes, 0);
+        QCOMPARE(engine->plainTextReads.size(), 3);
+        QCOMPARE(engine->plainTextReads[2].firstPage, 2);
+        engine->finishPlainTextRead(2, {"Gamma"});
+    } else {
+        engine->finishPlainTextRead(1, {"Beta", "Gamma"});
+    }
+    settle();
+    QCOMPARE(clipboard.writes, 1);
+    QCOMPARE(clipboard.text(), text);
+    QCOMPARE(engine->textReads.size(), 0);
+}
+
+// Pages whose text was read with boxes (the ends of a selection made with the pointer) are
+// not read again; a second copy reads nothing.
+void TestPageTextStore::aCopyReadsOnlyThePagesItLacks()
+{
+    store->request(0);
+    store->request(2);
+    engine->finishTextRead(0, "Alpha");
+    engine->finishTextRead(1, "Gamma");
+    settle();
+    const TextSelection selection = TextSelection::between({2, 2}, {0, 3});
+    store->copy(selection);
+    QCOMPARE(engine->plainTextReads.size(), 1);
+    QCOMPARE(engine->plainTextReads[0].firstPage, 1);
+    QCOMPARE(engine->plainTextReads[0].lastPage, 2);
+    engine->finishPermissionRead(0, PdfPermissions::notEncrypted());
+    engine->finishPlainTextRead(0, {"Beta"});
+    settle();
+    QCOMPARE(clipboard.writes, 1);
+    QCOMPARE(clipboard.text(), QString("haBetaGa"));
+
+    store->copy(TextSelection::between({1, 0}, {1, 2}));
+    settle();
+    QCOMPARE(engine->plainTextReads.size(), 1);
+    QCOMPARE(engine->permissionReads.size(), 1);
+    QCOMPARE(clipboard.writes, 2);
+    QCOMPARE(clipboard.text(), QString("Be"));
 }
 
 void TestPageTextStore::newerCopyReplacesTheWaitingOne()
@@ -114,8 +170,9 @@ void TestPageTextStore::newerCopyReplacesTheWaitingOne()
     store->copy(TextSelection::everything());
     store->copy(TextSelection::between({0, 1}, {0, 3}));
     QCOMPARE(engine->permissionReads.size(), 1);
-    engine->finishPermissionRead(0, std::nullopt);
-    engine->finishTextRead(0, "Alpha");
+    QCOMPARE(engine->plainTextReads.size(), 1);  // one batch at a time
+    engine->finishPermissionRead(0, PdfPermissions::notEncrypted());
+    engine->finishPlainTextRead(0, {"Alpha", "Beta", "Gamma"});
     settle();
     QCOMPARE(clipboard.writes, 1);
     QCOMPARE(clipboard.text(), QString("lp"));
@@ -125,8 +182,8 @@ void TestPageTextStore::newerCopyReplacesTheWaitingOne()
 void TestPageTextStore::aLineEndHyphenIsCopiedAsAHyphen()
 {
     store->copy(TextSelection::between({0, 0}, {0, 9}));
-    engine->finishPermissionRead(0, std::nullopt);
-    engine->finishTextRead(0, QString::fromUtf16(u"com\uFFFE\npile"));
+    engine->finishPermissionRead(0, PdfPermissions::notEncrypted());
+    engine->finishPlainTextRead(0, {QString::fromUtf16(u"com\uFFFE\npile")});
     settle();
     QCOMPARE(clipboard.writes, 1);
     QCOMPARE(clipboard.text(), QStringLiteral("com-\npile"));
@@ -138,13 +195,17 @@ void TestPageTextStore::answersForAnEarlierDocumentAreDropped()
     store->copy(TextSelection::everything());
     store->setDocument(FakeDocumentEngine::document(1));
     engine->finishTextRead(0, "Old");
-    engine->finishPermissionRead(0, 0xFFFFFFEC);  // forbids copying the old document
+    engine->finishPlainTextRead(0, {"Old", "Older", "Oldest"});
+    engine->finishPermissionRead(0, PdfPermissions::of(0xFFFFFFEC));  // forbids copying the old document
     settle();
     QVERIFY(!store->text(0));
     QCOMPARE(clipboard.writes, 0);
     QVERIFY(store->isCopyAllowed());  // the new document's word is not known yet
     store->request(0);  // the new document reads its own
-    QCOMPARE(engine->textReads.size(), 4);
+    QCOMPARE(engine->textReads.size(), 2);
+    store->copy(TextSelection::everything());
+    QCOMPARE(engine->plainTextReads.size(), 2);
+    QCOMPARE(engine->permissionReads.size(), 2);
 }
 
 QTEST_MAIN(TestPageTextStore)

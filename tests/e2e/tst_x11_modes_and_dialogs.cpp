@@ -6,6 +6,9 @@
 #include "support/pdf_fixtures.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 
@@ -324,6 +327,92 @@ private slots:
                                     QStringLiteral("And this second line."), QStringLiteral("Page 2")})
             QVERIFY2(copied.contains(line), qPrintable(copied));
         QVERIFY(copied.indexOf(QLatin1String("Page 1")) < copied.indexOf(QLatin1String("Page 2")));
+    }
+
+    // A program copied on its own, without the module that reads a document's permission word
+    // (as a packaging slip would leave it): whether a document restricts copying is not known,
+    // so copying is refused, here in a document that restricts nothing, and the console says why.
+    void aCopyIsRefusedWhenThePermissionsCannotBeRead()
+    {
+        const QString folder = _fixtures.path(QStringLiteral("copied-program"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString program = QDir(folder).filePath(QStringLiteral("orvalis-viewer"));
+        QVERIFY(QFileInfo::exists(program) || QFile::copy(QStringLiteral(ORVALIS_VIEWER_BINARY), program));
+        QVERIFY2(launch(SystemLook::Light, {_textPages}, {}, program), qPrintable(failure()));
+        E2E_WAIT_TREE(!viewer::pageCountText(tree).isEmpty() && viewer::pageCountText(tree) != QLatin1String("/ 0"));
+        QString console;
+        E2E_WAIT((console = app().console(), console.contains(QLatin1String("PDF structure module did not load"))),
+                 console);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before the copy"));
+
+        // "Page 1" selected with the pointer, once its text is there (the text cursor shows).
+        QRect line;
+        E2E_WAIT(!(line = firstTextLine()).isEmpty(), QStringLiteral("no text drawn on the page"));
+        const QPoint start(line.left() + 1, line.center().y());
+        const PointerCursor arrow = cursorAt(greyMargin());
+        E2E_WAIT(!cursorAt(start).sameImageAs(arrow), QStringLiteral("the text cursor over the first line"));
+        xinput::press();
+        xinput::glide(start, QPoint(line.right() + 1, line.center().y()));
+        xinput::release();
+
+        // Its menu offers Copy while copying may be allowed; the permission word is read after
+        // the first page is drawn, and once it is known to be unreadable, Copy is gone.
+        QStringList entries;
+        E2E_WAIT((entries = selectionMenuAt(line.center()), !entries.isEmpty() && !entries.contains(QLatin1String("Copy"))),
+                 entries.join(QStringLiteral(", ")));
+        QCOMPARE(entries, QStringList{QStringLiteral("Select all")});
+
+        // Cmd+C does nothing, also with all text selected; End, pressed after it, shows it was handled.
+        xinput::key(QStringLiteral("ctrl+a"));
+        xinput::key(QStringLiteral("ctrl+c"));
+        xinput::key(QStringLiteral("End"));
+        E2E_WAIT(app().pageFieldText() == QLatin1String("2"), app().pageFieldText());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before the copy"));
+    }
+
+private:
+    // The bounding box, on the screen, of the topmost line of black text on the page in view
+    // (the page is the white run across the middle of the document's area; its shadow is left out).
+    QRect firstTextLine()
+    {
+        const QImage window = app().grab();
+        const QRect area = app().inWindow(documentOnScreen()).intersected(window.rect());
+        const int middle = area.center().y();
+        int pageLeft = area.right();
+        int pageRight = area.left();
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (qGray(window.pixel(x, middle)) >= 250) {
+                pageLeft = qMin(pageLeft, x);
+                pageRight = qMax(pageRight, x);
+            }
+        }
+        const auto isInk = [](QRgb pixel) { return qRed(pixel) < 90 && qGreen(pixel) < 90 && qBlue(pixel) < 90; };
+        QRect found;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            QRect row;
+            for (int x = pageLeft + 1; x < pageRight; ++x)
+                if (isInk(window.pixel(x, y)))
+                    row |= QRect(x, y, 1, 1);
+            if (row.isEmpty() && !found.isEmpty())
+                break;  // the line has ended
+            found |= row;
+        }
+        return found.translated(app().windowRect().topLeft());
+    }
+
+    // Right-clicks at `point` and reads the menu that shows, then dismisses it.
+    QStringList selectionMenuAt(QPoint point)
+    {
+        xinput::click(point, xinput::Button::Right);
+        QStringList entries;
+        if (!app().waitForTree([&](const AccessibilitySnapshot& tree) {
+                entries = viewer::menuEntries(tree);
+                return !entries.isEmpty();
+            }))
+            return {};
+        xinput::key(QStringLiteral("Escape"));
+        app().waitForTree([](const AccessibilitySnapshot& tree) { return viewer::menuEntries(tree).isEmpty(); });
+        return entries;
     }
 };
 

@@ -55,9 +55,17 @@ QFuture<PdfPageText> FakeDocumentEngine::readText(const PdfDocumentRef&, int pag
     return promise->future();
 }
 
-QFuture<std::optional<quint32>> FakeDocumentEngine::permissions(const PdfDocumentRef&)
+QFuture<QStringList> FakeDocumentEngine::readPlainTexts(const PdfDocumentRef&, int firstPage, int lastPage)
 {
-    auto promise = std::make_shared<QPromise<std::optional<quint32>>>();
+    auto promise = std::make_shared<QPromise<QStringList>>();
+    promise->start();
+    plainTextReads.append({firstPage, lastPage, promise});
+    return promise->future();
+}
+
+QFuture<PdfPermissions> FakeDocumentEngine::permissions(const PdfDocumentRef&)
+{
+    auto promise = std::make_shared<QPromise<PdfPermissions>>();
     promise->start();
     permissionReads.append(promise);
     return promise->future();
@@ -79,9 +87,21 @@ void FakeDocumentEngine::failTextRead(int index)
     textReads[index].promise->finish();
 }
 
-void FakeDocumentEngine::finishPermissionRead(int index, std::optional<quint32> word)
+void FakeDocumentEngine::finishPlainTextRead(int index, const QStringList& texts)
 {
-    permissionReads[index]->addResult(word);
+    plainTextReads[index].promise->addResult(texts);
+    plainTextReads[index].promise->finish();
+}
+
+void FakeDocumentEngine::failPlainTextRead(int index)
+{
+    plainTextReads[index].promise->setException(std::make_exception_ptr(std::runtime_error("texts failed")));
+    plainTextReads[index].promise->finish();
+}
+
+void FakeDocumentEngine::finishPermissionRead(int index, PdfPermissions permissions)
+{
+    permissionReads[index]->addResult(permissions);
     permissionReads[index]->finish();
 }
 

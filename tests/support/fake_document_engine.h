@@ -33,11 +33,17 @@ public:
     QFuture<QImage> render(const PdfDocumentRef& document, int page, QSize pageImageSize, QRect clip,
                            PdfCancelFlag cancel, PdfRequestPriority priority) override;
     QFuture<PdfPageText> readText(const PdfDocumentRef& document, int page) override;
-    QFuture<std::optional<quint32>> permissions(const PdfDocumentRef& document) override;
+    QFuture<QStringList> readPlainTexts(const PdfDocumentRef& document, int firstPage, int lastPage) override;
+    QFuture<PdfPermissions> permissions(const PdfDocumentRef& document) override;
 
     struct TextRead {
         int page = 0;
         std::shared_ptr<QPromise<PdfPageText>> promise;
+    };
+    struct PlainTextRead {
+        int firstPage = 0;
+        int lastPage = 0;
+        std::shared_ptr<QPromise<QStringList>> promise;
     };
 
     // Opens asked for, unanswered until the test finishes their promises (from any thread),
@@ -49,7 +55,8 @@ public:
 
     QList<Render> renders;
     QList<TextRead> textReads;
-    QList<std::shared_ptr<QPromise<std::optional<quint32>>>> permissionReads;
+    QList<PlainTextRead> plainTextReads;
+    QList<std::shared_ptr<QPromise<PdfPermissions>>> permissionReads;
     // Renders asked for and not answered yet.
     QList<int> pendingRenders() const;
     // Answers render `index` with an image of `color` (white unless given) of the size asked
@@ -59,8 +66,11 @@ public:
     // Answers text read `index` with one line of `text` (a box per character), or fails it.
     void finishTextRead(int index, const QString& text);
     void failTextRead(int index);
+    // Answers plain-text read `index` with `texts`, one per page from its first, or fails it.
+    void finishPlainTextRead(int index, const QStringList& texts);
+    void failPlainTextRead(int index);
     // Answers permission read `index`, or fails it.
-    void finishPermissionRead(int index, std::optional<quint32> word);
+    void finishPermissionRead(int index, PdfPermissions permissions);
     void failPermissionRead(int index);
 
 private:

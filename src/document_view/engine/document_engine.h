@@ -2,6 +2,7 @@
 
 #include "document_view/engine/pdf_engine_document.h"
 #include "document_view/engine/pdf_page_info.h"
+#include "document_view/engine/pdf_permissions.h"
 #include "document_view/engine/pdf_request_priority.h"
 #include "document_view/engine/pdf_text_reader.h"
 
@@ -11,6 +12,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -96,6 +98,13 @@ public:
     // The page's text with a box for every character, in page points as shown.
     virtual QFuture<PdfPageText> readText(const PdfDocumentRef& document, int page) = 0;
 
-    // The permission word of an encrypted document, or nullopt when it carries none.
-    virtual QFuture<std::optional<quint32>> permissions(const PdfDocumentRef& document) = 0;
+    // The texts of pages `firstPage`..`lastPage` (0-based, both included) without character
+    // boxes, each exactly the text readText gives; entry i is page firstPage + i. They are read at
+    // text urgency in short batches, so that images of the pages in view do not wait for them.
+    // The answer may hold fewer pages than asked for (none where the first cannot be read); ask
+    // again for the rest.
+    virtual QFuture<QStringList> readPlainTexts(const PdfDocumentRef& document, int firstPage, int lastPage) = 0;
+
+    // What is known of the document's permission word (unknown when it could not be read).
+    virtual QFuture<PdfPermissions> permissions(const PdfDocumentRef& document) = 0;
 };

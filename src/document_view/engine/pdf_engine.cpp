@@ -113,10 +113,18 @@ void PdfEngine::setTextBoxBudgetMs(int budgetMs)
     _textBoxBudgetMs = budgetMs;
 }
 
-QFuture<std::optional<quint32>> PdfEngine::permissions(const PdfDocumentRef& document)
+QFuture<QStringList> PdfEngine::readPlainTexts(const PdfDocumentRef& document, int firstPage, int lastPage)
 {
     Q_ASSERT(isOnUiThread());
     if (!document)
-        return readyFuture(std::optional<quint32>());
+        return readyFuture(QStringList());
+    return core().readPlainTexts(document, firstPage, lastPage, _options.plainTextBatchMs);
+}
+
+QFuture<PdfPermissions> PdfEngine::permissions(const PdfDocumentRef& document)
+{
+    Q_ASSERT(isOnUiThread());
+    if (!document)
+        return readyFuture(PdfPermissions::unknown());
     return core().permissions(document);
 }

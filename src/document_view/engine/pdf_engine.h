@@ -33,6 +33,11 @@ public:
         // has been closed or replaced (no one can use it any more, and the next file waits).
         int unwantedRenderGraceMs = 150;
         int closedDocumentRenderGraceMs = 30;
+        // The helper program to start; empty for the one installed beside the program. Tests
+        // use it to run a helper copied away from the modules it loads.
+        QString helperProgram;
+        // About how much engine time one batch of plain page texts takes (see readPlainTexts).
+        int plainTextBatchMs = 100;
     };
 
     PdfEngine();
@@ -82,8 +87,15 @@ public:
     void setTextBoxBudgetMs(int budgetMs);
     int textBoxBudgetMs() const { return _textBoxBudgetMs; }
 
-    // The permission word of an encrypted document, or nullopt when it carries none.
-    QFuture<std::optional<quint32>> permissions(const PdfDocumentRef& document) override;
+    // The texts of pages firstPage..lastPage without character boxes, read in batches of about
+    // Options::plainTextBatchMs of engine time, each ended early when an image of a page in view
+    // waits; more urgent requests go between batches. The answer holds every page asked for
+    // that exists; a read that fails partway answers the pages read before it.
+    QFuture<QStringList> readPlainTexts(const PdfDocumentRef& document, int firstPage, int lastPage) override;
+
+    // The permission word of an encrypted document, none for a document without encryption,
+    // unknown when the file's structure could not be read.
+    QFuture<PdfPermissions> permissions(const PdfDocumentRef& document) override;
 
     // How many documents are open now (for tests and the benchmark).
     int openDocumentCount() const;

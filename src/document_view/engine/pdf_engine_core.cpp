@@ -54,6 +54,12 @@ bool isCancelled(const PdfCancelFlag& cancel)
     return cancel && cancel->load();
 }
 
+// Requests the helper answers in part when told to give way.
+bool isBatch(pdf_helper_protocol::Operation operation)
+{
+    return operation == Operation::PageInfos || operation == Operation::PlainTexts;
+}
+
 }  // namespace
 
 PdfEngineCore::PdfEngineCore(PdfEngine::Options options) : _options(std::move(options))
@@ -272,15 +278,35 @@ QFuture<PdfPageText> PdfEngineCore::readText(const PdfDocumentRef& document, int
     return future;
 }
 
-QFuture<std::optional<quint32>> PdfEngineCore::permissions(const PdfDocumentRef& document)
+QFuture<QStringList> PdfEngineCore::readPlainTexts(const PdfDocumentRef& document, int firstPage, int lastPage,
+                                                   int budgetMs)
+{
+    auto job = std::make_unique<Job>();
+    job->operation = Operation::PlainTexts;
+    job->priority = PdfRequestPriority::Text;
+    job->documentId = document->id();
+    job->keepsOpen = document;
+    job->page = qMax(0, firstPage);
+    job->lastPage = qMin(lastPage, document->pageCount() - 1);
+    job->budgetMs = qMax(0, budgetMs);
+    job->plainTexts = startedPromise<QStringList>();
+    QFuture<QStringList> future = job->plainTexts->future();
+    if (job->page > job->lastPage)
+        deliver(job->plainTexts, QStringList())();
+    else
+        post(std::move(job));
+    return future;
+}
+
+QFuture<PdfPermissions> PdfEngineCore::permissions(const PdfDocumentRef& document)
 {
     auto job = std::make_unique<Job>();
     job->operation = Operation::Permissions;
     job->priority = PdfRequestPriority::Text;
     job->documentId = document->id();
     job->keepsOpen = document;
-    job->permissionWord = startedPromise<std::optional<quint32>>();
-    QFuture<std::optional<quint32>> future = job->permissionWord->future();
+    job->permissionWord = startedPromise<PdfPermissions>();
+    QFuture<PdfPermissions> future = job->permissionWord->future();
     post(std::move(job));
     return future;
 }
@@ -378,7 +404,9 @@ bool PdfEngineCore::ensureHelper(Completions& done)
     QString error;
     std::optional<PdfHelperProcess> started = std::exchange(_nextHelper, std::nullopt);
     if (!started)
-        started = PdfHelperProcess::start(PdfHelperProcess::executablePath(), _options.helperEnvironment, error);
+        started = PdfHelperProcess::start(
+            _options.helperProgram.isEmpty() ? PdfHelperProcess::executablePath() : _options.helperProgram,
+            _options.helperEnvironment, error);
     if (!started) {
         failEverything(error, done);
         return false;
@@ -465,6 +493,7 @@ void PdfEngineCore::send(std::unique_ptr<Job> job, Completions& done)
     request.serial = _nextSerial++;
     request.document = job->documentId;
     request.page = job->page;
+    request.lastPage = job->lastPage;
     request.budgetMs = job->budgetMs;
     request.pageImageSize = job->pageImageSize;
     request.clip = job->clip;
@@ -520,10 +549,10 @@ void PdfEngineCore::sendReopen(quint64 id, Completions& done)
         helperEnded(Ending::BeforeServing, done);
 }
 
-// A batch of page sizes ends early when something more urgent waits.
+// A batch of page sizes or texts ends early when something more urgent waits.
 void PdfEngineCore::sendGiveWayIfUrgentWaits()
 {
-    if (!_inFlight || _inFlight->operation != Operation::PageInfos || _inFlight->gaveWay
+    if (!_inFlight || !isBatch(_inFlight->operation) || _inFlight->gaveWay
         || _queues[size_t(PdfRequestPriority::Visible)].empty())
         return;
     _inFlight->gaveWay = true;
@@ -601,6 +630,10 @@ bool PdfEngineCore::takeAnswer(PdfHelperFrame frame, Completions& done)
     case Operation::Text:
         done.push_back(deliver(job.text, answer->text));
         break;
+    case Operation::PlainTexts:
+        if (!finishPlainTexts(*answer, done))
+            return false;
+        break;
     case Operation::Permissions:
         done.push_back(deliver(job.permissionWord, answer->permissions));
         break;
@@ -675,6 +708,25 @@ bool PdfEngineCore::finishRender(const Answer& answer, std::vector<UniqueFd>& de
     Document* document = findDocument(job.documentId);
     if (job.keptForNextOpen && document && job.waiters.empty() && !image.isNull())
         document->firstPageImage = PdfFirstPageImage{*job.firstPagePart, image};
+    return true;
+}
+
+// A batch holds at least one page and no page past the last one asked for. The rest is asked
+// for at once, ahead of other text work but after anything more urgent, so that the helper does
+// not wait for the requester between batches.
+bool PdfEngineCore::finishPlainTexts(const Answer& answer, Completions& done)
+{
+    Job& job = *_inFlight->job;
+    const qsizetype count = answer.plainTexts.size();
+    if (count == 0 || job.page + count > job.lastPage + 1)
+        return false;
+    job.plainTextsRead << answer.plainTexts;
+    job.page += int(count);
+    job.faults = 0;
+    if (job.page > job.lastPage)
+        done.push_back(deliver(job.plainTexts, std::exchange(job.plainTextsRead, {})));
+    else
+        requeueFirst(std::move(_inFlight->job));
     return true;
 }
 
@@ -807,7 +859,8 @@ void PdfEngineCore::fail(Job& job, Completions& done, std::optional<PdfOpenFailu
         break;
     case Operation::PageInfos: done.push_back(deliver(job.infos, QList<PdfPageInfo>())); break;
     case Operation::Text: done.push_back(deliver(job.text, PdfPageText())); break;
-    case Operation::Permissions: done.push_back(deliver(job.permissionWord, std::optional<quint32>())); break;
+    case Operation::PlainTexts: done.push_back(deliver(job.plainTexts, std::exchange(job.plainTextsRead, {}))); break;
+    case Operation::Permissions: done.push_back(deliver(job.permissionWord, PdfPermissions::unknown())); break;
     case Operation::Close:
     case Operation::GiveWay: break;
     }

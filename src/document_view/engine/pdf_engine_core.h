@@ -39,7 +39,8 @@ public:
     QFuture<QImage> render(const PdfDocumentRef& document, int page, QSize pageImageSize, QRect clip,
                            PdfCancelFlag cancel, PdfRequestPriority priority);
     QFuture<PdfPageText> readText(const PdfDocumentRef& document, int page, int budgetMs);
-    QFuture<std::optional<quint32>> permissions(const PdfDocumentRef& document);
+    QFuture<QStringList> readPlainTexts(const PdfDocumentRef& document, int firstPage, int lastPage, int budgetMs);
+    QFuture<PdfPermissions> permissions(const PdfDocumentRef& document);
 
     int openDocumentCount() const { return _openCount.load(); }
     int renderCount() const { return _renderCount.load(); }
@@ -63,6 +64,7 @@ private:
         quint64 documentId = 0;
         PdfDocumentRef keepsOpen;  // the caller's handle, so the document stays open meanwhile
         int page = 0;
+        int lastPage = 0;  // PlainTexts
         int budgetMs = 0;
         QSize pageImageSize;
         QRect clip;
@@ -78,7 +80,9 @@ private:
         std::optional<PdfPagePart> firstPagePart;
         std::shared_ptr<QPromise<QList<PdfPageInfo>>> infos;
         std::shared_ptr<QPromise<PdfPageText>> text;
-        std::shared_ptr<QPromise<std::optional<quint32>>> permissionWord;
+        std::shared_ptr<QPromise<QStringList>> plainTexts;
+        QStringList plainTextsRead;  // the pages answered so far, from the first asked for
+        std::shared_ptr<QPromise<PdfPermissions>> permissionWord;
         int faults = 0;  // how many helpers ended while serving it
     };
 
@@ -134,6 +138,7 @@ private:
     void finishOpen(const Answer& answer, Completions& done);
     void planFirstDraw(quint64 id, Document& document, const PdfFirstPagePlanner& planner);
     bool finishRender(const Answer& answer, std::vector<UniqueFd>& descriptors, Completions& done);
+    bool finishPlainTexts(const Answer& answer, Completions& done);
     void stopUnwantedRender(Completions& done);
     // How a helper ended: ended here because its render was unwanted, while it served a
     // request (a fault of that request), or before it got to serve one.

@@ -34,8 +34,10 @@ const QString kImageKey = QStringLiteral("image");
 const QString kTextKey = QStringLiteral("text");
 const QString kBoxesKey = QStringLiteral("boxes");
 const QString kPermissionsKey = QStringLiteral("perm");
+const QString kLastPageKey = QStringLiteral("last");
+const QString kPlainTextsKey = QStringLiteral("texts");
 
-constexpr int kOperationCount = 7;
+constexpr int kOperationCount = 8;
 constexpr qint64 kMaximumInteger = qint64(1) << 53;
 
 // Reads a CBOR map from `message`; nullopt for anything else, trailing bytes included.
@@ -149,24 +151,35 @@ QByteArray boxBytes(const QList<PdfTextChar>& chars)
     return bytes;
 }
 
+// Text travels as a byte string of little-endian UTF-16 code units, lone surrogates included.
+std::optional<QString> readUtf16(const QCborValue& value)
+{
+    if (!value.isByteArray())
+        return std::nullopt;
+    const QByteArray bytes = value.toByteArray();
+    if (bytes.size() % 2 != 0)
+        return std::nullopt;
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(qFromLittleEndian<quint16>(bytes.constData() + 2 * i));
+    return text;
+}
+
 std::optional<PdfPageText> readText(const QCborValue& textValue, const QCborValue& boxesValue)
 {
-    if (!textValue.isByteArray() || !boxesValue.isByteArray())
+    std::optional<QString> characters = readUtf16(textValue);
+    if (!characters || !boxesValue.isByteArray())
         return std::nullopt;
-    const QByteArray utf16 = textValue.toByteArray();
     const QByteArray boxes = boxesValue.toByteArray();
-    if (utf16.size() % 2 != 0)
-        return std::nullopt;
-    const qsizetype count = utf16.size() / 2;
+    const qsizetype count = characters->size();
     if (boxes.size() != count * 4 * qsizetype(sizeof(double)))
         return std::nullopt;
     PdfPageText text;
-    text.text.resize(count);
+    text.text = std::move(*characters);
     text.chars.reserve(count);
     const char* box = boxes.constData();
     for (qsizetype i = 0; i < count; ++i) {
-        const QChar character(qFromLittleEndian<quint16>(utf16.constData() + 2 * i));
-        text.text[i] = character;
+        const QChar character = text.text.at(i);
         double parts[4];
         for (double& part : parts) {
             part = qFromLittleEndian<double>(box);
@@ -187,6 +200,17 @@ QByteArray utf16Bytes(const QString& text)
     for (qsizetype i = 0; i < text.size(); ++i)
         qToLittleEndian<quint16>(text.at(i).unicode(), bytes.data() + 2 * i);
     return bytes;
+}
+
+
+QCborValue permissionsValue(const PdfPermissions& permissions)
+{
+    switch (permissions.kind) {
+    case PdfPermissions::Kind::NotEncrypted: return QCborValue(QCborValue::Null);
+    case PdfPermissions::Kind::Word: return QCborValue(qint64(permissions.word));
+    case PdfPermissions::Kind::Unknown: break;
+    }
+    return QCborValue(QCborValue::Undefined);
 }
 
 QCborMap header(quint64 serial)
@@ -235,6 +259,11 @@ QByteArray encodeRequest(const Request& request)
         map.insert(kPageKey, request.page);
         map.insert(kBudgetKey, request.budgetMs);
         break;
+    case Operation::PlainTexts:
+        map.insert(kPageKey, request.page);
+        map.insert(kLastPageKey, request.lastPage);
+        map.insert(kBudgetKey, request.budgetMs);
+        break;
     case Operation::Render:
         map.insert(kPageKey, request.page);
         map.insert(kImageSizeKey, sizeArray(request.pageImageSize));
@@ -280,6 +309,17 @@ std::optional<Request> decodeRequest(QByteArrayView message)
         if (!page || !budget)
             return std::nullopt;
         request.page = int(*page);
+        request.budgetMs = int(*budget);
+        break;
+    }
+    case Operation::PlainTexts: {
+        const std::optional<qint64> page = integer(*map, kPageKey, 0, kMaximumPageCount);
+        const std::optional<qint64> lastPage = integer(*map, kLastPageKey, 0, kMaximumPageCount);
+        const std::optional<qint64> budget = integer(*map, kBudgetKey, 0, 3'600'000);
+        if (!page || !lastPage || !budget || *lastPage < *page)
+            return std::nullopt;
+        request.page = int(*page);
+        request.lastPage = int(*lastPage);
         request.budgetMs = int(*budget);
         break;
     }
@@ -333,9 +373,15 @@ QByteArray encodeAnswer(Operation operation, const Answer& answer)
         map.insert(kTextKey, utf16Bytes(answer.text.text));
         map.insert(kBoxesKey, boxBytes(answer.text.chars));
         break;
+    case Operation::PlainTexts: {
+        QCborArray texts;
+        for (const QString& text : answer.plainTexts)
+            texts.append(utf16Bytes(text));
+        map.insert(kPlainTextsKey, texts);
+        break;
+    }
     case Operation::Permissions:
-        map.insert(kPermissionsKey, answer.permissions ? QCborValue(qint64(*answer.permissions))
-                                                       : QCborValue(QCborValue::Null));
+        map.insert(kPermissionsKey, permissionsValue(answer.permissions));
         break;
     case Operation::Close:
     case Operation::GiveWay:
@@ -406,14 +452,37 @@ bool readRenderAnswer(const QCborMap& map, Answer& answer)
     return true;
 }
 
+// No encryption travels as null, a word as its number, and an unknown answer as undefined.
 bool readPermissionsAnswer(const QCborMap& map, Answer& answer)
 {
     const QCborValue word = map.value(kPermissionsKey);
-    if (word.isNull())
+    if (word.isNull()) {
+        answer.permissions = PdfPermissions::notEncrypted();
         return true;
+    }
+    if (word.isUndefined() && map.contains(kPermissionsKey)) {
+        answer.permissions = PdfPermissions::unknown();
+        return true;
+    }
     if (!word.isInteger() || word.toInteger() < 0 || word.toInteger() > 0xFFFFFFFFll)
         return false;
-    answer.permissions = quint32(word.toInteger());
+    answer.permissions = PdfPermissions::of(quint32(word.toInteger()));
+    return true;
+}
+
+bool readPlainTextsAnswer(const QCborMap& map, Answer& answer)
+{
+    const QCborValue texts = map.value(kPlainTextsKey);
+    if (!texts.isArray())
+        return false;
+    const QCborArray array = texts.toArray();
+    answer.plainTexts.reserve(array.size());
+    for (const QCborValue& value : array) {
+        const std::optional<QString> text = readUtf16(value);
+        if (!text)
+            return false;
+        answer.plainTexts.append(*text);
+    }
     return true;
 }
 
@@ -441,6 +510,7 @@ std::optional<Answer> decodeAnswer(Operation operation, QByteArrayView message)
             answer.text = *text;
         break;
     }
+    case Operation::PlainTexts: read = readPlainTextsAnswer(*map, answer); break;
     case Operation::Permissions: read = readPermissionsAnswer(*map, answer); break;
     case Operation::Close:
     case Operation::GiveWay: break;

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // The messages between the program and the engine's helper process. Each message is one CBOR
@@ -29,7 +30,7 @@ inline constexpr int kMaximumPageCount = 50'000'000;
 inline constexpr int kMaximumImageSide = 1 << 16;
 inline constexpr double kMaximumPagePoints = 1e7;
 
-enum class Operation { Open, Close, PageInfos, Render, Text, Permissions, GiveWay };
+enum class Operation { Open, Close, PageInfos, Render, Text, Permissions, GiveWay, PlainTexts };
 
 struct Request {
     Operation operation = Operation::GiveWay;
@@ -41,8 +42,10 @@ struct Request {
     qint64 fileModifiedNs = 0;
     QString name;
     // PageInfos: from `page` for about `budgetMs`; Text: of `page`, boxes for `budgetMs`
-    // (negative: no limit); Render: `page`, `pageImageSize`, `clip`.
+    // (negative: no limit); PlainTexts: from `page` to `lastPage` for about `budgetMs`;
+    // Render: `page`, `pageImageSize`, `clip`.
     int page = 0;
+    int lastPage = 0;
     int budgetMs = 0;
     QSize pageImageSize;
     QRect clip;
@@ -69,8 +72,10 @@ struct Answer {
     std::optional<ImageLayout> image;
     // Text
     PdfPageText text;
+    // PlainTexts: one per page from the first asked for
+    QStringList plainTexts;
     // Permissions
-    std::optional<quint32> permissions;
+    PdfPermissions permissions;
 };
 
 QByteArray encodeRequest(const Request& request);

@@ -146,18 +146,31 @@ PdfPageInfo PdfOpenDocument::pageInfo(int page)
     return info;
 }
 
-std::optional<quint32> PdfOpenDocument::permissions()
+PdfPermissions PdfOpenDocument::permissions()
 {
     const PdfFileStructure* read = structure();
     if (!read)
-        return std::nullopt;
-    return read->permissions();
+        return PdfPermissions::unknown();
+    const std::optional<quint32> word = read->permissions();
+    return word ? PdfPermissions::of(*word) : PdfPermissions::notEncrypted();
 }
 
 QImage PdfOpenDocument::render(int page, QSize pageImageSize, QRect clip, const PdfImageAllocator& allocate)
 {
     QImage image = renderPdfPage(pdf(), page, pageImageSize, clip, allocate);
     return _snapshot->isUnchanged() ? image : QImage();
+}
+
+QString PdfOpenDocument::plainText(int page)
+{
+    if (_pagesWithoutText.contains(page))
+        return {};
+    QString text = readPdfPagePlainText(pdf(), page);
+    if (!_snapshot->isUnchanged())
+        return {};
+    if (text.isEmpty())
+        _pagesWithoutText.insert(page);
+    return text;
 }
 
 PdfPageText PdfOpenDocument::pageText(int page, QDeadlineTimer deadline)

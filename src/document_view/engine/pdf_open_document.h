@@ -55,13 +55,16 @@ public:
     bool holdsStructureParser() const;
     // Where the engine's page space lies on the page as shown, when it is known.
     std::optional<PdfPageFrame> pageFrame(int page);
-    std::optional<quint32> permissions();
+    // Unknown when the structure could not be read (see PdfFileStructure).
+    PdfPermissions permissions();
     // The page, or its part `clip`, drawn into an image of `pageImageSize` (see
     // renderPdfPage); null when the file changed while it was read.
     QImage render(int page, QSize pageImageSize, QRect clip, const PdfImageAllocator& allocate = {});
     // The page's text with its character boxes (see readPdfPageText); none when the file
     // changed while it was read.
     PdfPageText pageText(int page, QDeadlineTimer deadline);
+    // The same page's text without boxes; empty when the file changed while it was read.
+    QString plainText(int page);
 
 private:
     PdfOpenDocument();

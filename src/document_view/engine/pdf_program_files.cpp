@@ -7,13 +7,18 @@
 #include <dlfcn.h>
 
 namespace {
-// The folder of the program running this code.
-QString programFolder()
+// The file of the program running this code.
+QFileInfo runningProgram()
 {
     Dl_info info;
     if (!dladdr(reinterpret_cast<void*>(&programSideFile), &info) || !info.dli_fname)
         return {};
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalPath();
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname));
+}
+
+QString programFolder()
+{
+    return runningProgram().canonicalPath();
 }
 
 bool isInside(const QString& folder, const QString& root)
@@ -33,4 +38,25 @@ QString programSideFile(const char* fileName, const char* buildTreeFolder, const
     if (isInside(program, QString::fromLocal8Bit(build_config::kBuildTreeDir)))
         return QDir(QString::fromLocal8Bit(buildTreeFolder)).filePath(file);
     return QDir(QDir(program).filePath(QString::fromLocal8Bit(installedFolder))).filePath(file);
+}
+
+QString helperSideFile(const char* fileName, const char* buildTreeFolder, const char* installedFolder)
+{
+    const QFileInfo program = runningProgram();
+    const QString programDir = program.canonicalPath();
+    if (programDir.isEmpty())
+        return {};
+    if (isInside(programDir, QString::fromLocal8Bit(build_config::kBuildTreeDir)))
+        return QDir(QString::fromLocal8Bit(buildTreeFolder)).filePath(QString::fromLatin1(fileName));
+    return installedHelperSideFile(QDir(programDir).filePath(program.fileName()), fileName, installedFolder);
+}
+
+QString installedHelperSideFile(const QString& programPath, const char* fileName, const char* installedFolder)
+{
+    const QFileInfo program(programPath);
+    const bool isHelper = program.fileName() == QString::fromLatin1(build_config::kEngineHelperFile);
+    const QString helperDir = isHelper ? program.path()
+                                       : QDir(program.path()).filePath(QString::fromLocal8Bit(build_config::kInstalledHelperDir));
+    return QDir::cleanPath(QDir(QDir(helperDir).filePath(QString::fromLocal8Bit(installedFolder)))
+                               .filePath(QString::fromLatin1(fileName)));
 }

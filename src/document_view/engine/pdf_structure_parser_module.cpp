@@ -3,24 +3,38 @@
 #include "build_settings/build_config.h"
 #include "document_view/engine/pdf_program_files.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QString>
+#include <cstdio>
 #include <dlfcn.h>
 #include <mutex>
 
 namespace {
 
+// Without the module no document's permissions are known, so copying is refused everywhere;
+// that must not go unnoticed by whoever installed the program.
+PdfStructureParserFactory failed(const QString& why)
+{
+    std::fprintf(stderr, "orvalis: the PDF structure module did not load, so page rotations are not known and "
+                         "copying text is refused: %s\n",
+                 qPrintable(why));
+    std::fflush(stderr);
+    return nullptr;
+}
+
 PdfStructureParserFactory loadFactory()
 {
-    const QString path = programSideFile(build_config::kStructureParserFile, build_config::kBuildTreeModuleDir,
-                                         build_config::kInstalledModuleDir);
+    const QString path = helperSideFile(build_config::kStructureParserFile, build_config::kBuildTreeModuleDir,
+                                        build_config::kInstalledModuleDir);
     if (path.isEmpty())
-        return nullptr;
+        return failed(QStringLiteral("the program's folder cannot be told"));
     void* module = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!module)
-        return nullptr;
-    return reinterpret_cast<PdfStructureParserFactory>(dlsym(module, ORVALIS_STRUCTURE_PARSER_ENTRY));
+        return failed(QString::fromLocal8Bit(dlerror()));
+    auto* factory = reinterpret_cast<PdfStructureParserFactory>(dlsym(module, ORVALIS_STRUCTURE_PARSER_ENTRY));
+    if (!factory)
+        return failed(QString::fromLocal8Bit(dlerror()));
+    return factory;
 }
 }  // namespace
 

@@ -3,6 +3,6 @@
 #include "document_view/engine/pdf_structure_parser.h"
 
 // The second PDF parser's module, loaded on first use and kept for the rest of the run.
-// Null when it is not installed beside the program or does not load: nothing is then known
-// of what only it reads.
+// Null when it is not installed beside the engine's helper or does not load: nothing is then
+// known of what only it reads, and the loader's error is printed on standard error, once.
 PdfStructureParserFactory structureParserFactory();

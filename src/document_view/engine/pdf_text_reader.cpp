@@ -136,13 +136,20 @@ QList<int> engineIndices(const QString& text)
 
 }  // namespace
 
+QString readPdfPagePlainText(QPdfDocument& document, int page)
+{
+    if (page < 0 || page >= document.pageCount())
+        return {};
+    return document.getAllText(page).text();
+}
+
 PdfPageText readPdfPageText(QPdfDocument& document, int page, const std::optional<PdfPageFrame>& frame,
                             QDeadlineTimer deadline)
 {
     PdfPageText result;
     if (page < 0 || page >= document.pageCount())
         return result;
-    result.text = document.getAllText(page).text();
+    result.text = readPdfPagePlainText(document, page);
     result.chars.reserve(result.text.size());
     for (QChar character : std::as_const(result.text))
         result.chars.append(PdfTextChar{character, QRectF()});

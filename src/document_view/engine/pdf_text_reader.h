@@ -22,6 +22,10 @@ struct PdfPageText {
     QList<PdfTextChar> chars;  // one entry per character of `text`
 };
 
+// The text of page `page` as the engine gives it, without boxes: the text readPdfPageText
+// gives, character for character.
+QString readPdfPagePlainText(QPdfDocument& document, int page);
+
 // Reads the text of page `page` with a box for each character. `frame` places the
 // engine's boxes on the page as shown (rotation, box origin); without it they are taken
 // as they come. Boxes still unknown when `deadline` expires stay empty.

@@ -135,6 +135,7 @@ private slots:
     void aPageTreeListingMorePagesIsLetGoOfAfterTheLastCountedPage();
 
     void aPageSizeBatchGivesWayToAPageImage();
+    void plainTextsAreTheTextsWithoutBoxes();
 
     void requestsWithoutADocumentFinishEmpty();
     void shutDownClosesDocumentsAndALaterRequestRestarts();
@@ -225,10 +226,10 @@ void TestPdfEngine::theSecondParserStaysOutOfTheProgram()
     const PdfOpenResult opened = openOrFail(_fixtures.restricted(_a4, "no-copying.pdf", {"--extract=n"}));
     QVERIFY(opened.document);
     renderOrFail(opened.document, 0, QSize(100, 141));
-    QFuture<std::optional<quint32>> reading = engine().permissions(opened.document);
+    QFuture<PdfPermissions> reading = engine().permissions(opened.document);
     AWAIT(reading);
-    QVERIFY(reading.result().has_value());
-    QCOMPARE(*reading.result() & 16u, 0u);
+    QCOMPARE(reading.result().kind, PdfPermissions::Kind::Word);
+    QCOMPARE(reading.result().word & 16u, 0u);
     QVERIFY(!isLibraryLoaded("orvalis-qpdf-parser"));
     QVERIFY(!isLibraryLoaded("libqpdf"));
 #endif
@@ -517,7 +518,7 @@ void TestPdfEngine::requestsFinishByUrgencyThenInRequestOrder()
         record(3);
     });
     engine().open(_a4).then(this, [&](PdfOpenResult) { record(4); });
-    engine().permissions(opened.document).then(this, [&](std::optional<quint32>) { record(5); });
+    engine().permissions(opened.document).then(this, [&](PdfPermissions) { record(5); });
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 6, 60000);
     QCOMPARE(finished, (QList<int>{0, 3, 4, 1, 2, 5}));
     for (QThread* thread : continuationThreads)
@@ -863,17 +864,16 @@ void TestPdfEngine::permissionWord()
     }
     const PdfOpenResult opened = openOrFail(path);
     QVERIFY(opened.document);
-    QFuture<std::optional<quint32>> reading = engine().permissions(opened.document);
+    QFuture<PdfPermissions> reading = engine().permissions(opened.document);
     AWAIT(reading);
-    const std::optional<quint32> word = reading.result();
+    const PdfPermissions permissions = reading.result();
 #ifndef ORVALIS_HAVE_QPDF
-    if (encrypted)
-        QSKIP("built without the qpdf library");
+    QSKIP("built without the qpdf library");
 #endif
-    QCOMPARE(word.has_value(), encrypted);
-    if (word) {
-        QCOMPARE((*word & 4u) != 0, printBit);
-        QCOMPARE((*word & 16u) != 0, extractBit);
+    QCOMPARE(permissions.kind, encrypted ? PdfPermissions::Kind::Word : PdfPermissions::Kind::NotEncrypted);
+    if (encrypted) {
+        QCOMPARE((permissions.word & 4u) != 0, printBit);
+        QCOMPARE((permissions.word & 16u) != 0, extractBit);
     }
 }
 
@@ -906,7 +906,7 @@ void TestPdfEngine::structureDescribesTheFileAsOpened()
     const PdfOpenResult opened = openOrFail(path);
     QVERIFY(opened.document);
     if (readBefore) {
-        QFuture<std::optional<quint32>> reading = engine().permissions(opened.document);
+        QFuture<PdfPermissions> reading = engine().permissions(opened.document);
         AWAIT(reading);
         QCOMPARE(firstPageRotation(opened.document), 90);
     }
@@ -928,7 +928,7 @@ void TestPdfEngine::structureDescribesTheFileAsOpened()
         QVERIFY(QFile::rename(replacement, path));
     }
 
-    QFuture<std::optional<quint32>> reading = engine().permissions(opened.document);
+    QFuture<PdfPermissions> reading = engine().permissions(opened.document);
     AWAIT(reading);
     QFuture<QList<PdfPageInfo>> infos = engine().readPageInfos(opened.document, 0, 0);
     AWAIT(infos);
@@ -936,15 +936,15 @@ void TestPdfEngine::structureDescribesTheFileAsOpened()
     const PdfPageInfo first = infos.result().first();
     if (change == "rewrite") {
         // The file that was opened is gone: what was read before is still known, a page's
-        // size cannot be read any more.
-        QCOMPARE(reading.result().has_value(), readBefore);
+        // size cannot be read any more, and permissions never read are unknown, not absent.
+        QCOMPARE(reading.result().kind, readBefore ? PdfPermissions::Kind::Word : PdfPermissions::Kind::Unknown);
         if (readBefore)
-            QCOMPARE(*reading.result() & 16u, 0u);
+            QCOMPARE(reading.result().word & 16u, 0u);
         QVERIFY(!first.known);
         return;
     }
-    QVERIFY(reading.result().has_value());
-    QCOMPARE(*reading.result() & 16u, 0u);
+    QCOMPARE(reading.result().kind, PdfPermissions::Kind::Word);
+    QCOMPARE(reading.result().word & 16u, 0u);
     QVERIFY(first.known);
     QCOMPARE(first.rotation, 90);
 }
@@ -1062,13 +1062,46 @@ void TestPdfEngine::aPageSizeBatchGivesWayToAPageImage()
         QVERIFY2(read.size() < pages, qPrintable(QString::number(read.size())));
 }
 
+// A copy reads the pages it covers without boxes. With batches of one page each (no time for
+// more), the engine asks for the rest itself and answers every page once, each the text read
+// with boxes, up to the last page there is.
+void TestPdfEngine::plainTextsAreTheTextsWithoutBoxes()
+{
+    const int pages = 5;
+    const QString path = _fixtures.uniform(QStringLiteral("five.pdf"), pages);
+    QVERIFY(!path.isEmpty());
+    PdfEngine::Options pageByPage;
+    pageByPage.plainTextBatchMs = 0;
+    PdfEngine engine(pageByPage);
+    QFuture<PdfOpenResult> opening = engine.open(path);
+    AWAIT(opening);
+    const PdfDocumentRef document = opening.result().document;
+    QVERIFY(document);
+    QFuture<QStringList> reading = engine.readPlainTexts(document, 1, pages + 10);
+    AWAIT(reading);
+    const QStringList texts = reading.result();
+    QCOMPARE(texts.size(), pages - 1);
+    for (int page = 1; page < pages; ++page) {
+        QFuture<PdfPageText> withBoxes = engine.readText(document, page);
+        AWAIT(withBoxes);
+        QCOMPARE(texts[page - 1], withBoxes.result().text);
+        QVERIFY2(texts[page - 1].contains(PdfFixtures::pageLabel(page)), qPrintable(texts[page - 1]));
+    }
+    QFuture<QStringList> pastTheEnd = engine.readPlainTexts(document, pages, pages + 3);
+    QFuture<QStringList> none = engine.readPlainTexts(PdfDocumentRef(), 0, 3);
+    AWAIT(pastTheEnd);
+    AWAIT(none);
+    QVERIFY(pastTheEnd.result().isEmpty());
+    QVERIFY(none.result().isEmpty());
+}
+
 void TestPdfEngine::requestsWithoutADocumentFinishEmpty()
 {
     const PdfDocumentRef none;
     QFuture<QList<PdfPageInfo>> infos = engine().readPageInfos(none, 0);
     QFuture<QImage> image = engine().render(none, 0, QSize(10, 10), {}, makeCancelFlag());
     QFuture<PdfPageText> text = engine().readText(none, 0);
-    QFuture<std::optional<quint32>> word = engine().permissions(none);
+    QFuture<PdfPermissions> word = engine().permissions(none);
     AWAIT(infos);
     AWAIT(image);
     AWAIT(text);
@@ -1076,7 +1109,7 @@ void TestPdfEngine::requestsWithoutADocumentFinishEmpty()
     QVERIFY(infos.result().isEmpty());
     QVERIFY(image.result().isNull());
     QVERIFY(text.result().text.isEmpty());
-    QVERIFY(!word.result().has_value());
+    QCOMPARE(word.result().kind, PdfPermissions::Kind::Unknown);
 }
 
 void TestPdfEngine::shutDownClosesDocumentsAndALaterRequestRestarts()

@@ -105,7 +105,7 @@ void TestPdfEngineCorpus::everyRequestOnRealFilesFinishes()
             QVERIFY2(finishes(text), name);
             QCOMPARE(text.result().chars.size(), text.result().text.size());
         }
-        QFuture<std::optional<quint32>> permissions = engine.permissions(result.document);
+        QFuture<PdfPermissions> permissions = engine.permissions(result.document);
         QVERIFY2(finishes(permissions), name);
         if (timer.elapsed() > 2000)
             qInfo("%s took %lld ms", name.constData(), timer.elapsed());

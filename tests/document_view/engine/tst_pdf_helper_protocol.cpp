@@ -20,6 +20,7 @@
 using namespace pdf_helper_protocol;
 
 Q_DECLARE_METATYPE(pdf_helper_protocol::Operation)
+Q_DECLARE_METATYPE(PdfPermissions)
 
 namespace {
 
@@ -65,7 +66,16 @@ Answer permissionsAnswer()
 {
     Answer answer;
     answer.serial = 45;
-    answer.permissions = 0xFFFFF0C4u;
+    answer.permissions = PdfPermissions::of(0xFFFFF0C4u);
+    return answer;
+}
+
+Answer plainTextsAnswer()
+{
+    Answer answer;
+    answer.serial = 46;
+    // A lone surrogate and a line-end hyphen travel as they are.
+    answer.plainTexts = {QStringLiteral("Olá\n"), QString(), QString(QChar(0xD800)) + QChar(0xFFFE)};
     return answer;
 }
 
@@ -84,6 +94,8 @@ class TestPdfHelperProtocol : public QObject {
 
 private slots:
     void answersDecodeToWhatWasSent();
+    void permissionsDecodeToWhatWasSent_data();
+    void permissionsDecodeToWhatWasSent();
     void requestsDecodeToWhatWasSent();
     void malformedAnswersAreRefused_data();
     void malformedAnswersAreRefused();
@@ -118,13 +130,32 @@ void TestPdfHelperProtocol::answersDecodeToWhatWasSent()
     QCOMPARE(infos->pageInfos[0].size, QSizeF(595.5, 842));
     QVERIFY(!infos->pageInfos[1].known);
 
-    const std::optional<Answer> word = decodeAnswer(Operation::Permissions, encodeAnswer(Operation::Permissions, permissionsAnswer()));
-    QVERIFY(word && word->permissions);
-    QCOMPARE(*word->permissions, 0xFFFFF0C4u);
+    const std::optional<Answer> texts =
+        decodeAnswer(Operation::PlainTexts, encodeAnswer(Operation::PlainTexts, plainTextsAnswer()));
+    QVERIFY(texts);
+    QCOMPARE(texts->serial, 46u);
+    QCOMPARE(texts->plainTexts, plainTextsAnswer().plainTexts);
+}
+
+void TestPdfHelperProtocol::permissionsDecodeToWhatWasSent_data()
+{
+    QTest::addColumn<PdfPermissions>("permissions");
+    QTest::newRow("not encrypted") << PdfPermissions::notEncrypted();
+    QTest::newRow("a word") << PdfPermissions::of(0xFFFFF0C4u);
+    QTest::newRow("a word of nothing allowed") << PdfPermissions::of(0);
     // A document whose word could not be read says so, rather than "everything allowed".
-    const std::optional<Answer> unknown = decodeAnswer(Operation::Permissions, encodeAnswer(Operation::Permissions, Answer{}));
-    QVERIFY(unknown);
-    QVERIFY(!unknown->permissions);
+    QTest::newRow("unknown") << PdfPermissions::unknown();
+}
+
+void TestPdfHelperProtocol::permissionsDecodeToWhatWasSent()
+{
+    QFETCH(PdfPermissions, permissions);
+    Answer answer;
+    answer.permissions = permissions;
+    const std::optional<Answer> decoded = decodeAnswer(Operation::Permissions, encodeAnswer(Operation::Permissions, answer));
+    QVERIFY(decoded);
+    QCOMPARE(int(decoded->permissions.kind), int(permissions.kind));
+    QCOMPARE(decoded->permissions.word, permissions.word);
 }
 
 void TestPdfHelperProtocol::requestsDecodeToWhatWasSent()
@@ -151,6 +182,20 @@ void TestPdfHelperProtocol::requestsDecodeToWhatWasSent()
     open.name = QStringLiteral("relatório.pdf");
     QCOMPARE(descriptorCount(open), 1);
     QCOMPARE(decodeRequest(encodeRequest(open))->name, open.name);
+
+    Request texts;
+    texts.operation = Operation::PlainTexts;
+    texts.page = 3;
+    texts.lastPage = 351;
+    texts.budgetMs = 100;
+    const std::optional<Request> decodedTexts = decodeRequest(encodeRequest(texts));
+    QVERIFY(decodedTexts);
+    QCOMPARE(decodedTexts->page, 3);
+    QCOMPARE(decodedTexts->lastPage, 351);
+    QCOMPARE(decodedTexts->budgetMs, 100);
+    // A range that ends before it starts is no request.
+    texts.lastPage = 2;
+    QVERIFY(!decodeRequest(encodeRequest(texts)));
 }
 
 void TestPdfHelperProtocol::malformedAnswersAreRefused_data()
@@ -203,6 +248,22 @@ void TestPdfHelperProtocol::malformedAnswersAreRefused_data()
     });
     QTest::newRow("permission word beyond 32 bits") << Operation::Permissions << changed(Operation::Permissions, permissionsAnswer(), [](QCborMap& m) {
         m.insert(QStringLiteral("perm"), qint64(1) << 32);
+    });
+    // Without the word's place at all, the answer says nothing, which is not "unknown".
+    QTest::newRow("no permission word at all") << Operation::Permissions << changed(Operation::Permissions, permissionsAnswer(), [](QCborMap& m) {
+        m.remove(QStringLiteral("perm"));
+    });
+    QTest::newRow("permission word as text") << Operation::Permissions << changed(Operation::Permissions, permissionsAnswer(), [](QCborMap& m) {
+        m.insert(QStringLiteral("perm"), QStringLiteral("all"));
+    });
+    QTest::newRow("texts not a list") << Operation::PlainTexts << changed(Operation::PlainTexts, plainTextsAnswer(), [](QCborMap& m) {
+        m.insert(QStringLiteral("texts"), QByteArray("ab"));
+    });
+    QTest::newRow("a page's text as a text string") << Operation::PlainTexts << changed(Operation::PlainTexts, plainTextsAnswer(), [](QCborMap& m) {
+        m.insert(QStringLiteral("texts"), QCborArray{QStringLiteral("page")});
+    });
+    QTest::newRow("half a character in a page's text") << Operation::PlainTexts << changed(Operation::PlainTexts, plainTextsAnswer(), [](QCborMap& m) {
+        m.insert(QStringLiteral("texts"), QCborArray{QByteArray("abc")});
     });
 }
 

@@ -180,7 +180,7 @@ void TestTextSelection::rangesAcrossPages()
 void TestTextSelection::copiedTextJoinsPiecesWithoutSeparator()
 {
     const QList<PdfPageText> pages = {textOnly("First page.\n"), textOnly("Second page."), textOnly("Third.")};
-    const auto pageText = [&pages](int page) { return &pages[page]; };
+    const auto pageText = [&pages](int page) { return &pages[page].text; };
     // From "page." on the first page to "Th" on the third, dragged backwards.
     const TextSelection selection = TextSelection::between({2, 2}, {0, 6});
     QCOMPARE(selectedText(selection, 3, pageText), QString("page.\nSecond page.Th"));
@@ -197,7 +197,7 @@ void TestTextSelection::everythingRunsFromTheFirstToTheLastPageWithText()
     const TextSelection all = TextSelection::everything();
     QVERIFY(all.isAll());
     QVERIFY(!all.isEmpty());
-    QCOMPARE(selectedText(all, 5, [&pages](int page) { return &pages[page]; }), QString("Alpha omega"));
+    QCOMPARE(selectedText(all, 5, [&pages](int page) { return &pages[page].text; }), QString("Alpha omega"));
     const auto span = all.pageSpan(5);
     QCOMPARE(span.first, 0);
     QCOMPARE(span.second, 4);
@@ -206,7 +206,7 @@ void TestTextSelection::everythingRunsFromTheFirstToTheLastPageWithText()
 void TestTextSelection::nothingSelectedCopiesEmptyText()
 {
     const PdfPageText page = textOnly("Some text");
-    const auto pageText = [&page](int) { return &page; };
+    const auto pageText = [&page](int) { return &page.text; };
     QVERIFY(TextSelection().isEmpty());
     QCOMPARE(selectedText(TextSelection(), 1, pageText), QString());
     const TextSelection collapsed = TextSelection::between({0, 4}, {0, 4});

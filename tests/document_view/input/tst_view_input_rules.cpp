@@ -5,6 +5,7 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(ViewKeyAction)
+Q_DECLARE_METATYPE(PdfPermissions)
 
 class TestViewInputRules : public QObject {
     Q_OBJECT
@@ -72,24 +73,24 @@ void TestViewInputRules::keyTable()
 
 void TestViewInputRules::copyPermission_data()
 {
-    QTest::addColumn<bool>("hasWord");
-    QTest::addColumn<quint32>("word");
+    QTest::addColumn<PdfPermissions>("permissions");
     QTest::addColumn<bool>("allowed");
 
-    QTest::newRow("not encrypted") << false << quint32(0) << true;
-    QTest::newRow("everything allowed") << true << quint32(0xFFFFFFFC) << true;
-    QTest::newRow("copy bit (16) clear") << true << quint32(0xFFFFFFFC & ~16u) << false;
-    QTest::newRow("only the print bit (4) clear") << true << quint32(0xFFFFFFFC & ~4u) << true;
-    QTest::newRow("only the copy bit set") << true << quint32(16) << true;
-    QTest::newRow("nothing allowed") << true << quint32(0xFFFFF0C0) << false;
+    QTest::newRow("not encrypted") << PdfPermissions::notEncrypted() << true;
+    QTest::newRow("everything allowed") << PdfPermissions::of(0xFFFFFFFC) << true;
+    QTest::newRow("copy bit (16) clear") << PdfPermissions::of(0xFFFFFFFC & ~16u) << false;
+    QTest::newRow("only the print bit (4) clear") << PdfPermissions::of(0xFFFFFFFC & ~4u) << true;
+    QTest::newRow("only the copy bit set") << PdfPermissions::of(16) << true;
+    QTest::newRow("nothing allowed") << PdfPermissions::of(0xFFFFF0C0) << false;
+    // The module that reads the word did not load, or the file's structure did not parse.
+    QTest::newRow("unknown") << PdfPermissions::unknown() << false;
 }
 
 void TestViewInputRules::copyPermission()
 {
-    QFETCH(bool, hasWord);
-    QFETCH(quint32, word);
+    QFETCH(PdfPermissions, permissions);
     QFETCH(bool, allowed);
-    QCOMPARE(isCopyAllowed(hasWord ? std::optional<quint32>(word) : std::nullopt), allowed);
+    QCOMPARE(isCopyAllowed(permissions), allowed);
 }
 
 void TestViewInputRules::selectionMenuEntries_data()

@@ -344,11 +344,11 @@ void TestViewTextSelection::copyPermission()
     // The file really carries the word this row is about.
     const PdfOpenResult opened = testEngine().open(path).result();
     QVERIFY(opened.document);
-    const std::optional<quint32> word = testEngine().permissions(opened.document).result();
-    QVERIFY(word.has_value());
-    QCOMPARE(bool(*word & 16), copies);
+    const PdfPermissions permissions = testEngine().permissions(opened.document).result();
+    QCOMPARE(permissions.kind, PdfPermissions::Kind::Word);
+    QCOMPARE(bool(permissions.word & 16), copies);
     if (restrictions.contains("--print=none"))
-        QCOMPARE(*word & 4, 0u);
+        QCOMPARE(permissions.word & 4, 0u);
 
     view->setDocument(path, 1);
     QTRY_VERIFY(handle.viewReady());

@@ -1,10 +1,11 @@
 #include "e2e_test.h"
 
-bool EndToEndTest::launch(SystemLook look, const QStringList& arguments, const QStringList& environment)
+bool EndToEndTest::launch(SystemLook look, const QStringList& arguments, const QStringList& environment,
+                          const QString& program)
 {
     _endExpected = false;
     _app = std::make_unique<ViewerApp>();
-    return _app->start(look, arguments, environment);
+    return _app->start(look, arguments, environment, program);
 }
 
 qulonglong EndToEndTest::waitForDialogWindow()

@@ -23,8 +23,10 @@ class EndToEndTest : public QObject {
     Q_OBJECT
 protected:
     // Starts the viewer; failure() says why when it returns false.
-    // `environment` holds "NAME=value" entries added to the program's environment.
-    bool launch(SystemLook look, const QStringList& arguments = {}, const QStringList& environment = {});
+    // `environment` holds "NAME=value" entries added to the program's environment; `program` is
+    // a copy of the viewer to start instead of the built one.
+    bool launch(SystemLook look, const QStringList& arguments = {}, const QStringList& environment = {},
+                const QString& program = {});
     ViewerApp& app() { return *_app; }
     // The test ends the viewer itself, so its end is no failure.
     void expectTheViewerToEnd() { _endExpected = true; }

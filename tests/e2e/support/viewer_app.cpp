@@ -49,8 +49,10 @@ ViewerApp::~ViewerApp()
     }
 }
 
-bool ViewerApp::start(SystemLook look, const QStringList& arguments, const QStringList& extraEnvironment)
+bool ViewerApp::start(SystemLook look, const QStringList& arguments, const QStringList& extraEnvironment,
+                      const QString& program)
 {
+    const QString executable = program.isEmpty() ? QStringLiteral(ORVALIS_VIEWER_BINARY) : program;
     if (!AccessibilityTree::startBus(&_failure))
         return false;
 
@@ -70,9 +72,9 @@ bool ViewerApp::start(SystemLook look, const QStringList& arguments, const QStri
     _process = std::make_unique<QProcess>();
     _process->setProcessEnvironment(environment);
     _process->setProcessChannelMode(QProcess::MergedChannels);
-    _process->start(QStringLiteral(ORVALIS_VIEWER_BINARY), arguments);
+    _process->start(executable, arguments);
     if (!_process->waitForStarted(kStartTimeoutMs)) {
-        _failure = QStringLiteral("cannot start ") + QStringLiteral(ORVALIS_VIEWER_BINARY);
+        _failure = QStringLiteral("cannot start ") + executable;
         return false;
     }
     _tree = std::make_unique<AccessibilityTree>(_process->processId());

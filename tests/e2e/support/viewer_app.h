@@ -33,8 +33,9 @@ public:
 
     // Starts the program with `arguments` and `environment` ("NAME=value" entries added to the
     // desktop's) and waits until its window is shown, has the keyboard focus and publishes its
-    // toolbar.
-    bool start(SystemLook look, const QStringList& arguments = {}, const QStringList& environment = {});
+    // toolbar. `program` is the built orvalis-viewer unless given (a copy of it elsewhere).
+    bool start(SystemLook look, const QStringList& arguments = {}, const QStringList& environment = {},
+               const QString& program = {});
     // The program's helper processes (the PDF engine's), by process id.
     QList<qint64> helperProcessIds() const;
     QString failure() const { return _failure; }

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "task_wait.h"
+
+#include <QString>
+#include <QStringList>
+
+class OrvalisViewerApp;
+class PdfDocumentView;
+class PdfEngine;
+
+// The benchmark's window as a user meets it: a document opened through the controller and shown
+// until page 1 is drawn, and closed again until the engine has let go of it. Waits run the event
+// loop through the owner's TaskWait (whose afterTask the owner calls for every task); what did
+// not happen in time is noted.
+class ViewerSession {
+public:
+    ViewerSession(OrvalisViewerApp& viewer, PdfEngine& engine, TaskWait& wait);
+
+    PdfDocumentView* currentView() const;
+    // Opens `path` afresh and waits until page 1 is drawn, the view ready for commands and every
+    // page size known.
+    bool showFirstPage(const QString& path);
+    // Whether page `pageIndex` is in view and drawn as sharp as the screen needs.
+    bool isPageDrawn(int pageIndex) const;
+    void closeDocument();
+
+    QStringList& notes() { return _notes; }
+
+private:
+    OrvalisViewerApp& _viewer;
+    PdfEngine& _engine;
+    TaskWait& _wait;
+    QStringList _notes;
+};
