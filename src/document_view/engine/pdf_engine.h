@@ -38,6 +38,10 @@ public:
         QString helperProgram;
         // About how much engine time one batch of plain page texts takes (see readPlainTexts).
         int plainTextBatchMs = 100;
+        // How many files one helper opens before a fresh one takes over, at the next open: the
+        // PDF module keeps a little memory of every document it has loaded (a few hundred bytes
+        // to kilobytes), which only a new process gives back.
+        int opensBeforeRenewal = 500;
     };
 
     PdfEngine();

@@ -412,6 +412,7 @@ bool PdfEngineCore::ensureHelper(Completions& done)
         return false;
     }
     ++_helperStarts;
+    _opensInHelper = 0;
     _helperPid = started->processId();
     _channel = PdfHelperChannel(started->takeSocket());
     _helper = std::move(started);
@@ -452,6 +453,13 @@ void PdfEngineCore::dispatch(Completions& done)
         std::unique_ptr<Job> job = takeNextJob(done);
         if (!job)
             return;
+        if (isDueForRenewal(*job)) {
+            requeueFirst(std::move(job));
+            helperEnded(Ending::OnPurpose, done);
+            if (!ensureHelper(done))
+                return;
+            continue;
+        }
         // A document open before the helper was replaced is opened again in the new one first.
         if (job->operation != Operation::Open && !findDocument(job->documentId)->openInHelper) {
             const quint64 id = job->documentId;
@@ -461,6 +469,14 @@ void PdfEngineCore::dispatch(Completions& done)
         }
         send(std::move(job), done);
     }
+}
+
+// A helper that has opened its share of files is replaced before it opens another, while it
+// serves nothing.
+bool PdfEngineCore::isDueForRenewal(const Job& job) const
+{
+    return job.operation == Operation::Open && _options.opensBeforeRenewal > 0
+           && _opensInHelper >= _options.opensBeforeRenewal;
 }
 
 // The next job worth sending; jobs that need no helper any more are finished on the way.
@@ -517,6 +533,7 @@ void PdfEngineCore::send(std::unique_ptr<Job> job, Completions& done)
         flight.openedFile = std::move(file);
         flight.version = *version;
         descriptors.push_back(flight.openedFile.get());
+        ++_opensInHelper;
     }
     flight.job = std::move(job);
     flight.started.start();
@@ -544,6 +561,7 @@ void PdfEngineCore::sendReopen(quint64 id, Completions& done)
     flight.operation = Operation::Open;
     flight.reopening = id;
     flight.started.start();
+    ++_opensInHelper;
     _inFlight = std::move(flight);
     if (!_channel.send(encodeRequest(request), {document.file.get()}))
         helperEnded(Ending::BeforeServing, done);

@@ -127,6 +127,7 @@ private:
     void takeReleases();
     bool hasWork() const;
     bool ensureHelper(Completions& done);
+    bool isDueForRenewal(const Job& job) const;
     void answerOpensOfOpenDocuments(Completions& done);
     void dispatch(Completions& done);
     std::unique_ptr<Job> takeNextJob(Completions& done);
@@ -163,6 +164,7 @@ private:
     PdfHelperChannel _channel;
     quint64 _nextSerial = 1;
     int _deathsWhileIdle = 0;
+    int _opensInHelper = 0;  // files the running helper has opened, reopens included
     QString _unavailable;  // why no helper can be started, until new work is asked for
     bool _startWanted = false;
     bool _stopping = false;

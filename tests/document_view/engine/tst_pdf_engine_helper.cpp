@@ -55,6 +55,7 @@ private slots:
     void aPageThatEndsTheHelperTwiceIsGivenUp_data();
     void aPageThatEndsTheHelperTwiceIsGivenUp();
     void aKilledHelperIsReplacedAndItsDocumentsOpenedAgain();
+    void aHelperThatOpenedItsShareIsRenewedAtTheNextOpen();
     void aRenderUnderWayWhenTheHelperIsKilledIsAnsweredOnce();
     void anOpenThatEndsTheHelperTwiceFails();
     void theHelperIsLockedDown();
@@ -193,6 +194,42 @@ void TestPdfEngineHelper::aKilledHelperIsReplacedAndItsDocumentsOpenedAgain()
     QVERIFY(text.result().text.contains(PdfFixtures::pageLabel(1)));
     QVERIFY(processIsGone(first));
     QCOMPARE(engine.openDocumentCount(), 1);
+}
+
+// The PDF module keeps a little of every document it loads, so after its share of opens the
+// helper gives way to a fresh one, and the documents still open carry on there.
+void TestPdfEngineHelper::aHelperThatOpenedItsShareIsRenewedAtTheNextOpen()
+{
+    PdfEngine::Options options;
+    options.opensBeforeRenewal = 2;
+    PdfEngine engine(options);
+    const QString second = _fixtures.uniform(QStringLiteral("second.pdf"), 2);
+    const QString third = _fixtures.uniform(QStringLiteral("third.pdf"), 3);
+
+    QFuture<PdfOpenResult> first = engine.open(_pages);
+    AWAIT(first);
+    const PdfDocumentRef kept = first.result().document;
+    QVERIFY(kept);
+    const int starts = engine.helperStartCount();
+    const pid_t firstHelper = engine.helperProcessId();
+    QFuture<PdfOpenResult> again = engine.open(_pages);  // shared: no open in the helper
+    QFuture<PdfOpenResult> opening = engine.open(second);
+    AWAIT(opening);
+    QVERIFY(again.result().document && opening.result().document);
+    QCOMPARE(engine.helperStartCount(), starts);
+    QCOMPARE(engine.helperProcessId(), firstHelper);
+
+    QFuture<PdfOpenResult> third3 = engine.open(third);
+    AWAIT(third3);
+    QCOMPARE(third3.result().pageCount, 3);
+    QCOMPARE(engine.helperStartCount(), starts + 1);
+    QVERIFY(engine.helperProcessId() != firstHelper);
+    QTRY_VERIFY(processIsGone(firstHelper));
+
+    // The first document, opened in the helper that went, is drawn by the new one.
+    QFuture<QImage> image = engine.render(kept, 3, kSmall, {}, makeCancelFlag());
+    AWAIT(image);
+    QVERIFY(!image.result().isNull());
 }
 
 // The request the killed helper was serving goes to the one that replaces it; the answer comes
