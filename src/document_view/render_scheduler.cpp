@@ -20,8 +20,7 @@ RenderScheduler::RenderScheduler(DocumentEngine& engine, const DocumentNavigator
     _previewWaitTimer.setSingleShot(true);
     connect(&_previewWaitTimer, &QTimer::timeout, this, [this] { runPass(true); });
     _holdTimer.setSingleShot(true);
-    _holdTimer.setInterval(kPassHoldMs);
-    connect(&_holdTimer, &QTimer::timeout, this, &RenderScheduler::releasePasses);
+    connect(&_holdTimer, &QTimer::timeout, this, &RenderScheduler::onHoldTimeout);
 }
 
 RenderScheduler::~RenderScheduler()
@@ -72,7 +71,18 @@ void RenderScheduler::holdPasses()
         _passTimer.stop();
         _passWanted = true;
     }
-    _holdTimer.start();
+    _heldSinceMs = _clock();
+    _holdTimer.start(kPassHoldMs);
+}
+
+// The hold's limit is judged on the scheduler's clock; the timer only comes back to look.
+void RenderScheduler::onHoldTimeout()
+{
+    const qint64 leftMs = _heldSinceMs + kPassHoldMs - _clock();
+    if (leftMs > 0)
+        _holdTimer.start(static_cast<int>(qMin<qint64>(leftMs, kPassHoldMs)));
+    else
+        releasePasses();
 }
 
 void RenderScheduler::releasePasses()

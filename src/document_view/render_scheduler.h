@@ -71,7 +71,7 @@ public:
     // layout that holds the page, as a change of the page's size releases it.
     void adoptFirstPageImage(const PdfFirstPageImage& first);
 
-    // Passes wait until releasePasses(), or kPassHoldMs at most: while the view draws its first
+    // Passes wait until releasePasses(), or kPassHoldMs at most on the clock: while the view draws its first
     // frame with an adopted image, more work on the engine would only take the processor from it.
     void holdPasses();
     void releasePasses();
@@ -110,6 +110,7 @@ private:
     void requestPartial(int pageIndex, const QRectF& visiblePart, double scale);
     void onPartial(int pageIndex, const PdfCancelFlag& flag, const PagePartPlan& plan, const QImage& image);
     void holdPartial(PageImages& images, const PagePartPlan& plan, const QImage& image);
+    void onHoldTimeout();
     void keepWithinBudget();
     void release(const HeldPageImage& image);
     void noteArrival();
@@ -130,5 +131,6 @@ private:
     QTimer _previewWaitTimer;
     QTimer _holdTimer;
     bool _passWanted = false;  // a pass was asked for while passes were held
+    qint64 _heldSinceMs = 0;
     qint64 _peakBytes = 0;
 };

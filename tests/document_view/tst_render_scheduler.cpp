@@ -513,19 +513,24 @@ void TestRenderScheduler::heldPassesWaitForTheFirstFrame()
     scheduler->holdPasses();
     if (passAsked)
         scheduler->schedulePass();
-    QTest::qWait(30);
+    // However long the machine takes meanwhile, the hold lasts until its time has passed on the
+    // scheduler's clock.
+    now += RenderScheduler::kPassHoldMs - 1;
+    QTest::qWait(RenderScheduler::kPassHoldMs + 30);  // the timer comes back to look meanwhile
     QVERIFY(engine->renders.isEmpty());
     QVERIFY(scheduler->arePassesHeld());
     if (releasedByTheView)
         scheduler->releasePasses();
+    else
+        now += 1;
+    QTRY_VERIFY(!scheduler->arePassesHeld());
+    QCoreApplication::processEvents();
     if (rendersAfter) {
-        QTRY_VERIFY_WITH_TIMEOUT(!engine->renders.isEmpty(), RenderScheduler::kPassHoldMs * 3);
+        QTRY_VERIFY(!engine->renders.isEmpty());
         QCOMPARE(pendingPages(false), QList<int>{0});
     } else {
-        QTest::qWait(RenderScheduler::kPassHoldMs + 30);
         QVERIFY(engine->renders.isEmpty());
     }
-    QVERIFY(!scheduler->arePassesHeld());
 }
 
 QTEST_MAIN(TestRenderScheduler)
