@@ -57,15 +57,29 @@ DocumentRun::~DocumentRun()
     _application.setObserver(nullptr);
 }
 
-DocumentFigures DocumentRun::run(const BenchmarkCase& benchmarkCase)
+// Every run starts from no document and opens its own.
+void DocumentRun::startRun(const BenchmarkCase& benchmarkCase)
 {
     _figures = DocumentFigures();
     _figures.name = benchmarkCase.name;
     _actualSizeStartNs = -1;
     _scrollStartNs = -1;
     closeDocument();
-
     open(benchmarkCase);
+}
+
+DocumentFigures DocumentRun::finishRun()
+{
+    _phase = Phase::Idle;
+    _heartbeat.stop();
+    if (_view)
+        _figures.peakImageBytes = std::max(_figures.peakImageBytes, _view->peakImageBytes());
+    return _figures;
+}
+
+DocumentFigures DocumentRun::run(const BenchmarkCase& benchmarkCase)
+{
+    startRun(benchmarkCase);
     if (_view && _figures.firstSharpMs >= 0 && benchmarkCase.zoomToActualSize)
         zoomToActualSize();
     _figures.openingStallMs = _heartbeat.longestStallMs();
@@ -73,46 +87,23 @@ DocumentFigures DocumentRun::run(const BenchmarkCase& benchmarkCase)
         scrollThrough();
         measureRestingPaint();
     }
-
-    _phase = Phase::Idle;
-    _heartbeat.stop();
-    if (_view)
-        _figures.peakImageBytes = std::max(_figures.peakImageBytes, _view->peakImageBytes());
-    return _figures;
+    return finishRun();
 }
 
 DocumentFigures DocumentRun::runPaced(const BenchmarkCase& benchmarkCase, double screensPerSecond, double seconds)
 {
-    _figures = DocumentFigures();
-    _figures.name = benchmarkCase.name;
+    startRun(benchmarkCase);
     _figures.paceScreensPerSecond = screensPerSecond;
-    _actualSizeStartNs = -1;
-    _scrollStartNs = -1;
-    closeDocument();
-
-    open(benchmarkCase);
     _figures.openingStallMs = _heartbeat.longestStallMs();
     if (_view && _view->isLaidOut())
         scrollAtPace(screensPerSecond, seconds);
-
-    _phase = Phase::Idle;
-    _heartbeat.stop();
-    if (_view)
-        _figures.peakImageBytes = std::max(_figures.peakImageBytes, _view->peakImageBytes());
-    return _figures;
+    return finishRun();
 }
 
 DocumentFigures DocumentRun::openOnly(const BenchmarkCase& benchmarkCase)
 {
-    _figures = DocumentFigures();
-    _figures.name = benchmarkCase.name;
-    _actualSizeStartNs = -1;
-    _scrollStartNs = -1;
-    closeDocument();
-    open(benchmarkCase);
-    _phase = Phase::Idle;
-    _heartbeat.stop();
-    return _figures;
+    startRun(benchmarkCase);
+    return finishRun();
 }
 
 void DocumentRun::closeDocument()

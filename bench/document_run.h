@@ -100,6 +100,8 @@ public:
     void delivered(const DeliveredEvent& event) override;
 
 private:
+    void startRun(const BenchmarkCase& benchmarkCase);
+    DocumentFigures finishRun();
     enum class Phase { Idle, Opening, Scrolling };
 
     void closeDocument();
