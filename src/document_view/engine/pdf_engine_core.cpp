@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QThread>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -86,8 +87,7 @@ void PdfEngineCore::start()
     if (_stopping)
         return;
     _startWanted = true;
-    if (!_thread.joinable())
-        _thread = std::thread([this] { run(); });
+    startThreadIfNeeded();
     wake();
 }
 
@@ -138,6 +138,18 @@ void PdfEngineCore::wake()
         [[maybe_unused]] const ssize_t written = ::write(_wakeWrite.get(), &byte, 1);
 }
 
+void PdfEngineCore::startThreadIfNeeded()
+{
+    if (_thread.joinable())
+        return;
+    // The engine's thread uses the toolkit's objects (the request encoder writes into one). The
+    // toolkit takes the first thread that does as the program's main thread, and the program
+    // starts its engine before its application exists: the thread that will run the
+    // application makes itself known to the toolkit first.
+    QThread::currentThread();
+    _thread = std::thread([this] { run(); });
+}
+
 void PdfEngineCore::post(std::unique_ptr<Job> job)
 {
     std::lock_guard lock(_mutex);
@@ -146,8 +158,7 @@ void PdfEngineCore::post(std::unique_ptr<Job> job)
     _unavailable.clear();
     _deathsWhileIdle = 0;
     _queues[size_t(job->priority)].push_back(std::move(job));
-    if (!_thread.joinable())
-        _thread = std::thread([this] { run(); });
+    startThreadIfNeeded();
     wake();
 }
 

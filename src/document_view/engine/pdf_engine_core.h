@@ -120,6 +120,7 @@ private:
     std::optional<QImage> takeFirstDraw(const Job& job);
     std::shared_ptr<QPromise<QImage>> joinRender(const Job& job, const PdfCancelFlag& cancel);
     void wake();
+    void startThreadIfNeeded();  // with _mutex held
     void release(quint64 id);
 
     // On the engine's thread, with the mutex held unless said otherwise.
