@@ -77,6 +77,11 @@ pid_t PdfEngine::helperProcessId() const
     return _core ? _core->helperProcessId() : 0;
 }
 
+pid_t PdfEngine::standbyHelperProcessId() const
+{
+    return _core ? _core->standbyHelperProcessId() : 0;
+}
+
 QFuture<PdfOpenResult> PdfEngine::open(const QString& path, PdfFirstPagePlanner firstPage)
 {
     Q_ASSERT(isOnUiThread());

@@ -33,6 +33,10 @@ public:
         // has been closed or replaced (no one can use it any more, and the next file waits).
         int unwantedRenderGraceMs = 150;
         int closedDocumentRenderGraceMs = 30;
+        // How long a render may run before a second helper is started beside it, ready to take
+        // over at once should that render have to be stopped. The spare is ended once the
+        // engine has nothing left to do.
+        int standbyHelperAfterMs = 100;
         // The helper program to start; empty for the one installed beside the program. Tests
         // use it to run a helper copied away from the modules it loads.
         QString helperProgram;
@@ -110,6 +114,7 @@ public:
     // How many helpers have been started, and the running one's process (for tests).
     int helperStartCount() const;
     pid_t helperProcessId() const;
+    pid_t standbyHelperProcessId() const;  // 0 when no spare is standing by
 
     // Ends the helper at once, without waiting for what it is doing, and closes every
     // document; requests still waiting end without a result. A later request starts anew.

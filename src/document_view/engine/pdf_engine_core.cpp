@@ -123,6 +123,7 @@ void PdfEngineCore::stop()
         _channel.close();
         _helper.reset();
         _nextHelper.reset();
+        _standbyPid = 0;
         _documents.clear();
         _idByKey.clear();
         _openCount = 0;
@@ -364,6 +365,7 @@ void PdfEngineCore::run()
             if (socket >= 0 && socket == _channel.descriptor() && (watched[1].revents & (POLLIN | POLLHUP | POLLERR)))
                 readAnswers(done);
             stopUnwantedRender(done);
+            keepStandbyHelper();
         }
         for (std::function<void()>& completion : done)
             completion();
@@ -414,10 +416,10 @@ bool PdfEngineCore::ensureHelper(Completions& done)
         return false;
     QString error;
     std::optional<PdfHelperProcess> started = std::exchange(_nextHelper, std::nullopt);
+    _nextHelperIsStandby = false;
+    _standbyPid = 0;
     if (!started)
-        started = PdfHelperProcess::start(
-            _options.helperProgram.isEmpty() ? PdfHelperProcess::executablePath() : _options.helperProgram,
-            _options.helperEnvironment, error);
+        started = startHelper(error);
     if (!started) {
         failEverything(error, done);
         return false;
@@ -773,6 +775,37 @@ void PdfEngineCore::stopUnwantedRender(Completions& done)
     qCDebug(lcPdfEngine) << "stopping an unwanted render of page" << _inFlight->job->page << "after"
                          << _inFlight->started.elapsed() << "ms";
     helperEnded(Ending::OnPurpose, done);
+}
+
+std::optional<PdfHelperProcess> PdfEngineCore::startHelper(QString& error) const
+{
+    return PdfHelperProcess::start(
+        _options.helperProgram.isEmpty() ? PdfHelperProcess::executablePath() : _options.helperProgram,
+        _options.helperEnvironment, error);
+}
+
+// Starting a helper takes tens of milliseconds (loading the engine, listing the fonts, locking
+// itself down). A render that has run long is the one most likely to be stopped, so a spare is
+// started beside it and the next request does not wait for a start; with nothing left to do,
+// the spare is ended.
+void PdfEngineCore::keepStandbyHelper()
+{
+    if (!hasWork()) {
+        if (_nextHelperIsStandby) {
+            _nextHelper->end();
+            _nextHelper.reset();
+            _nextHelperIsStandby = false;
+            _standbyPid = 0;
+        }
+        return;
+    }
+    if (_nextHelper || !_helper || !_inFlight || _inFlight->operation != Operation::Render
+        || _inFlight->started.elapsed() < _options.standbyHelperAfterMs)
+        return;
+    QString error;
+    _nextHelper = startHelper(error);
+    _nextHelperIsStandby = _nextHelper.has_value();
+    _standbyPid = _nextHelper ? _nextHelper->processId() : 0;
 }
 
 void PdfEngineCore::helperEnded(Ending ending, Completions& done)

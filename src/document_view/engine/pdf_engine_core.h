@@ -45,6 +45,7 @@ public:
     int openDocumentCount() const { return _openCount.load(); }
     int renderCount() const { return _renderCount.load(); }
     int helperStartCount() const { return _helperStarts.load(); }
+    pid_t standbyHelperProcessId() const { return _standbyPid.load(); }
     int rendersSent() const { return _rendersSent.load(); }
     pid_t helperProcessId() const { return _helperPid.load(); }
 
@@ -142,6 +143,8 @@ private:
     bool finishRender(const Answer& answer, std::vector<UniqueFd>& descriptors, Completions& done);
     bool finishPlainTexts(const Answer& answer, Completions& done);
     void stopUnwantedRender(Completions& done);
+    void keepStandbyHelper();
+    std::optional<PdfHelperProcess> startHelper(QString& error) const;
     // How a helper ended: ended here because its render was unwanted, while it served a
     // request (a fault of that request), or before it got to serve one.
     enum class Ending { OnPurpose, WhileServing, BeforeServing };
@@ -162,6 +165,7 @@ private:
     QHash<QString, quint64> _idByKey;
     std::optional<PdfHelperProcess> _helper;
     std::optional<PdfHelperProcess> _nextHelper;  // started beforehand, takes over first
+    bool _nextHelperIsStandby = false;            // started beside a long render
     PdfHelperChannel _channel;
     quint64 _nextSerial = 1;
     int _deathsWhileIdle = 0;
@@ -182,4 +186,5 @@ private:
     std::atomic<int> _helperStarts{0};
     std::atomic<int> _rendersSent{0};
     std::atomic<pid_t> _helperPid{0};
+    std::atomic<pid_t> _standbyPid{0};
 };

@@ -52,6 +52,8 @@ private slots:
     void anUnwantedSlowRenderIsStopped_data();
     void anUnwantedSlowRenderIsStopped();
     void aWantedSlowRenderRunsToItsEnd();
+    void aSpareHelperTakesOverFromALongRender();
+    void theSpareHelperEndsWhenTheEngineIsIdle();
     void aPageThatEndsTheHelperTwiceIsGivenUp_data();
     void aPageThatEndsTheHelperTwiceIsGivenUp();
     void aKilledHelperIsReplacedAndItsDocumentsOpenedAgain();
@@ -131,6 +133,51 @@ void TestPdfEngineHelper::aWantedSlowRenderRunsToItsEnd()
     QVERIFY(!slow.result().isNull());
     QVERIFY(!next.result().isNull());
     QCOMPARE(engine->helperStartCount(), startsBefore);
+}
+
+// A render that has run long is the one most likely to be stopped: a spare helper starts beside
+// it, and it is the spare, already started, that serves the next page once the long render is.
+void TestPdfEngineHelper::aSpareHelperTakesOverFromALongRender()
+{
+    const auto engine = engineWithFaults("slow@1:60000");
+    QFuture<PdfOpenResult> opening = engine->open(_pages);
+    AWAIT(opening);
+    const PdfDocumentRef document = opening.result().document;
+    QCOMPARE(engine->standbyHelperProcessId(), 0);
+
+    const PdfCancelFlag slowFlag = makeCancelFlag();
+    QFuture<QImage> slow = engine->render(document, 1, kSmall, {}, slowFlag);
+    QTRY_VERIFY(engine->standbyHelperProcessId() != 0);
+    const pid_t spare = engine->standbyHelperProcessId();
+    const pid_t serving = engine->helperProcessId();
+    QVERIFY(spare != serving);
+
+    slowFlag->store(true);
+    QFuture<QImage> next = engine->render(document, 2, kSmall, {}, makeCancelFlag());
+    QVERIFY2(finishes(next, 20000), "the page asked for next waited for the unwanted one");
+    QVERIFY(!next.result().isNull());
+    QCOMPARE(engine->helperProcessId(), spare);
+    QCOMPARE(engine->standbyHelperProcessId(), 0);
+    QTRY_VERIFY(processIsGone(serving));
+}
+
+// A long render that is wanted runs to its end in the helper that began it; the spare started
+// meanwhile goes once the engine has nothing left to do.
+void TestPdfEngineHelper::theSpareHelperEndsWhenTheEngineIsIdle()
+{
+    const auto engine = engineWithFaults("slow@1:3000");
+    QFuture<PdfOpenResult> opening = engine->open(_pages);
+    AWAIT(opening);
+    const pid_t serving = engine->helperProcessId();
+    QFuture<QImage> slow = engine->render(opening.result().document, 1, kSmall, {}, makeCancelFlag());
+    QTRY_VERIFY(engine->standbyHelperProcessId() != 0);
+    const pid_t spare = engine->standbyHelperProcessId();
+
+    AWAIT(slow);
+    QVERIFY(!slow.result().isNull());
+    QTRY_VERIFY(processIsGone(spare));
+    QCOMPARE(engine->standbyHelperProcessId(), 0);
+    QCOMPARE(engine->helperProcessId(), serving);
 }
 
 void TestPdfEngineHelper::aPageThatEndsTheHelperTwiceIsGivenUp_data()
