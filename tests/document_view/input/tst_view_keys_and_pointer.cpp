@@ -85,10 +85,13 @@ private slots:
     void pinchZoomsAboutThePointer_data();
     void pinchZoomsAboutThePointer();
     void flickGlidesOnAndStops();
+    void aPauseBeforeTheReleaseStopsTheContent();
     void flickAgainstTheTopStaysClamped();
 
 private:
     void openTenPages();
+    void dragWithSteppedClock(QPoint from, QPoint step);
+    bool glideEndsAsTheClockRuns();
     void zoomInOnce();
     void clickBlank();
     QPointF documentPointAt(QPointF viewPosition) const
@@ -102,6 +105,7 @@ private:
     DocumentViewHandle handle;
     std::unique_ptr<PageStandIn> host;
     PdfDocumentView* view = nullptr;
+    qint64 now = 0;  // the view's clock in the tests that step it
 };
 
 void TestViewKeysAndPointer::initTestCase()
@@ -516,38 +520,62 @@ void TestViewKeysAndPointer::pinchZoomsAboutThePointer()
     QCOMPARE(QApplication::focusWidget(), view);
 }
 
+// A drag of five moves, 8 ms apart on the view's clock, and the release right after the last.
+// The clock is stepped here, so the pace does not depend on how busy the machine is.
+void TestViewKeysAndPointer::dragWithSteppedClock(QPoint from, QPoint step)
+{
+    view->setClockForTesting([this] { return now; });
+    QPoint at = from;
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at);
+    for (int i = 0; i < 5; ++i) {
+        now += 8;
+        at += step;
+        QTest::mouseMove(view, at);
+    }
+}
+
+// Each look moves the view's clock one frame on; the glide's timer reads it.
+bool TestViewKeysAndPointer::glideEndsAsTheClockRuns()
+{
+    now += 16;
+    return !view->isGliding();
+}
+
 void TestViewKeysAndPointer::flickGlidesOnAndStops()
 {
     openTenPages();
-    QPoint at(500, 700);
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at);
-    for (int i = 0; i < 5; ++i) {
-        QTest::qWait(8);
-        at -= QPoint(0, 60);
-        QTest::mouseMove(view, at);
-    }
+    const QPoint step(0, -60);
+    dragWithSteppedClock(QPoint(500, 700), step);
     const double draggedTo = visible().top();
     QVERIFY(draggedTo > 0);  // the content followed the pointer up
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(500, 700) + 5 * step);
     QVERIFY(view->isGliding());
-    QTRY_VERIFY_WITH_TIMEOUT(!view->isGliding(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(glideEndsAsTheClockRuns(), 20000);
     // It went on in the same direction, and no further than the document allows.
     QVERIFY(visible().top() > draggedTo);
     QVERIFY(visible().bottom() <= view->navigator().layout().documentSize().height() + 1e-6);
 }
 
+// A release that comes long after the last move is no flick.
+void TestViewKeysAndPointer::aPauseBeforeTheReleaseStopsTheContent()
+{
+    openTenPages();
+    const QPoint step(0, -60);
+    dragWithSteppedClock(QPoint(500, 700), step);
+    const double draggedTo = visible().top();
+    now += 200;
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(500, 700) + 5 * step);
+    QVERIFY(!view->isGliding());
+    QCOMPARE(visible().top(), draggedTo);
+}
+
 void TestViewKeysAndPointer::flickAgainstTheTopStaysClamped()
 {
     openTenPages();
-    QPoint at(500, 200);
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at);
-    for (int i = 0; i < 5; ++i) {
-        QTest::qWait(8);
-        at += QPoint(0, 60);
-        QTest::mouseMove(view, at);
-    }
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at);
-    QTRY_VERIFY(!view->isGliding());
+    const QPoint step(0, 60);
+    dragWithSteppedClock(QPoint(500, 200), step);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(500, 200) + 5 * step);
+    QTRY_VERIFY_WITH_TIMEOUT(glideEndsAsTheClockRuns(), 20000);
     QCOMPARE(visible().top(), 0.0);
 }
 
