@@ -143,17 +143,21 @@ private slots:
         QVERIFY(!viewer::topPageMark(app().grab(), document));
     }
 
-    // Quitting while page 1 never finishes drawing: the program and its helper end at once.
+    // Quitting while page 1 never finishes drawing: the program, its helper and the spare
+    // helper started beside the long render all end at once.
     void quittingWhileAPageNeverEnds()
     {
         QVERIFY2(openTwelvePages({faults(QStringLiteral("hang@0"))}), qPrintable(failure()));
-        const qint64 helper = onlyHelper();
-        QVERIFY(helper > 0);
+        QList<qint64> helpers;
+        E2E_WAIT((helpers = app().helperProcessIds()).size() == 2, "the helper drawing page 1 and a spare beside it");
+        for (const qint64 helper : helpers)
+            E2E_WAIT(isLockedDown(helper), "every helper locked down");
         QVERIFY(app().clickNode(viewer::kMenuButton, QStringLiteral("push button")));
         expectTheViewerToEnd();
         QVERIFY(app().clickNode(QStringLiteral("Sair do Aplicativo"), QStringLiteral("menu item")));
         QCOMPARE(app().waitForEnd(), std::optional<int>(0));
-        QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1/stat").arg(helper)));
+        for (const qint64 helper : helpers)
+            QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1/stat").arg(helper)));
     }
 };
 
