@@ -34,7 +34,8 @@ struct PageImages {
 // Every page's images, with their byte total.
 class PageImageCache {
 public:
-    PageImages& at(int pageIndex) { return _pages[pageIndex]; }
+    // The page's entry, made empty if it has none yet.
+    PageImages& entryFor(int pageIndex) { return _pages[pageIndex]; }
     const PageImages* find(int pageIndex) const;
     PageImages* findMutable(int pageIndex);
     QList<int> pageIndices() const { return _pages.keys(); }

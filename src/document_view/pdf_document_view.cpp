@@ -21,7 +21,7 @@ constexpr int kFrameMs = 16;
 
 PdfDocumentView::PdfDocumentView(DocumentEngine& engine, QWidget* parent)
     : QWidget(parent), _engine(engine), _fileWatch([this] { return nowMs(); }),
-      _renderer(engine, _navigator, [this] { return renderConditions(); }, [this] { return nowMs(); }),
+      _scheduler(engine, _navigator, [this] { return renderConditions(); }, [this] { return nowMs(); }),
       _texts(engine)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -38,10 +38,10 @@ PdfDocumentView::PdfDocumentView(DocumentEngine& engine, QWidget* parent)
     _glideTimer.setInterval(kFrameMs);
     _glideTimer.setTimerType(Qt::PreciseTimer);
     connect(&_glideTimer, &QTimer::timeout, this, &PdfDocumentView::onGlideFrame);
-    connect(&_renderer, &RenderScheduler::imagesChanged, this, qOverload<>(&QWidget::update));
-    connect(&_renderer, &RenderScheduler::previewArrived, &_texts, &PageTextStore::requestPermissions);
+    connect(&_scheduler, &RenderScheduler::imagesChanged, this, qOverload<>(&QWidget::update));
+    connect(&_scheduler, &RenderScheduler::previewArrived, &_texts, &PageTextStore::requestPermissions);
     connect(&_texts, &PageTextStore::textArrived, this, &PdfDocumentView::onPageTextArrived);
-    connect(&_renderer, &RenderScheduler::passFinished, this, &PdfDocumentView::readTextOfPagesInView);
+    connect(&_scheduler, &RenderScheduler::passFinished, this, &PdfDocumentView::readTextOfPagesInView);
     connect(&_fileWatch, &FileWatch::changeSettled, this, &PdfDocumentView::onFileChangeSettled);
 }
 
@@ -111,8 +111,8 @@ void PdfDocumentView::adoptFirstPageImage(const PdfFirstPageImage& first)
 {
     if (_state != State::Open || hasFirstPageImage())
         return;
-    _renderer.adoptFirstPageImage(first);
-    _renderer.holdPasses();
+    _scheduler.adoptFirstPageImage(first);
+    _scheduler.holdPasses();
     update();
 }
 
@@ -135,7 +135,7 @@ void PdfDocumentView::forgetDocument()
     _failureText.clear();
     delete _failureWidget;
     _navigator.reset();
-    _renderer.setDocument(nullptr);
+    _scheduler.setDocument(nullptr);
     _frameTimer.stop();
     stopGlide();
     _readyReportDue = false;
@@ -158,15 +158,15 @@ void PdfDocumentView::onOpened(const PdfOpenResult& result)
     }
     qCInfo(lcDocumentView) << "opened" << _path << "with" << result.pageCount << "pages";
     _document = result.document;
-    _renderer.setDocument(_document);
+    _scheduler.setDocument(_document);
     _texts.setDocument(_document);
     _state = State::Open;
     setPageCount(result, {});
     emit documentOpened();
     applyLayout();
     if (result.firstPageImage) {
-        _renderer.adoptFirstPageImage(*result.firstPageImage);
-        _renderer.holdPasses();
+        _scheduler.adoptFirstPageImage(*result.firstPageImage);
+        _scheduler.holdPasses();
     }
     tryFirstDisplay();
     readPageInfosSoon();
@@ -236,7 +236,7 @@ void PdfDocumentView::showNewVersion(const PdfOpenResult& result)
     const int oldPageCount = pageCount();
     ++_loadToken;  // page sizes on their way are the old file's
     _document = result.document;
-    _renderer.replaceDocument(_document);
+    _scheduler.replaceDocument(_document);
     _texts.setDocument(_document);
     _selection = TextSelection();
     _selectionBeforeClick = TextSelection();
@@ -319,7 +319,7 @@ void PdfDocumentView::applyLayout()
 {
     const DocumentLayout before = _navigator.layout();
     _navigator.setLayout(DocumentLayout(_pageSizes));
-    _renderer.layoutChanged(before);
+    _scheduler.layoutChanged(before);
 }
 
 // The first display fixes the zoom from the view's size. Inside a window that is not shown yet
@@ -404,10 +404,10 @@ void PdfDocumentView::queueReports()
     if (_reportQueued)
         return;
     _reportQueued = true;
-    QMetaObject::invokeMethod(this, &PdfDocumentView::sendPageChangedReport, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &PdfDocumentView::sendQueuedReports, Qt::QueuedConnection);
 }
 
-void PdfDocumentView::sendPageChangedReport()
+void PdfDocumentView::sendQueuedReports()
 {
     _reportQueued = false;
     if (_state != State::Open)
@@ -454,7 +454,7 @@ void PdfDocumentView::paintEvent(QPaintEvent* event)
             continue;
         const QRectF onScreen = transform.toScreen(pages[i]);
         paintPageShadow(painter, onScreen);
-        const PageImages* images = _renderer.images().find(i);
+        const PageImages* images = _scheduler.images().find(i);
         if (images && !images->preview.isNull())
             painter.drawImage(onScreen, images->preview);
         else
@@ -465,8 +465,8 @@ void PdfDocumentView::paintEvent(QPaintEvent* event)
         paintSelection(painter, i, onScreen);
     }
     // What the first frame shows is painted; the engine's next work can start.
-    if (_renderer.arePassesHeld())
-        _renderer.releasePasses();
+    if (_scheduler.arePassesHeld())
+        _scheduler.releasePasses();
 }
 
 void PdfDocumentView::showEvent(QShowEvent* event)
@@ -499,7 +499,7 @@ RenderConditions PdfDocumentView::renderConditions() const
 
 void PdfDocumentView::scheduleRenderPass()
 {
-    _renderer.schedulePass();
+    _scheduler.schedulePass();
 }
 
 // The text of the pages in view is read once their previews are there, so previews come first.
@@ -511,7 +511,7 @@ void PdfDocumentView::readTextOfPagesInView()
     const DocumentLayout& layout = _navigator.layout();
     const DocumentLayout::PageSpan span = layout.pagesAlongside(visible);
     for (int i = span.first; i < span.end; ++i) {
-        const PageImages* images = _renderer.images().find(i);
+        const PageImages* images = _scheduler.images().find(i);
         if (images && !images->preview.isNull() && layout.pageRect(i).intersects(visible))
             _texts.request(i);
     }

@@ -106,8 +106,8 @@ public:
     QWidget* failureWidget() const { return _failureWidget; }
     const DocumentNavigator& navigator() const { return _navigator; }
     int pageCount() const { return _document ? _document->pageCount() : 0; }
-    const PageImageCache& images() const { return _renderer.images(); }
-    qint64 peakImageBytes() const { return _renderer.peakBytes(); }
+    const PageImageCache& images() const { return _scheduler.images(); }
+    qint64 peakImageBytes() const { return _scheduler.peakBytes(); }
     bool allPageInfosKnown() const { return _nextUnknownPage >= pageCount(); }
 
     // True once the open document has been laid out at least once.
@@ -161,8 +161,9 @@ private:
     // queue the page-changed report and refresh the render requests.
     void afterTransformChange();
     void onFrame();
+    // The ready report, when due, then the page-changed report.
     void queueReports();
-    void sendPageChangedReport();
+    void sendQueuedReports();
 
     RenderConditions renderConditions() const;
     void scheduleRenderPass();
@@ -181,7 +182,9 @@ private:
     void onPageTextArrived();
     // The page under a view position (within the slop), or the nearest one along the column.
     std::optional<int> pageAt(QPointF viewPosition, bool nearest) const;
-    std::optional<TextCaret> caretAt(QPointF viewPosition);
+    // The caret at a view position; none while that page's text is not read yet, which it
+    // then asks for.
+    std::optional<TextCaret> caretOrTextRequestAt(QPointF viewPosition);
     std::optional<TextCaret> characterUnder(QPointF viewPosition) const;
     void setSelection(const TextSelection& selection);
     void extendSelectionTo(QPointF viewPosition);
@@ -216,7 +219,7 @@ private:
     QElapsedTimer _clock;
     std::function<qint64()> _clockForTesting;
     FileWatch _fileWatch;
-    RenderScheduler _renderer;
+    RenderScheduler _scheduler;
     PageTextStore _texts;
     QTimer _frameTimer;
     bool _readyReportDue = false;

@@ -241,7 +241,7 @@ void PdfDocumentView::mousePressEvent(QMouseEvent* event)
     _lastPointer = event->position();
     _pressMoved = false;
     if (hitsText(event->position())) {
-        if (const std::optional<TextCaret> caret = caretAt(event->position())) {
+        if (const std::optional<TextCaret> caret = caretOrTextRequestAt(event->position())) {
             _drag = Drag::Select;
             _selectionAnchor = *caret;
             return;

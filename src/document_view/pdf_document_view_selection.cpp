@@ -112,7 +112,7 @@ bool PdfDocumentView::hitsText(QPointF viewPosition) const
     return characterUnder(viewPosition).has_value();
 }
 
-std::optional<TextCaret> PdfDocumentView::caretAt(QPointF viewPosition)
+std::optional<TextCaret> PdfDocumentView::caretOrTextRequestAt(QPointF viewPosition)
 {
     const std::optional<int> page = pageAt(viewPosition, true);
     if (!page)
@@ -163,7 +163,7 @@ void PdfDocumentView::clearSelection()
 
 void PdfDocumentView::extendSelectionTo(QPointF viewPosition)
 {
-    if (const std::optional<TextCaret> caret = caretAt(viewPosition))
+    if (const std::optional<TextCaret> caret = caretOrTextRequestAt(viewPosition))
         setSelection(TextSelection::between(_selectionAnchor, *caret));
 }
 

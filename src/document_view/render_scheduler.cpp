@@ -241,7 +241,7 @@ void RenderScheduler::askForPreview(int pageIndex, QSizeF pageSize, bool waitOve
 
 void RenderScheduler::queuePreview(int pageIndex)
 {
-    _images.at(pageIndex).previewRequest = makeCancelFlag();
+    _images.entryFor(pageIndex).previewRequest = makeCancelFlag();
     if (!_previewQueue.contains(pageIndex))
         _previewQueue.append(pageIndex);
     startNextPreview();
@@ -254,7 +254,7 @@ void RenderScheduler::startNextPreview()
         return;
     while (!_previewQueue.isEmpty()) {
         const int pageIndex = _previewQueue.takeAt(nextPreviewPosition());
-        const PdfCancelFlag flag = _images.at(pageIndex).previewRequest;
+        const PdfCancelFlag flag = _images.entryFor(pageIndex).previewRequest;
         if (!flag || flag->load())
             continue;
         // Drawn for the page's size now; if that changes before it arrives, it no longer fits.
@@ -323,7 +323,7 @@ void RenderScheduler::onPreviewFailed(int pageIndex, const PdfCancelFlag& flag)
 
 void RenderScheduler::requestPartial(int pageIndex, const QRectF& visiblePart, double scale)
 {
-    PageImages& images = _images.at(pageIndex);
+    PageImages& images = _images.entryFor(pageIndex);
     const std::optional<PagePartPlan> plan = pagePartPlan(_navigator.layout().pageRect(pageIndex), visiblePart, scale);
     if (!plan)
         return;
@@ -356,7 +356,7 @@ void RenderScheduler::adoptFirstPageImage(const PdfFirstPageImage& first)
     const double scale = first.part.scale;
     if (!_document || first.image.isNull() || !(scale > 0))
         return;
-    holdPartial(_images.at(0), PagePartPlan{first.part.pageImageSize, first.part.clip,
+    holdPartial(_images.entryFor(0), PagePartPlan{first.part.pageImageSize, first.part.clip,
                                             QRectF(QPointF(first.part.clip.topLeft()) / scale,
                                                    QSizeF(first.part.clip.size()) / scale),
                                             scale},

@@ -381,7 +381,7 @@ void PdfEngineCore::takeReleases()
     }
     for (quint64 id : released) {
         const auto found = _documents.find(id);
-        if (found == _documents.end() || --found->second.handles > 0)
+        if (found == _documents.end() || --found->second.references > 0)
             continue;
         if (found->second.openInHelper && _channel.isOpen()) {
             Request close;
@@ -886,20 +886,20 @@ bool PdfEngineCore::isWanted(const Job& job) const
 
 PdfOpenResult PdfEngineCore::resultFor(quint64 id, Document& document)
 {
-    PdfDocumentRef handle = document.handle.lock();
-    if (!handle) {
-        // A handle whose last reference went may still have its release queued; the count
-        // keeps the document open until every handle made for it is released.
+    PdfDocumentRef reference = document.reference.lock();
+    if (!reference) {
+        // A reference whose last owner went may still have its release queued; the count
+        // keeps the document open until every reference made for it is released.
         std::weak_ptr<PdfEngineCore> core = weak_from_this();
-        handle = std::make_shared<PdfEngineDocument>(id, document.key, document.pageCount, document.firstPage, [core, id] {
+        reference = std::make_shared<PdfEngineDocument>(id, document.key, document.pageCount, document.firstPage, [core, id] {
             if (const std::shared_ptr<PdfEngineCore> alive = core.lock())
                 alive->release(id);
         });
-        document.handle = handle;
-        ++document.handles;
+        document.reference = reference;
+        ++document.references;
     }
     PdfOpenResult result;
-    result.document = handle;
+    result.document = reference;
     result.pageCount = document.pageCount;
     result.firstPage = document.firstPage;
     result.firstPageImage = std::exchange(document.firstPageImage, std::nullopt);
@@ -926,7 +926,7 @@ void PdfEngineCore::fail(Job& job, Completions& done, std::optional<PdfOpenFailu
     case Operation::Close:
     case Operation::GiveWay: break;
     }
-    // What the job held (a document handle among it) goes after the lock, with the completions.
+    // What the job held (a document reference among it) goes after the lock, with the completions.
     done.push_back([keep = std::move(job.keepsOpen)] {});
 }
 

@@ -63,7 +63,7 @@ private:
         Operation operation = Operation::GiveWay;
         PdfRequestPriority priority = PdfRequestPriority::Visible;
         quint64 documentId = 0;
-        PdfDocumentRef keepsOpen;  // the caller's handle, so the document stays open meanwhile
+        PdfDocumentRef keepsOpen;  // the caller's reference, so the document stays open meanwhile
         int page = 0;
         int lastPage = 0;  // PlainTexts
         int budgetMs = 0;
@@ -105,8 +105,8 @@ private:
         FileVersion version;  // the file as it was opened; another one at its path is not shared
         int pageCount = 0;
         PdfPageInfo firstPage;
-        int handles = 0;  // handles made for it and not yet released
-        std::weak_ptr<PdfEngineDocument> handle;
+        int references = 0;  // references made for it and not yet released
+        std::weak_ptr<PdfEngineDocument> reference;
         std::optional<PdfFirstPageImage> firstPageImage;
         bool firstDrawPlanned = false;
         bool openInHelper = false;
