@@ -67,6 +67,11 @@ int PdfEngine::rendersSent() const
     return _core ? _core->rendersSent() : 0;
 }
 
+int PdfEngine::pageInfoBatchesSent() const
+{
+    return _core ? _core->pageInfoBatchesSent() : 0;
+}
+
 int PdfEngine::helperStartCount() const
 {
     return _core ? _core->helperStartCount() : 0;

@@ -109,8 +109,9 @@ public:
     int openDocumentCount() const;
     // How many render requests the helper has answered since the engine started (for tests).
     int renderCount() const;
-    // How many render requests have been sent to a helper (for tests).
+    // How many render requests, and batches of page sizes, have been sent to a helper (for tests).
     int rendersSent() const;
+    int pageInfoBatchesSent() const;
     // How many helpers have been started, and the running one's process (for tests).
     int helperStartCount() const;
     pid_t helperProcessId() const;

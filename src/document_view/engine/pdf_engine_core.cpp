@@ -557,6 +557,8 @@ void PdfEngineCore::send(std::unique_ptr<Job> job, Completions& done)
     }
     if (request.operation == Operation::Render)
         ++_rendersSent;
+    else if (request.operation == Operation::PageInfos)
+        ++_pageInfoBatchesSent;
 }
 
 void PdfEngineCore::sendReopen(quint64 id, Completions& done)

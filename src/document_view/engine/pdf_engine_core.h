@@ -47,6 +47,7 @@ public:
     int helperStartCount() const { return _helperStarts.load(); }
     pid_t standbyHelperProcessId() const { return _standbyPid.load(); }
     int rendersSent() const { return _rendersSent.load(); }
+    int pageInfoBatchesSent() const { return _pageInfoBatchesSent.load(); }
     pid_t helperProcessId() const { return _helperPid.load(); }
 
 private:
@@ -185,6 +186,7 @@ private:
     std::atomic<int> _renderCount{0};
     std::atomic<int> _helperStarts{0};
     std::atomic<int> _rendersSent{0};
+    std::atomic<int> _pageInfoBatchesSent{0};
     std::atomic<pid_t> _helperPid{0};
     std::atomic<pid_t> _standbyPid{0};
 };

@@ -1044,11 +1044,11 @@ void TestPdfEngine::aPageSizeBatchGivesWayToAPageImage()
     QVERIFY(!path.isEmpty());
     const PdfOpenResult opened = openOrFail(path);
     QVERIFY(opened.document);
-    // A batch with time enough for every page, then a page image asked for while it runs
-    // (most likely: the pause lets the worker start the batch; when it has not, the image
-    // simply goes first).
+    // A batch with time enough for every page, then a page image asked for once the helper
+    // has the batch.
+    const int batchesBefore = engine().pageInfoBatchesSent();
     QFuture<QList<PdfPageInfo>> sizes = engine().readPageInfos(opened.document, 0, 600000);
-    QThread::msleep(30);
+    QTRY_VERIFY(engine().pageInfoBatchesSent() > batchesBefore);
     QFuture<QImage> image = engine().render(opened.document, pages - 1, QSize(60, 80), {}, makeCancelFlag());
     AWAIT(image);
     QVERIFY(!image.result().isNull());
