@@ -7,7 +7,7 @@ namespace {
 // Only what the controller would take: another name would open nothing.
 bool isOpenable(const QString& path)
 {
-    return path.toLower().endsWith(QLatin1String(".pdf"));
+    return PdfViewerStateController::isAcceptedPdfPath(path);
 }
 }  // namespace
 
