@@ -73,25 +73,7 @@ std::optional<int> PdfDocumentView::pageAt(QPointF viewPosition, bool nearest) c
 {
     if (!isLaidOut())
         return std::nullopt;
-    const QPointF point = _navigator.transform().toDocument(viewPosition);
-    const QList<QRectF>& rects = _navigator.layout().pageRects();
-    std::optional<int> found;
-    qreal foundDistance = std::numeric_limits<qreal>::max();
-    for (int i = 0; i < rects.size(); ++i) {
-        const QRectF& rect = rects[i];
-        if (rect.adjusted(-kTextHitSlop, -kTextHitSlop, kTextHitSlop, kTextHitSlop).contains(point))
-            return i;
-        if (!nearest)
-            continue;
-        // Along the column: the vertical distance decides, the page beside the pointer wins.
-        const qreal distance = point.y() < rect.top() ? rect.top() - point.y()
-                               : point.y() > rect.bottom() ? point.y() - rect.bottom() : 0;
-        if (distance < foundDistance) {
-            found = i;
-            foundDistance = distance;
-        }
-    }
-    return found;
+    return _navigator.layout().pageAt(_navigator.transform().toDocument(viewPosition), kTextHitSlop, nearest);
 }
 
 std::optional<TextCaret> PdfDocumentView::characterUnder(QPointF viewPosition) const

@@ -55,6 +55,32 @@ DocumentLayout::PageSpan DocumentLayout::pagesAlongside(const QRectF& area) cons
     return {static_cast<int>(first - _pageRects.cbegin()), static_cast<int>(end - _pageRects.cbegin())};
 }
 
+std::optional<int> DocumentLayout::pageAt(QPointF point, double slop, bool nearest) const
+{
+    // One unit more than the slop, so that pages touching the grown edge are looked at too.
+    const double reach = slop + 1;
+    const PageSpan near = pagesAlongside(QRectF(point.x() - reach, point.y() - reach, 2 * reach, 2 * reach));
+    for (int i = near.first; i < near.end; ++i) {
+        if (_pageRects[i].adjusted(-slop, -slop, slop, slop).contains(point))
+            return i;
+    }
+    if (!nearest || _pageRects.isEmpty())
+        return std::nullopt;
+    // Pages follow each other down the column: the nearest is the last one that ends above the
+    // point or the first one that does not.
+    const int below = static_cast<int>(
+        std::partition_point(_pageRects.cbegin(), _pageRects.cend(),
+                             [&](const QRectF& page) { return page.bottom() < point.y(); })
+        - _pageRects.cbegin());
+    if (below == 0)
+        return 0;
+    if (below == pageCount())
+        return below - 1;
+    const double aboveDistance = point.y() - _pageRects[below - 1].bottom();
+    const double belowDistance = qMax(0.0, _pageRects[below].top() - point.y());
+    return aboveDistance <= belowDistance ? below - 1 : below;
+}
+
 QRectF DocumentLayout::pageRect(int pageIndex) const
 {
     return isValidPageIndex(pageIndex) ? _pageRects.at(pageIndex) : QRectF();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QPointF>
 #include <QRectF>
 #include <QSizeF>
+#include <optional>
 
 // One page's size in points as the engine reports it, and whether the engine has reported it yet.
 struct PageSizeEntry {
@@ -34,6 +36,10 @@ public:
         int end = 0;
     };
     PageSpan pagesAlongside(const QRectF& area) const;
+    // The first page whose rectangle, grown by `slop` on every side, holds `point`. Failing that,
+    // with `nearest`, the page nearest to it down the column (the earlier one on a tie), however far
+    // to the side; none in an empty document.
+    std::optional<int> pageAt(QPointF point, double slop, bool nearest) const;
     QSizeF documentSize() const { return _documentSize; }
 
     bool operator==(const DocumentLayout& other) const = default;

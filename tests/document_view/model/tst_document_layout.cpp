@@ -13,6 +13,9 @@ private slots:
     void pageRectOutsideTheDocumentIsEmpty();
     void pagesAlongsideAnArea_data();
     void pagesAlongsideAnArea();
+    void pageAtAPoint_data();
+    void pageAtAPoint();
+    void pageAtNeedsPages();
 };
 
 using PageList = QList<PageSizeEntry>;
@@ -89,6 +92,43 @@ void TestDocumentLayout::pagesAlongsideAnArea()
         const bool meets = page.bottom() > area.top() && page.top() < area.bottom();
         QCOMPARE(meets, i >= first && i < end);
     }
+}
+
+void TestDocumentLayout::pageAtAPoint_data()
+{
+    // A narrow page between two wide ones: page k spans 8 + 850 k down by 842; the wide pages
+    // span x 8..603, the narrow one x 158..453.
+    QTest::addColumn<QPointF>("point");
+    QTest::addColumn<bool>("nearest");
+    QTest::addColumn<int>("page");  // -1: none
+    QTest::newRow("inside page 1") << QPointF(300, 100) << false << 0;
+    QTest::newRow("inside page 3") << QPointF(300, 1800) << false << 2;
+    QTest::newRow("just past page 1's edge, within the slop") << QPointF(300, 852) << false << 0;
+    QTest::newRow("in the gap, out of the slop") << QPointF(300, 854) << false << -1;
+    QTest::newRow("in the gap, nearer page 2") << QPointF(300, 856) << true << 1;
+    QTest::newRow("in the gap, nearer page 1") << QPointF(300, 853) << true << 0;
+    QTest::newRow("in the middle of the gap: the earlier page") << QPointF(300, 854) << true << 0;
+    QTest::newRow("beside the narrow page") << QPointF(60, 1200) << false << -1;
+    QTest::newRow("beside the narrow page, nearest") << QPointF(60, 1200) << true << 1;
+    QTest::newRow("above the first page") << QPointF(300, -400) << true << 0;
+    QTest::newRow("below the last page") << QPointF(300, 9000) << true << 2;
+    QTest::newRow("below the last page, not nearest") << QPointF(300, 9000) << false << -1;
+}
+
+void TestDocumentLayout::pageAtAPoint()
+{
+    QFETCH(QPointF, point);
+    QFETCH(bool, nearest);
+    QFETCH(int, page);
+    const DocumentLayout layout(PageList{{QSizeF(595, 842), true}, {QSizeF(295, 842), true}, {QSizeF(595, 842), true}});
+    const double slop = 3;
+    const std::optional<int> found = layout.pageAt(point, slop, nearest);
+    QCOMPARE(found.value_or(-1), page);
+}
+
+void TestDocumentLayout::pageAtNeedsPages()
+{
+    QVERIFY(!DocumentLayout().pageAt(QPointF(4, 4), 3, true));
 }
 
 void TestDocumentLayout::pageRectOutsideTheDocumentIsEmpty()
