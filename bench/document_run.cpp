@@ -112,7 +112,7 @@ void DocumentRun::closeDocument()
     if (_controller.filePath())
         _controller.closePdf();
     // The engine closes the previous document on its worker once no view holds it.
-    if (!_wait.until([this] { return _engine.openDocumentCount() == 0; }, 10000, kClosePollMs))
+    if (!_wait.until([this] { return _engine.activity().openDocuments == 0; }, 10000, kClosePollMs))
         _figures.notes << QStringLiteral("the previous document was still open in the engine");
     idle(300);
 }

@@ -33,10 +33,10 @@ ReopenReading ReopenRun::read(const QString& after, bool trim) const
     ReopenReading reading;
     reading.after = after;
     reading.program = processFootprint(::getpid());
-    if (const pid_t helper = _engine.helperProcessId(); helper > 0)
+    if (const pid_t helper = _engine.activity().helper; helper > 0)
         reading.helper = processFootprint(helper);
     reading.programHeap = heapState();
-    reading.helperStarts = _engine.helperStartCount();
+    reading.helperStarts = _engine.activity().helperStarts;
     return reading;
 }
 
@@ -52,9 +52,9 @@ bool ReopenRun::waitForRenders()
     int answered = -1;
     return _runner.waitUntil(
         [&] {
-            if (_engine.rendersSent() != sent || _engine.renderCount() != answered) {
-                sent = _engine.rendersSent();
-                answered = _engine.renderCount();
+            if (_engine.activity().rendersSent != sent || _engine.activity().rendersAnswered != answered) {
+                sent = _engine.activity().rendersSent;
+                answered = _engine.activity().rendersAnswered;
                 quiet.restart();
             }
             return sent == answered && quiet.elapsed() >= kQuietMs;

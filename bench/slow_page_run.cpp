@@ -121,7 +121,7 @@ SlowPageRun::Outcome SlowPageRun::timeUntilDrawn(const std::function<void()>& ac
     _wait.idle(kSlowRenderHeadStartMs);
     Outcome outcome;
     outcome.slowPagePending = currentView() && isPreviewPending(*currentView(), kSlowPage);
-    const int helperStarts = _engine.helperStartCount();
+    const int helperStarts = _engine.activity().helperStarts;
     _sightNs = -1;
     _awaitedSight = drawn;
     const qint64 startNs = _application.nowNs();
@@ -131,7 +131,7 @@ SlowPageRun::Outcome SlowPageRun::timeUntilDrawn(const std::function<void()>& ac
     else
         _session.notes() << QStringLiteral("the result was not drawn within %1 s").arg(kActionLimitMs / 1000);
     _awaitedSight = nullptr;
-    outcome.helperEnded = _engine.helperStartCount() > helperStarts;
+    outcome.helperEnded = _engine.activity().helperStarts > helperStarts;
     return outcome;
 }
 

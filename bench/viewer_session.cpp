@@ -69,7 +69,7 @@ void ViewerSession::closeDocument()
     if (controller.filePath())
         controller.closePdf();
     // The engine closes a document on its own once no view holds it.
-    if (!_wait.until([this] { return _engine.openDocumentCount() == 0; }, kCloseLimitMs, kClosePollMs))
+    if (!_wait.until([this] { return _engine.activity().openDocuments == 0; }, kCloseLimitMs, kClosePollMs))
         _notes << QStringLiteral("a document was still open in the engine %1 s after it was closed")
                       .arg(kCloseLimitMs / 1000);
     _wait.idle(kAfterCloseMs);

@@ -41,14 +41,14 @@ void TestEarlyOpen::holdsTheDocumentUntilTheViewReportsIt()
     {
         EarlyOpen early(testEngine(), controller, twoPages, kView, 1.0);
         QVERIFY(early.isHolding());
-        QTRY_COMPARE(testEngine().openDocumentCount(), 1);
+        QTRY_COMPARE(testEngine().activity().openDocuments, 1);
         controller.loadPdf(twoPages);  // the page rebuilds; the view is still opening
         QTest::qWait(50);
         QVERIFY(early.isHolding());
-        QCOMPARE(testEngine().openDocumentCount(), 1);
+        QCOMPARE(testEngine().activity().openDocuments, 1);
         controller.updatePageCount(2);  // the view's ready report: it holds its own now
         QVERIFY(!early.isHolding());
-        QTRY_COMPARE(testEngine().openDocumentCount(), 0);
+        QTRY_COMPARE(testEngine().activity().openDocuments, 0);
     }
 }
 
@@ -72,7 +72,7 @@ void TestEarlyOpen::letsGoWhenTheUserMovesOn()
     else
         controller.loadPdf(fixtures->missing("other.pdf"));
     QVERIFY(!early.isHolding());
-    QTRY_COMPARE(testEngine().openDocumentCount(), 0);
+    QTRY_COMPARE(testEngine().activity().openDocuments, 0);
 }
 
 void TestEarlyOpen::opensNothingTheControllerWouldRefuse()
@@ -83,7 +83,7 @@ void TestEarlyOpen::opensNothingTheControllerWouldRefuse()
     EarlyOpen early(testEngine(), controller, text, kView, 1.0);
     QVERIFY(!early.isHolding());
     QTest::qWait(50);
-    QCOMPARE(testEngine().openDocumentCount(), 0);
+    QCOMPARE(testEngine().activity().openDocuments, 0);
 }
 
 QTEST_MAIN(TestEarlyOpen)

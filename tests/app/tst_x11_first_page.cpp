@@ -76,7 +76,7 @@ void TestX11FirstPage::theViewFindsPageOneDrawn()
     EarlyOpen early(testEngine(), controller, heavy,
                     OrvalisViewerApp::firstDocumentViewSize(controller.isSidebarVisible()),
                     QGuiApplication::primaryScreen()->devicePixelRatio());
-    const int rendersBefore = testEngine().renderCount();
+    const int rendersBefore = testEngine().activity().rendersAnswered;
     OrvalisViewerApp app(controller, testEngine());
     app.show();
     controller.loadPdf(heavy);
@@ -84,7 +84,7 @@ void TestX11FirstPage::theViewFindsPageOneDrawn()
     const PdfDocumentView* view = app.page()->documentRegion()->view();
     QTRY_VERIFY_WITH_TIMEOUT(view->images().find(0) && !view->images().find(0)->partial.isNull(), 30000);
     // The first answer the engine gave after the open was that draw.
-    QVERIFY(testEngine().renderCount() - rendersBefore >= 1);
+    QVERIFY(testEngine().activity().rendersAnswered - rendersBefore >= 1);
     QVERIFY(!view->images().find(0)->partialRequest);
 }
 
@@ -96,7 +96,7 @@ void TestX11FirstPage::theViewDoesNotDrawPageOneAgain()
     const QString path = fixtures->uniform("light.pdf", 2);
     FakeRepository repository;
     PdfViewerStateController controller(repository);
-    const int rendersBefore = testEngine().renderCount();
+    const int rendersBefore = testEngine().activity().rendersAnswered;
     EarlyOpen early(testEngine(), controller, path,
                     OrvalisViewerApp::firstDocumentViewSize(controller.isSidebarVisible()),
                     QGuiApplication::primaryScreen()->devicePixelRatio());
@@ -108,7 +108,7 @@ void TestX11FirstPage::theViewDoesNotDrawPageOneAgain()
     QTRY_VERIFY(view->images().find(0) && !view->images().find(0)->preview.isNull());
     QTRY_VERIFY(view->images().find(1) && !view->images().find(1)->preview.isNull());
     QTest::qWait(100);
-    QCOMPARE(testEngine().renderCount() - rendersBefore, 3);
+    QCOMPARE(testEngine().activity().rendersAnswered - rendersBefore, 3);
 }
 
 // Launched with a document, as the program starts: the document view's first frame comes while

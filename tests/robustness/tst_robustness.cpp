@@ -320,7 +320,7 @@ void TestRobustness::enginesLetGoOfEveryDocumentAfterClosing()
         fixture->controller.closePdf();
         QCoreApplication::processEvents();
     }
-    QTRY_COMPARE(testEngine().openDocumentCount(), 0);
+    QTRY_COMPARE(testEngine().activity().openDocuments, 0);
 }
 
 QTEST_MAIN(TestRobustness)

@@ -52,39 +52,9 @@ void PdfEngine::shutDown()
     stopping->stop();
 }
 
-int PdfEngine::openDocumentCount() const
+PdfEngineActivity PdfEngine::activity() const
 {
-    return _core ? _core->openDocumentCount() : 0;
-}
-
-int PdfEngine::renderCount() const
-{
-    return _core ? _core->renderCount() : 0;
-}
-
-int PdfEngine::rendersSent() const
-{
-    return _core ? _core->rendersSent() : 0;
-}
-
-int PdfEngine::pageInfoBatchesSent() const
-{
-    return _core ? _core->pageInfoBatchesSent() : 0;
-}
-
-int PdfEngine::helperStartCount() const
-{
-    return _core ? _core->helperStartCount() : 0;
-}
-
-pid_t PdfEngine::helperProcessId() const
-{
-    return _core ? _core->helperProcessId() : 0;
-}
-
-pid_t PdfEngine::standbyHelperProcessId() const
-{
-    return _core ? _core->standbyHelperProcessId() : 0;
+    return _core ? _core->activity() : PdfEngineActivity();
 }
 
 QFuture<PdfOpenResult> PdfEngine::open(const QString& path, PdfFirstPagePlanner firstPage)

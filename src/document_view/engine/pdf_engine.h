@@ -9,6 +9,18 @@
 
 class PdfEngineCore;
 
+// What an engine has done since it started, and which helpers run now.
+struct PdfEngineActivity {
+    int openDocuments = 0;        // documents open now
+    int rendersSent = 0;          // render requests sent to a helper
+    int rendersAnswered = 0;      // render requests a helper answered
+    int pageInfoBatchesSent = 0;  // batches of page sizes sent to a helper
+    int helperStarts = 0;         // helpers that took over serving
+    int standbyHelperStarts = 0;  // spares started beside a long render
+    pid_t helper = 0;             // the serving helper's process, 0 while none serves
+    pid_t standbyHelper = 0;      // the spare's process, 0 while none stands by
+};
+
 // All PDF engine work runs in a helper process of its own (orvalis-pdf-helper), one request at a
 // time, the most urgent first (PdfRequestPriority), in the order requested among equals. Every
 // call returns at once; results arrive through the futures (continue them with a context object
@@ -37,6 +49,10 @@ public:
         // over at once should that render have to be stopped. The spare is ended once the
         // engine has nothing left to do.
         int standbyHelperAfterMs = 100;
+        // No spare is started for a helper younger than this: its first renders are slow because
+        // it still loads what they need while the program starts beside it, and a spare would
+        // only take the cores from both.
+        int standbyHelperMinimumAgeMs = 1000;
         // The helper program to start; empty for the one installed beside the program. Tests
         // use it to run a helper copied away from the modules it loads.
         QString helperProgram;
@@ -105,17 +121,8 @@ public:
     // unknown when the file's structure could not be read.
     QFuture<PdfPermissions> permissions(const PdfDocumentRef& document) override;
 
-    // How many documents are open now (for tests and the benchmark).
-    int openDocumentCount() const;
-    // How many render requests the helper has answered since the engine started (for tests).
-    int renderCount() const;
-    // How many render requests, and batches of page sizes, have been sent to a helper (for tests).
-    int rendersSent() const;
-    int pageInfoBatchesSent() const;
-    // How many helpers have been started, and the running one's process (for tests).
-    int helperStartCount() const;
-    pid_t helperProcessId() const;
-    pid_t standbyHelperProcessId() const;  // 0 when no spare is standing by
+    // What the engine has done so far and which helpers run, for tests and the benchmark.
+    PdfEngineActivity activity() const;
 
     // Ends the helper at once, without waiting for what it is doing, and closes every
     // document; requests still waiting end without a result. A later request starts anew.

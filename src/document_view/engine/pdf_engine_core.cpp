@@ -372,6 +372,20 @@ void PdfEngineCore::run()
     }
 }
 
+PdfEngineActivity PdfEngineCore::activity() const
+{
+    PdfEngineActivity activity;
+    activity.openDocuments = _openCount.load();
+    activity.rendersSent = _rendersSent.load();
+    activity.rendersAnswered = _renderCount.load();
+    activity.pageInfoBatchesSent = _pageInfoBatchesSent.load();
+    activity.helperStarts = _helperStarts.load();
+    activity.standbyHelperStarts = _standbyHelperStarts.load();
+    activity.helper = _helperPid.load();
+    activity.standbyHelper = _standbyPid.load();
+    return activity;
+}
+
 void PdfEngineCore::takeReleases()
 {
     std::vector<quint64> released;
@@ -427,6 +441,7 @@ bool PdfEngineCore::ensureHelper(Completions& done)
     ++_helperStarts;
     _opensInHelper = 0;
     _helperPid = started->processId();
+    _helperServingSince.start();
     _channel = PdfHelperChannel(started->takeSocket());
     _helper = std::move(started);
     for (auto& [id, document] : _documents)
@@ -802,8 +817,12 @@ void PdfEngineCore::keepStandbyHelper()
         return;
     }
     if (_nextHelper || !_helper || !_inFlight || _inFlight->operation != Operation::Render
-        || _inFlight->started.elapsed() < _options.standbyHelperAfterMs)
+        || _inFlight->started.elapsed() < _options.standbyHelperAfterMs
+        || _helperServingSince.elapsed() < _options.standbyHelperMinimumAgeMs)
         return;
+    qCDebug(lcPdfEngine) << "starting a spare helper beside a render of page" << _inFlight->job->page << "after"
+                         << _inFlight->started.elapsed() << "ms";
+    ++_standbyHelperStarts;
     QString error;
     _nextHelper = startHelper(error);
     _nextHelperIsStandby = _nextHelper.has_value();

@@ -42,13 +42,7 @@ public:
     QFuture<QStringList> readPlainTexts(const PdfDocumentRef& document, int firstPage, int lastPage, int budgetMs);
     QFuture<PdfPermissions> permissions(const PdfDocumentRef& document);
 
-    int openDocumentCount() const { return _openCount.load(); }
-    int renderCount() const { return _renderCount.load(); }
-    int helperStartCount() const { return _helperStarts.load(); }
-    pid_t standbyHelperProcessId() const { return _standbyPid.load(); }
-    int rendersSent() const { return _rendersSent.load(); }
-    int pageInfoBatchesSent() const { return _pageInfoBatchesSent.load(); }
-    pid_t helperProcessId() const { return _helperPid.load(); }
+    PdfEngineActivity activity() const;
 
 private:
     using Operation = pdf_helper_protocol::Operation;
@@ -167,6 +161,7 @@ private:
     std::optional<PdfHelperProcess> _helper;
     std::optional<PdfHelperProcess> _nextHelper;  // started beforehand, takes over first
     bool _nextHelperIsStandby = false;            // started beside a long render
+    QElapsedTimer _helperServingSince;
     PdfHelperChannel _channel;
     quint64 _nextSerial = 1;
     int _deathsWhileIdle = 0;
@@ -187,6 +182,7 @@ private:
     std::atomic<int> _helperStarts{0};
     std::atomic<int> _rendersSent{0};
     std::atomic<int> _pageInfoBatchesSent{0};
+    std::atomic<int> _standbyHelperStarts{0};
     std::atomic<pid_t> _helperPid{0};
     std::atomic<pid_t> _standbyPid{0};
 };

@@ -177,7 +177,7 @@ void TestPdfEngine::initTestCase()
 void TestPdfEngine::init()
 {
     // Documents of the previous test close once their releases reach the worker.
-    QTRY_COMPARE(engine().openDocumentCount(), 0);
+    QTRY_COMPARE(engine().activity().openDocuments, 0);
 }
 
 PdfOpenResult TestPdfEngine::openOrFail(const QString& path)
@@ -303,13 +303,13 @@ void TestPdfEngine::failureTexts()
     }
     QVERIFY(!path.isEmpty());
 
-    const int openBefore = engine().openDocumentCount();
+    const int openBefore = engine().activity().openDocuments;
     const PdfOpenResult opened = openOrFail(path);
     QVERIFY(opened.failure);
     QCOMPARE(openFailureText(*opened.failure), text);
     QVERIFY(!opened.document);
     QCOMPARE(opened.pageCount, 0);
-    QCOMPARE(engine().openDocumentCount(), openBefore);
+    QCOMPARE(engine().activity().openDocuments, openBefore);
 }
 
 void TestPdfEngine::opensOfOnePathShareOneDocument()
@@ -317,7 +317,7 @@ void TestPdfEngine::opensOfOnePathShareOneDocument()
     const QString other = _fixtures.uniform(QStringLiteral("other.pdf"), 1);
     const QFileInfo info(_a4);
     const QString sameFileOtherSpelling = info.absolutePath() + QStringLiteral("/./") + info.fileName();
-    const int openBefore = engine().openDocumentCount();
+    const int openBefore = engine().activity().openDocuments;
     {
         // Both requests are made before either is done.
         QFuture<PdfOpenResult> first = engine().open(_a4);
@@ -333,21 +333,21 @@ void TestPdfEngine::opensOfOnePathShareOneDocument()
         QCOMPARE(third.result().document, first.result().document);
         QVERIFY(different.result().document);
         QVERIFY(different.result().document != first.result().document);
-        QCOMPARE(engine().openDocumentCount(), openBefore + 2);
+        QCOMPARE(engine().activity().openDocuments, openBefore + 2);
 
         PdfDocumentRef kept = first.result().document;
         first = {};
         second = {};
         third = {};
         different = {};
-        QTRY_COMPARE(engine().openDocumentCount(), openBefore + 1);
+        QTRY_COMPARE(engine().activity().openDocuments, openBefore + 1);
 
         // Opening while a reference is held still finds the same document.
         const PdfOpenResult again = openOrFail(_a4);
         QCOMPARE(again.document, kept);
         QCOMPARE(again.pageCount, 2);
     }
-    QTRY_COMPARE(engine().openDocumentCount(), openBefore);
+    QTRY_COMPARE(engine().activity().openDocuments, openBefore);
 }
 
 void TestPdfEngine::anOpenAfterTheFileChangedReadsItAnew_data()
@@ -374,7 +374,7 @@ void TestPdfEngine::anOpenAfterTheFileChangedReadsItAnew()
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
     const QByteArray newContents = contentsOf(change == "rename-same-stamp" ? path : threePages);
-    const int openBefore = engine().openDocumentCount();
+    const int openBefore = engine().activity().openDocuments;
     PdfDocumentRef old = openOrFail(path).document;
     QVERIFY(old);
 
@@ -406,11 +406,11 @@ void TestPdfEngine::anOpenAfterTheFileChangedReadsItAnew()
     QVERIFY(again.document != old);
     QCOMPARE(again.pageCount, pageCount);
     QVERIFY(!renderOrFail(again.document, pageCount - 1, QSize(119, 168)).isNull());
-    QCOMPARE(engine().openDocumentCount(), openBefore + 2);
+    QCOMPARE(engine().activity().openDocuments, openBefore + 2);
 
     // Once the old document's holder lets go, the path's document is the new one, still shared.
     old.reset();
-    QTRY_COMPARE(engine().openDocumentCount(), openBefore + 1);
+    QTRY_COMPARE(engine().activity().openDocuments, openBefore + 1);
     QCOMPARE(openOrFail(path).document, again.document);
 }
 
@@ -1046,9 +1046,9 @@ void TestPdfEngine::aPageSizeBatchGivesWayToAPageImage()
     QVERIFY(opened.document);
     // A batch with time enough for every page, then a page image asked for once the helper
     // has the batch.
-    const int batchesBefore = engine().pageInfoBatchesSent();
+    const int batchesBefore = engine().activity().pageInfoBatchesSent;
     QFuture<QList<PdfPageInfo>> sizes = engine().readPageInfos(opened.document, 0, 600000);
-    QTRY_VERIFY(engine().pageInfoBatchesSent() > batchesBefore);
+    QTRY_VERIFY(engine().activity().pageInfoBatchesSent > batchesBefore);
     QFuture<QImage> image = engine().render(opened.document, pages - 1, QSize(60, 80), {}, makeCancelFlag());
     AWAIT(image);
     QVERIFY(!image.result().isNull());
@@ -1116,9 +1116,9 @@ void TestPdfEngine::shutDownClosesDocumentsAndALaterRequestRestarts()
 {
     const PdfOpenResult opened = openOrFail(_a4);
     QVERIFY(opened.document);
-    QVERIFY(engine().openDocumentCount() > 0);
+    QVERIFY(engine().activity().openDocuments > 0);
     engine().shutDown();
-    QCOMPARE(engine().openDocumentCount(), 0);
+    QCOMPARE(engine().activity().openDocuments, 0);
 
     // The old reference no longer reaches a document; a new open works.
     QVERIFY(renderOrFail(opened.document, 0, QSize(60, 85)).isNull());

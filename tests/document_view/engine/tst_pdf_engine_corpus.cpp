@@ -111,7 +111,7 @@ void TestPdfEngineCorpus::everyRequestOnRealFilesFinishes()
             qInfo("%s took %lld ms", name.constData(), timer.elapsed());
     }
     qInfo("%d files opened, %d refused, %d pages drawn in %lld ms", opened, refused, pagesDrawn, run.elapsed());
-    QTRY_COMPARE_WITH_TIMEOUT(engine.openDocumentCount(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.activity().openDocuments, 0, 10000);
 }
 
 QTEST_MAIN(TestPdfEngineCorpus)

@@ -28,9 +28,13 @@
 namespace {
 
 
-std::unique_ptr<PdfEngine> engineWithFaults(const QByteArray& plan)
+// Spares are started beside any render that runs long, however young the helper.
+std::unique_ptr<PdfEngine> engineWithFaults(const QByteArray& plan, PdfEngine::Options options = [] {
+    PdfEngine::Options spareAtOnce;
+    spareAtOnce.standbyHelperMinimumAgeMs = 0;
+    return spareAtOnce;
+}())
 {
-    PdfEngine::Options options;
     options.helperEnvironment << "ORVALIS_PDF_HELPER_FAULTS=" + plan;
     return std::make_unique<PdfEngine>(options);
 }
@@ -54,6 +58,7 @@ private slots:
     void aWantedSlowRenderRunsToItsEnd();
     void aSpareHelperTakesOverFromALongRender();
     void theSpareHelperEndsWhenTheEngineIsIdle();
+    void aYoungHelperGetsNoSpare();
     void aPageThatEndsTheHelperTwiceIsGivenUp_data();
     void aPageThatEndsTheHelperTwiceIsGivenUp();
     void aKilledHelperIsReplacedAndItsDocumentsOpenedAgain();
@@ -99,21 +104,21 @@ void TestPdfEngineHelper::anUnwantedSlowRenderIsStopped()
     AWAIT(opening);
     const PdfDocumentRef document = opening.result().document;
     QVERIFY(document);
-    const int startsBefore = engine->helperStartCount();
+    const int startsBefore = engine->activity().helperStarts;
 
-    const int sentBefore = engine->rendersSent();
+    const int sentBefore = engine->activity().rendersSent;
     const PdfCancelFlag slowFlag = makeCancelFlag();
     QFuture<QImage> slow = engine->render(document, 1, kSmall, {}, slowFlag);
     QFuture<QImage> next = engine->render(document, 2, kSmall, {}, makeCancelFlag());
     // Not wanted any more once the helper has it under way.
-    QTRY_VERIFY(engine->rendersSent() > sentBefore);
+    QTRY_VERIFY(engine->activity().rendersSent > sentBefore);
     slowFlag->store(true);
     // 60 s of slowness, or forever: an answer within 20 s means the render was stopped.
     QVERIFY2(finishes(next, 20000), "the page asked for next waited for the unwanted one");
     QVERIFY(!next.result().isNull());
     QVERIFY(slow.isFinished());
     QVERIFY(slow.result().isNull());
-    QCOMPARE(engine->helperStartCount(), startsBefore + 1);
+    QCOMPARE(engine->activity().helperStarts, startsBefore + 1);
 }
 
 // Without the flag the slow render is what the user waits for: it is not stopped, and the next
@@ -125,14 +130,14 @@ void TestPdfEngineHelper::aWantedSlowRenderRunsToItsEnd()
     QFuture<PdfOpenResult> opening = engine->open(_pages);
     AWAIT(opening);
     const PdfDocumentRef document = opening.result().document;
-    const int startsBefore = engine->helperStartCount();
+    const int startsBefore = engine->activity().helperStarts;
     QFuture<QImage> slow = engine->render(document, 1, kSmall, {}, makeCancelFlag());
     QFuture<QImage> next = engine->render(document, 2, kSmall, {}, makeCancelFlag());
     AWAIT(next);
     QVERIFY(slow.isFinished());
     QVERIFY(!slow.result().isNull());
     QVERIFY(!next.result().isNull());
-    QCOMPARE(engine->helperStartCount(), startsBefore);
+    QCOMPARE(engine->activity().helperStarts, startsBefore);
 }
 
 // A render that has run long is the one most likely to be stopped: a spare helper starts beside
@@ -143,21 +148,21 @@ void TestPdfEngineHelper::aSpareHelperTakesOverFromALongRender()
     QFuture<PdfOpenResult> opening = engine->open(_pages);
     AWAIT(opening);
     const PdfDocumentRef document = opening.result().document;
-    QCOMPARE(engine->standbyHelperProcessId(), 0);
+    QCOMPARE(engine->activity().standbyHelper, 0);
 
     const PdfCancelFlag slowFlag = makeCancelFlag();
     QFuture<QImage> slow = engine->render(document, 1, kSmall, {}, slowFlag);
-    QTRY_VERIFY(engine->standbyHelperProcessId() != 0);
-    const pid_t spare = engine->standbyHelperProcessId();
-    const pid_t serving = engine->helperProcessId();
+    QTRY_VERIFY(engine->activity().standbyHelper != 0);
+    const pid_t spare = engine->activity().standbyHelper;
+    const pid_t serving = engine->activity().helper;
     QVERIFY(spare != serving);
 
     slowFlag->store(true);
     QFuture<QImage> next = engine->render(document, 2, kSmall, {}, makeCancelFlag());
     QVERIFY2(finishes(next, 20000), "the page asked for next waited for the unwanted one");
     QVERIFY(!next.result().isNull());
-    QCOMPARE(engine->helperProcessId(), spare);
-    QCOMPARE(engine->standbyHelperProcessId(), 0);
+    QCOMPARE(engine->activity().helper, spare);
+    QCOMPARE(engine->activity().standbyHelper, 0);
     QTRY_VERIFY(processIsGone(serving));
 }
 
@@ -168,16 +173,33 @@ void TestPdfEngineHelper::theSpareHelperEndsWhenTheEngineIsIdle()
     const auto engine = engineWithFaults("slow@1:3000");
     QFuture<PdfOpenResult> opening = engine->open(_pages);
     AWAIT(opening);
-    const pid_t serving = engine->helperProcessId();
+    const pid_t serving = engine->activity().helper;
     QFuture<QImage> slow = engine->render(opening.result().document, 1, kSmall, {}, makeCancelFlag());
-    QTRY_VERIFY(engine->standbyHelperProcessId() != 0);
-    const pid_t spare = engine->standbyHelperProcessId();
+    QTRY_VERIFY(engine->activity().standbyHelper != 0);
+    const pid_t spare = engine->activity().standbyHelper;
 
     AWAIT(slow);
     QVERIFY(!slow.result().isNull());
     QTRY_VERIFY(processIsGone(spare));
-    QCOMPARE(engine->standbyHelperProcessId(), 0);
-    QCOMPARE(engine->helperProcessId(), serving);
+    QCOMPARE(engine->activity().standbyHelperStarts, 1);
+    QCOMPARE(engine->activity().standbyHelper, 0);
+    QCOMPARE(engine->activity().helper, serving);
+}
+
+// A helper's first renders are slow while the program starts beside it: a spare then would only
+// take the cores from both.
+void TestPdfEngineHelper::aYoungHelperGetsNoSpare()
+{
+    PdfEngine::Options options;
+    options.standbyHelperMinimumAgeMs = 60000;
+    const auto engine = engineWithFaults("slow@1:1000", options);
+    QFuture<PdfOpenResult> opening = engine->open(_pages);
+    AWAIT(opening);
+    QFuture<QImage> slow = engine->render(opening.result().document, 1, kSmall, {}, makeCancelFlag());
+    AWAIT(slow);
+    QVERIFY(!slow.result().isNull());
+    QCOMPARE(engine->activity().standbyHelperStarts, 0);
+    QCOMPARE(engine->activity().helperStarts, 1);
 }
 
 void TestPdfEngineHelper::aPageThatEndsTheHelperTwiceIsGivenUp_data()
@@ -199,7 +221,7 @@ void TestPdfEngineHelper::aPageThatEndsTheHelperTwiceIsGivenUp()
     QFuture<QImage> before = engine->render(document, 0, kSmall, {}, makeCancelFlag());
     AWAIT(before);
     QVERIFY(!before.result().isNull());
-    const int startsBefore = engine->helperStartCount();
+    const int startsBefore = engine->activity().helperStarts;
 
     QFuture<QImage> failing = engine->render(document, 1, kSmall, {}, makeCancelFlag());
     QFuture<QImage> after = engine->render(document, 2, kSmall, {}, makeCancelFlag());
@@ -207,7 +229,7 @@ void TestPdfEngineHelper::aPageThatEndsTheHelperTwiceIsGivenUp()
     QVERIFY(failing.isFinished());
     QVERIFY(failing.result().isNull());
     QVERIFY(!after.result().isNull());
-    QCOMPARE(engine->helperStartCount(), startsBefore + 2);
+    QCOMPARE(engine->activity().helperStarts, startsBefore + 2);
 
     QFuture<QImage> again = engine->render(document, 1, QSize(30, 42), {}, makeCancelFlag());
     AWAIT(again);
@@ -215,7 +237,7 @@ void TestPdfEngineHelper::aPageThatEndsTheHelperTwiceIsGivenUp()
     QFuture<QImage> text = engine->render(document, 3, kSmall, {}, makeCancelFlag());
     AWAIT(text);
     QVERIFY(!text.result().isNull());
-    QCOMPARE(engine->helperStartCount(), startsBefore + 2);
+    QCOMPARE(engine->activity().helperStarts, startsBefore + 2);
 }
 
 // Killed from outside (by the user, the system's memory killer), the helper is replaced: the
@@ -226,10 +248,10 @@ void TestPdfEngineHelper::aKilledHelperIsReplacedAndItsDocumentsOpenedAgain()
     QFuture<PdfOpenResult> opening = engine.open(_pages);
     AWAIT(opening);
     const PdfDocumentRef document = opening.result().document;
-    const pid_t first = engine.helperProcessId();
+    const pid_t first = engine.activity().helper;
     QVERIFY(first > 0);
     QCOMPARE(::kill(first, SIGKILL), 0);
-    QTRY_VERIFY(engine.helperProcessId() != first);
+    QTRY_VERIFY(engine.activity().helper != first);
 
     QFuture<QImage> image = engine.render(document, 3, kSmall, {}, makeCancelFlag());
     QFuture<QList<PdfPageInfo>> infos = engine.readPageInfos(document, 2, 250);
@@ -240,7 +262,7 @@ void TestPdfEngineHelper::aKilledHelperIsReplacedAndItsDocumentsOpenedAgain()
     QVERIFY(infos.result().first().known);
     QVERIFY(text.result().text.contains(PdfFixtures::pageLabel(1)));
     QVERIFY(processIsGone(first));
-    QCOMPARE(engine.openDocumentCount(), 1);
+    QCOMPARE(engine.activity().openDocuments, 1);
 }
 
 // The PDF module keeps a little of every document it loads, so after its share of opens the
@@ -257,20 +279,20 @@ void TestPdfEngineHelper::aHelperThatOpenedItsShareIsRenewedAtTheNextOpen()
     AWAIT(first);
     const PdfDocumentRef kept = first.result().document;
     QVERIFY(kept);
-    const int starts = engine.helperStartCount();
-    const pid_t firstHelper = engine.helperProcessId();
+    const int starts = engine.activity().helperStarts;
+    const pid_t firstHelper = engine.activity().helper;
     QFuture<PdfOpenResult> again = engine.open(_pages);  // shared: no open in the helper
     QFuture<PdfOpenResult> opening = engine.open(second);
     AWAIT(opening);
     QVERIFY(again.result().document && opening.result().document);
-    QCOMPARE(engine.helperStartCount(), starts);
-    QCOMPARE(engine.helperProcessId(), firstHelper);
+    QCOMPARE(engine.activity().helperStarts, starts);
+    QCOMPARE(engine.activity().helper, firstHelper);
 
     QFuture<PdfOpenResult> third3 = engine.open(third);
     AWAIT(third3);
     QCOMPARE(third3.result().pageCount, 3);
-    QCOMPARE(engine.helperStartCount(), starts + 1);
-    QVERIFY(engine.helperProcessId() != firstHelper);
+    QCOMPARE(engine.activity().helperStarts, starts + 1);
+    QVERIFY(engine.activity().helper != firstHelper);
     QTRY_VERIFY(processIsGone(firstHelper));
 
     // The first document, opened in the helper that went, is drawn by the new one.
@@ -287,14 +309,14 @@ void TestPdfEngineHelper::aRenderUnderWayWhenTheHelperIsKilledIsAnsweredOnce()
     QFuture<PdfOpenResult> opening = engine->open(_pages);
     AWAIT(opening);
     const PdfDocumentRef document = opening.result().document;
-    const pid_t first = engine->helperProcessId();
+    const pid_t first = engine->activity().helper;
     QFuture<QImage> image = engine->render(document, 1, kSmall, {}, makeCancelFlag());
-    QTRY_VERIFY(engine->rendersSent() > 0);
+    QTRY_VERIFY(engine->activity().rendersSent > 0);
     QCOMPARE(::kill(first, SIGKILL), 0);
     AWAIT(image);
     QCOMPARE(image.resultCount(), 1);
     QCOMPARE(image.result().size(), kSmall);
-    QVERIFY(engine->helperProcessId() != first);
+    QVERIFY(engine->activity().helper != first);
     QVERIFY(processIsGone(first));
 }
 
@@ -306,7 +328,7 @@ void TestPdfEngineHelper::anOpenThatEndsTheHelperTwiceFails()
     QVERIFY(!opening.result().document);
     QVERIFY(opening.result().failure);
     QCOMPARE(opening.result().failure->kind, PdfOpenFailure::Kind::EngineStopped);
-    QCOMPARE(engine->openDocumentCount(), 0);
+    QCOMPARE(engine->activity().openDocuments, 0);
 }
 
 // The helper the program starts has given up what it could gain and runs under its filter
@@ -319,7 +341,7 @@ void TestPdfEngineHelper::theHelperIsLockedDown()
     PdfEngine engine;
     QFuture<PdfOpenResult> opening = engine.open(_pages);
     AWAIT(opening);
-    QFile status(QStringLiteral("/proc/%1/status").arg(engine.helperProcessId()));
+    QFile status(QStringLiteral("/proc/%1/status").arg(engine.activity().helper));
     QVERIFY(status.open(QIODevice::ReadOnly));
     const QByteArray lines = status.readAll();
     QVERIFY2(lines.contains("\nNoNewPrivs:\t1\n"), lines.constData());
@@ -384,18 +406,18 @@ void TestPdfEngineHelper::theOpenDoesNotWaitForPageOnesImage()
     });
     AWAIT(early);
     QCOMPARE(early.result().pageCount, 4);
-    QCOMPARE(engine->renderCount(), 0);
+    QCOMPARE(engine->activity().rendersAnswered, 0);
 
     QFuture<PdfOpenResult> window = engine->open(_pages);
     AWAIT(window);
-    QCOMPARE(engine->renderCount(), 0);
+    QCOMPARE(engine->activity().rendersAnswered, 0);
     QCOMPARE(window.result().document, early.result().document);
     QVERIFY(!window.result().firstPageImage);
 
     QFuture<QImage> pageOne = engine->render(window.result().document, 0, part, {}, makeCancelFlag());
     AWAIT(pageOne);
     QCOMPARE(pageOne.result().size(), part);
-    QCOMPARE(engine->renderCount(), 1);
+    QCOMPARE(engine->activity().rendersAnswered, 1);
 }
 
 // Launched with a file, the program asks for it before its toolkit has started, and for page 1's
@@ -420,7 +442,7 @@ void TestPdfEngineHelper::aLaterOpenPlansPageOnesDraw()
     QFuture<QImage> pageOne = engine.render(early.result().document, 0, part, {}, makeCancelFlag());
     AWAIT(pageOne);
     QCOMPARE(pageOne.result().size(), part);
-    QCOMPARE(engine.renderCount(), 1);
+    QCOMPARE(engine.activity().rendersAnswered, 1);
     QFuture<PdfOpenResult> again = engine.open(_pages, planner);
     AWAIT(again);
     QCOMPARE(plans.load(), 1);
@@ -434,8 +456,8 @@ void TestPdfEngineHelper::shuttingDownDoesNotWaitForARender()
     QFuture<PdfOpenResult> opening = engine->open(_pages);
     AWAIT(opening);
     QFuture<QImage> slow = engine->render(opening.result().document, 1, kSmall, {}, makeCancelFlag());
-    QTRY_VERIFY(engine->rendersSent() > 0);
-    const pid_t helper = engine->helperProcessId();
+    QTRY_VERIFY(engine->activity().rendersSent > 0);
+    const pid_t helper = engine->activity().helper;
     QVERIFY(helper > 0);
     engine->shutDown();
     QVERIFY(processIsGone(helper));

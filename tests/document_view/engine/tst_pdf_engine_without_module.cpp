@@ -170,7 +170,7 @@ void TestPdfEngineWithoutModule::theLoadersErrorIsSaidOnce()
         AWAIT(reading);
         QCOMPARE(reading.result().kind, PdfPermissions::Kind::Unknown);
     }
-    QCOMPARE(engine.helperStartCount(), 1);
+    QCOMPARE(engine.activity().helperStarts, 1);
     engine.shutDown();
     const QString said = captured.text();
     QCOMPARE(said.count(kLoaderMessage), 1);
