@@ -356,7 +356,7 @@ void DocumentRun::afterTask()
     const qint64 now = _application.nowNs();
     if (_figures.readyMs < 0 && _controller.pageCount() > 0)
         _figures.readyMs = msSinceStart(now);
-    if (_figures.allSizesMs < 0 && _view->state() == PdfDocumentView::State::Open && _view->allPageInfosKnown())
+    if (_figures.allSizesMs < 0 && _view->state() == PdfDocumentView::State::Open && _view->arePageSizesSettled())
         _figures.allSizesMs = msSinceStart(now);
 }
 

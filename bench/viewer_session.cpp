@@ -41,7 +41,7 @@ bool ViewerSession::showFirstPage(const QString& path)
     const bool shown = _wait.until(
         [&] {
             const PdfDocumentView* view = currentView();
-            return failed() || (view && controller.pageCount() > 0 && view->allPageInfosKnown() && isPageDrawn(0));
+            return failed() || (view && controller.pageCount() > 0 && view->arePageSizesSettled() && isPageDrawn(0));
         },
         kOpenLimitMs);
     if (!shown || failed()) {

@@ -4,6 +4,7 @@
 #include "document_view/open_failure_text.h"
 #include "document_view/page_shadow.h"
 #include "document_view/pixel_aligned_image.h"
+#include "document_view/text_read_rule.h"
 #include "platform/when_finished.h"
 
 #include <QAccessible>
@@ -20,7 +21,7 @@ constexpr int kFrameMs = 16;
 }  // namespace
 
 PdfDocumentView::PdfDocumentView(DocumentEngine& engine, QWidget* parent)
-    : QWidget(parent), _engine(engine), _fileWatch([this] { return nowMs(); }),
+    : QWidget(parent), _pageSizes(engine), _engine(engine), _fileWatch([this] { return nowMs(); }),
       _scheduler(engine, _navigator, [this] { return renderConditions(); }, [this] { return nowMs(); }),
       _texts(engine)
 {
@@ -43,6 +44,7 @@ PdfDocumentView::PdfDocumentView(DocumentEngine& engine, QWidget* parent)
     connect(&_texts, &PageTextStore::textArrived, this, &PdfDocumentView::onPageTextArrived);
     connect(&_scheduler, &RenderScheduler::passFinished, this, &PdfDocumentView::readTextOfPagesInView);
     connect(&_fileWatch, &FileWatch::changeSettled, this, &PdfDocumentView::onFileChangeSettled);
+    connect(&_pageSizes, &PageSizeLoader::sizesRead, this, &PdfDocumentView::onPageSizesRead);
 }
 
 PdfDocumentView::~PdfDocumentView()
@@ -131,7 +133,6 @@ void PdfDocumentView::forgetDocument()
     _state = State::Empty;
     _document.reset();
     _pageSizes.clear();
-    _nextUnknownPage = 0;
     _failureText.clear();
     delete _failureWidget;
     _navigator.reset();
@@ -161,7 +162,7 @@ void PdfDocumentView::onOpened(const PdfOpenResult& result)
     _scheduler.setDocument(_document);
     _texts.setDocument(_document);
     _state = State::Open;
-    setPageCount(result, {});
+    _pageSizes.load(result);
     emit documentOpened();
     applyLayout();
     if (result.firstPageImage) {
@@ -169,32 +170,7 @@ void PdfDocumentView::onOpened(const PdfOpenResult& result)
         _scheduler.holdPasses();
     }
     tryFirstDisplay();
-    readPageInfosSoon();
     update();
-}
-
-// Page 1's size comes with the open, the others are read later; until then a page takes the
-// size it has in `sizeGuesses` (the file before it changed on disk), or else page 1's.
-void PdfDocumentView::setPageCount(const PdfOpenResult& result, const QList<PageSizeEntry>& sizeGuesses)
-{
-    const PageSizeEntry first{result.firstPage.size, result.firstPage.known};
-    _pageSizes = QList<PageSizeEntry>(result.pageCount, PageSizeEntry{first.size, false});
-    for (qsizetype i = 1; i < qMin(sizeGuesses.size(), _pageSizes.size()); ++i)
-        _pageSizes[i].size = sizeGuesses[i].size;
-    if (!_pageSizes.isEmpty())
-        _pageSizes[0] = first;
-    _nextUnknownPage = result.pageCount > 0 ? 1 : 0;
-}
-
-void PdfDocumentView::readPageInfosSoon()
-{
-    if (_nextUnknownPage >= _pageSizes.size())
-        return;
-    const quint64 token = _loadToken;
-    QTimer::singleShot(kPageInfoDelayMs, this, [this, token] {
-        if (isCurrentLoad(token))
-            readNextPageInfos();
-    });
 }
 
 // ---- The file changed on disk ------------------------------------------------------------
@@ -234,7 +210,6 @@ void PdfDocumentView::showNewVersion(const PdfOpenResult& result)
 {
     qCInfo(lcDocumentView) << "showing" << _path << "as it is now, with" << result.pageCount << "pages";
     const int oldPageCount = pageCount();
-    ++_loadToken;  // page sizes on their way are the old file's
     _document = result.document;
     _scheduler.replaceDocument(_document);
     _texts.setDocument(_document);
@@ -242,14 +217,13 @@ void PdfDocumentView::showNewVersion(const PdfOpenResult& result)
     _selectionBeforeClick = TextSelection();
     if (_drag == Drag::Select)
         _drag = Drag::None;
-    setPageCount(result, _pageSizes);
+    _pageSizes.load(result, _pageSizes.sizes());
     applyLayout();
     if (_navigator.isDisplayed() && result.pageCount != oldPageCount) {
         _readyReportDue = true;
         queueReports();
     }
     afterTransformChange();
-    readPageInfosSoon();
 }
 
 // What a file that does not open shows, as when it was opened first; the controller hears of no
@@ -282,43 +256,16 @@ void PdfDocumentView::showFailure(const QString& text)
     }
 }
 
-void PdfDocumentView::readNextPageInfos()
+void PdfDocumentView::onPageSizesRead()
 {
-    if (!_document || _nextUnknownPage >= _pageSizes.size())
-        return;
-    const quint64 token = _loadToken;
-    const int firstPage = _nextUnknownPage;
-    whenFinished(
-        _engine.readPageInfos(_document, firstPage, kPageInfoBatchMs), this,
-        [this, token, firstPage](const QList<PdfPageInfo>& infos) {
-            if (isCurrentLoad(token))
-                onPageInfos(firstPage, infos);
-        },
-        [this, token, firstPage] {
-            if (isCurrentLoad(token))  // no sizes came: the rest keep the first page's
-                onPageInfos(firstPage, {});
-        });
-}
-
-void PdfDocumentView::onPageInfos(int firstPage, const QList<PdfPageInfo>& infos)
-{
-    if (infos.isEmpty()) {
-        _nextUnknownPage = _pageSizes.size();  // nothing more will come
-        return;
-    }
-    for (qsizetype i = 0; i < infos.size() && firstPage + i < _pageSizes.size(); ++i)
-        _pageSizes[firstPage + i] = PageSizeEntry{infos[i].size, true};
-    _nextUnknownPage = firstPage + static_cast<int>(infos.size());
-    qCInfo(lcDocumentView) << "page sizes known up to" << _nextUnknownPage << "of" << _pageSizes.size();
     applyLayout();
     afterTransformChange();
-    readNextPageInfos();
 }
 
 void PdfDocumentView::applyLayout()
 {
     const DocumentLayout before = _navigator.layout();
-    _navigator.setLayout(DocumentLayout(_pageSizes));
+    _navigator.setLayout(DocumentLayout(_pageSizes.sizes()));
     _scheduler.layoutChanged(before);
 }
 
@@ -502,17 +449,10 @@ void PdfDocumentView::scheduleRenderPass()
     _scheduler.schedulePass();
 }
 
-// The text of the pages in view is read once their previews are there, so previews come first.
 void PdfDocumentView::readTextOfPagesInView()
 {
     if (!isLaidOut())
         return;
-    const QRectF visible = _navigator.visibleArea();
-    const DocumentLayout& layout = _navigator.layout();
-    const DocumentLayout::PageSpan span = layout.pagesAlongside(visible);
-    for (int i = span.first; i < span.end; ++i) {
-        const PageImages* images = _scheduler.images().find(i);
-        if (images && !images->preview.isNull() && layout.pageRect(i).intersects(visible))
-            _texts.request(i);
-    }
+    for (int pageIndex : pagesToReadTextOf(_navigator.layout(), _navigator.visibleArea(), _scheduler.images()))
+        _texts.request(pageIndex);
 }

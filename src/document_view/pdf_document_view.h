@@ -5,6 +5,8 @@
 #include "document_view/file_watch.h"
 #include "document_view/model/document_navigator.h"
 #include "document_view/model/drag_glide.h"
+#include "document_view/model/touch_pinch.h"
+#include "document_view/page_size_loader.h"
 #include "document_view/page_text_store.h"
 #include "document_view/render_scheduler.h"
 #include "document_view/text_selection.h"
@@ -50,8 +52,6 @@ public:
 
     static constexpr QRgb kBackground = 0xFF9E9E9E;
     static constexpr int kHandleMoveMs = 200;
-    static constexpr int kPageInfoDelayMs = 100;
-    static constexpr int kPageInfoBatchMs = 250;
     static constexpr int kKeyMoveMs = 100;
     // The selection's colour when no theme has given one.
     static constexpr QRgb kFallbackSelectionColor = 0x80808080;
@@ -108,7 +108,8 @@ public:
     int pageCount() const { return _document ? _document->pageCount() : 0; }
     const PageImageCache& images() const { return _scheduler.images(); }
     qint64 peakImageBytes() const { return _scheduler.peakBytes(); }
-    bool allPageInfosKnown() const { return _nextUnknownPage >= pageCount(); }
+    // True once no more page sizes will come for the document shown.
+    bool arePageSizesSettled() const { return _pageSizes.isSettled(); }
 
     // True once the open document has been laid out at least once.
     bool isLaidOut() const;
@@ -145,15 +146,12 @@ private:
     void startOpen();
     void takeOpenOutcome();
     void onOpened(const PdfOpenResult& result);
-    void setPageCount(const PdfOpenResult& result, const QList<PageSizeEntry>& sizeGuesses);
-    void readPageInfosSoon();
     void onFileChangeSettled();
     void takeReopenOutcome();
     void showNewVersion(const PdfOpenResult& result);
     void failAfterChange(const PdfOpenFailure& failure);
     void showFailure(const QString& text);
-    void readNextPageInfos();
-    void onPageInfos(int firstPage, const QList<PdfPageInfo>& infos);
+    void onPageSizesRead();
     void applyLayout();
     void tryFirstDisplay();
 
@@ -208,8 +206,7 @@ private:
     std::optional<QFuture<PdfOpenResult>> _reopening;  // while it opens the file changed on disk
     quint64 _reopenSerial = 0;
     PdfDocumentRef _document;
-    QList<PageSizeEntry> _pageSizes;
-    int _nextUnknownPage = 0;
+    PageSizeLoader _pageSizes;
     QString _failureText;
     QPointer<QWidget> _failureWidget;
     FailureDisplayBuilder _failureBuilder;
@@ -241,10 +238,8 @@ private:
     TextCaret _selectionAnchor;
     QPointF _lastPointer;
 
-    // Touch: the fingers' centre and mean distance from it.
-    QPointF _touchCentre;
-    qreal _touchSpread = 0;
-    int _touchPoints = 0;
+    // The fingers on the screen at the last touch event.
+    FingerSpread _fingers;
 
     // The text selection, and the one a primary click just cleared.
     TextSelection _selection;

@@ -190,42 +190,31 @@ void PdfDocumentView::handleTouch(QTouchEvent* event)
         stopGlide();
     }
     if (event->type() == QEvent::TouchCancel || points.isEmpty()) {
-        if (event->type() == QEvent::TouchEnd && _touchPoints == 1)
+        if (event->type() == QEvent::TouchEnd && _fingers.count == 1)
             endPan();
         _dragLast.reset();
-        _touchPoints = 0;
+        _fingers = FingerSpread();
         return;
     }
 
-    QPointF centre;
-    for (const QPointF& point : points)
-        centre += point;
-    centre /= points.size();
-    qreal spread = 0;
-    for (const QPointF& point : points)
-        spread += std::hypot(point.x() - centre.x(), point.y() - centre.y());
-    spread /= points.size();
-
-    const int count = static_cast<int>(points.size());
-    if (count != _touchPoints) {  // a finger came or went: start over from here
-        _touchPoints = count;
-        _touchCentre = centre;
-        _touchSpread = spread;
-        if (count == 1)
-            beginPan(centre);
+    const FingerSpread fingers = FingerSpread::of(points);
+    if (fingers.count != _fingers.count) {  // a finger came or went: start over from here
+        _fingers = fingers;
+        if (fingers.count == 1)
+            beginPan(fingers.centre);
         else
             _dragLast.reset();
         return;
     }
-    if (count == 1) {
-        panTo(centre);
+    if (fingers.count == 1) {
+        panTo(fingers.centre);
         return;
     }
-    _navigator.panByPixels(centre - _touchCentre);
-    if (_touchSpread > 0 && spread > 0)
-        _navigator.zoomAbout(centre, spread / _touchSpread);
-    _touchCentre = centre;
-    _touchSpread = spread;
+    const PinchStep step = PinchStep::between(_fingers, fingers);
+    _navigator.panByPixels(step.pan);
+    if (step.zoomFactor != 1.0)
+        _navigator.zoomAbout(fingers.centre, step.zoomFactor);
+    _fingers = fingers;
     afterTransformChange();
 }
 
@@ -353,9 +342,7 @@ void PdfDocumentView::onGlideFrame()
     const QPointF travelled = _glide->step(nowMs());
     const ViewTransform before = _navigator.transform();
     _navigator.panByPixels(travelled);
-    // Against the document's edge the glide has nowhere left to go.
-    const bool stuck = _navigator.transform() == before && std::hypot(travelled.x(), travelled.y()) > 0.01;
-    if (stuck || _glide->isOver())
+    if (_glide->endsAfter(travelled, _navigator.transform() != before))
         stopGlide();
     afterTransformChange();
 }

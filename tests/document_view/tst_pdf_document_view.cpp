@@ -251,7 +251,7 @@ void TestPdfDocumentView::previewsMatchTheirPagesAfterASlowFirstPage()
     QFETCH(QList<QSizeF>, sizes);
     open(fixtures->heavyFirstPage("slow-sizes.pdf", sizes));
     QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(view->allPageInfosKnown(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(view->arePageSizesSettled(), 30000);
     const DocumentNavigator& navigator = view->navigator();
     const auto wrongPreviews = [&] {
         QStringList wrong;
@@ -287,7 +287,7 @@ void TestPdfDocumentView::newPreviewWaitsForTheLastPassThatAskedForIt()
     };
     const QSize standIn(qRound(595 * kPreviewPixelsPerPoint), qRound(842 * kPreviewPixelsPerPoint));
     const QSize real(standIn.height(), standIn.width());
-    QTRY_VERIFY_WITH_TIMEOUT(view->allPageInfosKnown() && !secondPreview().isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(view->arePageSizesSettled() && !secondPreview().isEmpty(), 30000);
     QCOMPARE(secondPreview(), standIn);
     const auto pending = [this] { return bool(view->images().find(1)->previewRequest); };
 
@@ -417,7 +417,7 @@ void TestPdfDocumentView::pageSizesArriveAndTheViewAdapts()
     open(mixed);
     QTRY_COMPARE(ready.size(), 1);
     QCOMPARE(ready.first().pageCount, 300);
-    QTRY_VERIFY_WITH_TIMEOUT(view->allPageInfosKnown(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(view->arePageSizesSettled(), 20000);
     QTRY_VERIFY(!view->navigator().isMoveRunning());
     // Page 3 (index 2) is landscape now, and page 1 is still in view.
     QCOMPARE(view->navigator().layout().pageRect(2).size(), QSizeF(842, 595));
@@ -437,7 +437,7 @@ void TestPdfDocumentView::imagesStayWithinTheBudgetOnALongDocument()
     createView(QSize(1000, 800));
     open(wide);
     QTRY_VERIFY(handle.viewReady());
-    QTRY_VERIFY_WITH_TIMEOUT(view->allPageInfosKnown(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(view->arePageSizesSettled(), 20000);
     handle.showPage(51);
     QTRY_VERIFY(!view->navigator().isMoveRunning());
 

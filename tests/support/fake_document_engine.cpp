@@ -9,15 +9,6 @@ PdfDocumentRef FakeDocumentEngine::document(int pageCount, QSizeF firstPageSize)
                                                PdfPageInfo{firstPageSize, 0, true}, nullptr);
 }
 
-// A request the fake never answers.
-template <typename T>
-QFuture<T> FakeDocumentEngine::never()
-{
-    auto promise = std::make_shared<QPromise<T>>();
-    promise->start();
-    return promise->future();
-}
-
 QFuture<PdfOpenResult> FakeDocumentEngine::open(const QString&, PdfFirstPagePlanner firstPage)
 {
     auto promise = std::make_shared<QPromise<PdfOpenResult>>();
@@ -33,9 +24,26 @@ PdfOpenResult FakeDocumentEngine::openResult(int pageCount)
     return PdfOpenResult{document(pageCount), std::nullopt, pageCount, firstPage, std::nullopt};
 }
 
-QFuture<QList<PdfPageInfo>> FakeDocumentEngine::readPageInfos(const PdfDocumentRef&, int, int)
+QFuture<QList<PdfPageInfo>> FakeDocumentEngine::readPageInfos(const PdfDocumentRef&, int firstPage, int budgetMs)
 {
-    return never<QList<PdfPageInfo>>();
+    auto promise = std::make_shared<QPromise<QList<PdfPageInfo>>>();
+    promise->start();
+    pageInfoReads.append({firstPage, budgetMs, promise});
+    return promise->future();
+}
+
+void FakeDocumentEngine::finishPageInfoRead(int index, const QList<QSizeF>& sizes)
+{
+    QList<PdfPageInfo> infos;
+    for (const QSizeF& size : sizes)
+        infos.append(PdfPageInfo{size, 0, true});
+    pageInfoReads[index].promise->addResult(infos);
+    pageInfoReads[index].promise->finish();
+}
+
+void FakeDocumentEngine::failPageInfoRead(int index)
+{
+    pageInfoReads[index].promise->finish();
 }
 
 QFuture<QImage> FakeDocumentEngine::render(const PdfDocumentRef&, int page, QSize pageImageSize, QRect clip,

@@ -36,6 +36,11 @@ public:
     QFuture<QStringList> readPlainTexts(const PdfDocumentRef& document, int firstPage, int lastPage) override;
     QFuture<PdfPermissions> permissions(const PdfDocumentRef& document) override;
 
+    struct PageInfoRead {
+        int firstPage = 0;
+        int budgetMs = 0;
+        std::shared_ptr<QPromise<QList<PdfPageInfo>>> promise;
+    };
     struct TextRead {
         int page = 0;
         std::shared_ptr<QPromise<PdfPageText>> promise;
@@ -53,6 +58,7 @@ public:
     // What an open of a document of `pageCount` A4 pages answers.
     static PdfOpenResult openResult(int pageCount);
 
+    QList<PageInfoRead> pageInfoReads;
     QList<Render> renders;
     QList<TextRead> textReads;
     QList<PlainTextRead> plainTextReads;
@@ -63,6 +69,9 @@ public:
     // for, or fails it.
     void finishRender(int index, QColor color = Qt::white);
     void failRender(int index);
+    // Answers page-size read `index` with `sizes`, one per page from its first, or fails it.
+    void finishPageInfoRead(int index, const QList<QSizeF>& sizes);
+    void failPageInfoRead(int index);
     // Answers text read `index` with one line of `text` (a box per character), or fails it.
     void finishTextRead(int index, const QString& text);
     void failTextRead(int index);
@@ -72,8 +81,4 @@ public:
     // Answers permission read `index`, or fails it.
     void finishPermissionRead(int index, PdfPermissions permissions);
     void failPermissionRead(int index);
-
-private:
-    template <typename T>
-    static QFuture<T> never();
 };

@@ -54,3 +54,10 @@ bool DragGlide::isOver() const
 {
     return speedOf(_velocity) < kStopSpeed;
 }
+
+bool DragGlide::endsAfter(QPointF travelled, bool viewMoved) const
+{
+    // A step too short to move the view by a visible amount is no sign of an edge.
+    const bool againstEdge = !viewMoved && speedOf(travelled) > 0.01;
+    return againstEdge || isOver();
+}

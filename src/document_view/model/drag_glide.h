@@ -42,6 +42,9 @@ public:
     // The distance travelled since the last step (or the start), in pixels.
     QPointF step(qint64 nowMs);
     bool isOver() const;
+    // Whether the glide ends after a step that travelled `travelled` pixels and did or did not
+    // move the view: once it is too slow, or against the document's edge with nowhere to go.
+    bool endsAfter(QPointF travelled, bool viewMoved) const;
     QPointF velocity() const { return _velocity; }
 
 private:

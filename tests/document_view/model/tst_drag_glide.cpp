@@ -12,6 +12,8 @@ private slots:
     void glideFadesWithTheFriction();
     void glideTravelsTheSameWhateverTheFrameRate();
     void slowReleasesDoNotGlide();
+    void endsAfterAStep_data();
+    void endsAfterAStep();
 };
 
 using Samples = QList<QPair<qint64, QPointF>>;
@@ -86,6 +88,31 @@ void TestDragGlide::slowReleasesDoNotGlide()
     QVERIFY(!glide.isOver());
     glide.step(100);
     QVERIFY(glide.isOver());  // 25 · c^0.1 ≈ 8 px/s
+}
+
+void TestDragGlide::endsAfterAStep_data()
+{
+    QTest::addColumn<QPointF>("velocity");
+    QTest::addColumn<QPointF>("travelled");
+    QTest::addColumn<bool>("viewMoved");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("fast, the view moved") << QPointF(0, 2000) << QPointF(0, 30) << true << false;
+    QTest::newRow("fast, against an edge") << QPointF(0, 2000) << QPointF(0, 30) << false << true;
+    QTest::newRow("fast sideways, against an edge") << QPointF(-900, 0) << QPointF(-12, 0) << false << true;
+    // A step shorter than the view can show moves nothing, at no edge.
+    QTest::newRow("a step too short to move the view") << QPointF(0, 2000) << QPointF(0, 0.005) << false << false;
+    QTest::newRow("too slow, the view moved") << QPointF(0, DragGlide::kStopSpeed / 2) << QPointF(0, 0.2) << true
+                                              << true;
+}
+
+void TestDragGlide::endsAfterAStep()
+{
+    QFETCH(QPointF, velocity);
+    QFETCH(QPointF, travelled);
+    QFETCH(bool, viewMoved);
+    QFETCH(bool, ends);
+    const DragGlide glide(velocity, 0);
+    QCOMPARE(glide.endsAfter(travelled, viewMoved), ends);
 }
 
 QTEST_APPLESS_MAIN(TestDragGlide)

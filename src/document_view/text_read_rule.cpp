@@ -1,0 +1,13 @@
+#include "document_view/text_read_rule.h"
+
+QList<int> pagesToReadTextOf(const DocumentLayout& layout, const QRectF& visibleArea, const PageImageCache& images)
+{
+    QList<int> pageIndices;
+    const DocumentLayout::PageSpan span = layout.pagesAlongside(visibleArea);
+    for (int i = span.first; i < span.end; ++i) {
+        const PageImages* pageImages = images.find(i);
+        if (pageImages && !pageImages->preview.isNull() && layout.pageRect(i).intersects(visibleArea))
+            pageIndices.append(i);
+    }
+    return pageIndices;
+}
