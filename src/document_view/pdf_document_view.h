@@ -93,9 +93,6 @@ public:
     // The pages in view whose text is known, with where each starts in visibleText().
     QList<QPair<int, int>> visibleTextPages() const;
     bool isGliding() const { return _glideTimer.isActive(); }
-    // Replaces the clock that moves, glides and the preview wait read (milliseconds from any
-    // fixed start), so that tests can hold time still.
-    void setClockForTesting(std::function<qint64()> nowMs) { _clockForTesting = std::move(nowMs); }
 
     // The watch on the file shown (tests look at the file through it when they choose).
     FileWatch& fileWatch() { return _fileWatch; }
@@ -142,6 +139,9 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    // Tests hold the view's time still and watch its renders through this seam (tests/support).
+    friend class PdfDocumentViewTestSeam;
+
     void forgetDocument();
     void startOpen();
     void takeOpenOutcome();
@@ -195,7 +195,7 @@ private:
     void onGlideFrame();
     void stopGlide();
 
-    qint64 nowMs() const { return _clockForTesting ? _clockForTesting() : _clock.elapsed(); }
+    qint64 nowMs() const { return _steppedClock ? _steppedClock() : _clock.elapsed(); }
     bool isCurrentLoad(quint64 token) const { return token == _loadToken && _state != State::Empty; }
 
     State _state = State::Empty;
@@ -214,7 +214,7 @@ private:
     DocumentNavigator _navigator;
     DocumentEngine& _engine;
     QElapsedTimer _clock;
-    std::function<qint64()> _clockForTesting;
+    std::function<qint64()> _steppedClock;  // in place of _clock, in tests
     FileWatch _fileWatch;
     RenderScheduler _scheduler;
     PageTextStore _texts;

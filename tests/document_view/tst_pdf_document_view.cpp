@@ -3,11 +3,13 @@
 #include "document_view/model/page_image_policy.h"
 #include "document_view/pdf_document_view.h"
 #include "pdf_viewer/presentation/controllers/document_view_handle.h"
+#include "support/document_view_test_seam.h"
 #include "support/document_view_wiring.h"
 #include "support/pdf_fixtures.h"
 #include "support/test_engine.h"
 
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 #include <memory>
@@ -277,7 +279,7 @@ void TestPdfDocumentView::previewsMatchTheirPagesAfterASlowFirstPage()
 void TestPdfDocumentView::newPreviewWaitsForTheLastPassThatAskedForIt()
 {
     qint64 now = 0;
-    view->setClockForTesting([&now] { return now; });
+    PdfDocumentViewTestSeam::setClock(*view, [&now] { return now; });
     // Page 2's first preview is drawn at page 1's size: its own arrives while page 1 is drawn.
     open(fixtures->heavyFirstPage("slow-wait.pdf", {QSizeF(595, 842), QSizeF(842, 595)}));
     QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 30000);
@@ -296,13 +298,19 @@ void TestPdfDocumentView::newPreviewWaitsForTheLastPassThatAskedForIt()
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(view.get(), &wheel);
     };
-    QTest::qWait(60);
+    // While the clock stands still the scheduler keeps coming back to look at the wait.
+    QSignalSpy passes(&PdfDocumentViewTestSeam::scheduler(*view), &RenderScheduler::passFinished);
+    const auto looksAgain = [&passes] {
+        passes.clear();
+        return passes.wait(10000);
+    };
+    QVERIFY(looksAgain());
     QVERIFY(!pending());
     now = 15;
     scrollUp();  // asks again: the wait starts over
-    QTest::qWait(60);
+    QVERIFY(looksAgain());
     now = 25;  // 25 ms after the first ask, 10 after the last
-    QTest::qWait(60);
+    QVERIFY(looksAgain());
     QVERIFY(!pending());
     QCOMPARE(secondPreview(), standIn);
     now = 1000;
@@ -386,7 +394,8 @@ void TestPdfDocumentView::samePathKeepsTheViewNewGenerationReloads()
     handle.showPage(4);
     QTRY_VERIFY(!view->navigator().isMoveRunning());
     open(tenPages, 7);
-    QTest::qWait(50);
+    QCOMPARE(view->state(), PdfDocumentView::State::Open);  // loading again would start at once
+    QCoreApplication::processEvents();
     QCOMPARE(ready.size(), 1);
     QCOMPARE(view->navigator().currentPage().value_or(-1), 4);
 

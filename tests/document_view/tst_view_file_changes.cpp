@@ -1,6 +1,7 @@
 #include "document_view/file_change_rule.h"
 #include "document_view/pdf_document_view.h"
 #include "pdf_viewer/presentation/controllers/document_view_handle.h"
+#include "support/document_view_test_seam.h"
 #include "support/document_view_wiring.h"
 #include "support/fake_document_engine.h"
 #include "support/pdf_fixtures.h"
@@ -78,7 +79,7 @@ void TestViewFileChanges::cleanup()
 void TestViewFileChanges::createView(DocumentEngine& engine)
 {
     view = std::make_unique<PdfDocumentView>(engine);
-    view->setClockForTesting([this] { return now; });
+    PdfDocumentViewTestSeam::setClock(*view, [this] { return now; });
     wireHandle(handle, *view);
     view->resize(1000, 800);
     view->setReportCallbacks([this](qint64 count, double zoom) { ready.append({count, zoom}); },

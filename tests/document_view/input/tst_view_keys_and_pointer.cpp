@@ -1,5 +1,6 @@
 #include "document_view/pdf_document_view.h"
 #include "pdf_viewer/presentation/controllers/document_view_handle.h"
+#include "support/document_view_test_seam.h"
 #include "support/document_view_wiring.h"
 #include "support/pdf_fixtures.h"
 #include "support/test_engine.h"
@@ -524,7 +525,7 @@ void TestViewKeysAndPointer::pinchZoomsAboutThePointer()
 // The clock is stepped here, so the pace does not depend on how busy the machine is.
 void TestViewKeysAndPointer::dragWithSteppedClock(QPoint from, QPoint step)
 {
-    view->setClockForTesting([this] { return now; });
+    PdfDocumentViewTestSeam::setClock(*view, [this] { return now; });
     QPoint at = from;
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at);
     for (int i = 0; i < 5; ++i) {

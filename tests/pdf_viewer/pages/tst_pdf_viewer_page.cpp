@@ -5,6 +5,7 @@
 #include "pdf_viewer/presentation/widgets/page_number_field.h"
 #include "platform/appearance.h"
 #include "platform/platform_registry.h"
+#include "support/pdf_viewer_page_test_seam.h"
 #include "support/application_fixture.h"
 #include "support/fakes.h"
 #include "support/test_engine.h"
@@ -401,14 +402,14 @@ void TestPdfViewerPage::websiteAndExit()
 {
     FakeUrlOpener opener;
     PlatformRegistry::installUrlOpener(&opener);
-    QFuture<void> launched = fixture->app().page()->_launchWebsite();
+    QFuture<void> launched = PdfViewerPageTestSeam::launchWebsite(*fixture->app().page());
     QTRY_VERIFY(launched.isFinished());
     QCOMPARE(opener.opened.size(), 1);
     QCOMPARE(opener.opened.first().scheme(), QString("https"));
 
     int quits = 0;
     PlatformRegistry::installQuitHandler([&] { ++quits; });
-    fixture->app().page()->_exitApp();
+    PdfViewerPageTestSeam::exitApp(*fixture->app().page());
     QCOMPARE(quits, 1);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/website_launcher.h"
 #include "support/application_fixture.h"
 #include "support/fakes.h"
+#include "support/pdf_viewer_page_test_seam.h"
 #include "support/test_engine.h"
 #include "theme/icon_button.h"
 #include "theme/material_button.h"
@@ -497,7 +498,7 @@ void TestPdfAboutDialog::pageShortcutsWaitWhileOpen()
     QCoreApplication::processEvents();
     QTRY_VERIFY(app.page()->hasFocus());
 
-    app.page()->_showAboutDialog();  // returns at once, with the dialog open
+    PdfViewerPageTestSeam::showAboutDialog(*app.page());  // returns at once, with the dialog open
     QPointer<ModalDialog> dialog = app.window()->findChild<ModalDialog*>();
     QVERIFY(dialog && dialog->isVisible());
     QCOMPARE(dialog->geometry(), app.window()->rect());
@@ -542,7 +543,7 @@ void TestPdfAboutDialog::menusOpenTheSameDialog()
     // From the document's context menu.
     controller.loadPdf(QStringLiteral("/docs/a.pdf"));
     QCoreApplication::processEvents();
-    app.page()->_showContextMenu(QPoint(300, 200));
+    PdfViewerPageTestSeam::showContextMenu(*app.page(), QPoint(300, 200));
     menu = app.window()->findChild<PopupMenu*>();
     QVERIFY(menu);
     QVERIFY(menu->choose(9));  // "Sobre o Orvalis Viewer..."

@@ -8,6 +8,7 @@
 #include "platform/appearance.h"
 #include "support/application_fixture.h"
 #include "support/fakes.h"
+#include "support/pdf_viewer_page_test_seam.h"
 #include "support/test_engine.h"
 #include "theme/modal_dialog.h"
 #include "theme/theme_controller.h"
@@ -104,7 +105,7 @@ Effects TestPdfContextMenu::effects() const
 
 PopupMenu* TestPdfContextMenu::openMenu(QPoint at)
 {
-    fixture->app().page()->_showContextMenu(at);
+    PdfViewerPageTestSeam::showContextMenu(*fixture->app().page(), at);
     return fixture->app().window()->findChild<PopupMenu*>();
 }
 

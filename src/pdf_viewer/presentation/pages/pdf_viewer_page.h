@@ -52,11 +52,6 @@ public:
     // Null until the first drag over the window.
     DropOverlay* dropOverlay() const { return _dropOverlay; }
 
-    void _showAboutDialog();
-    QFuture<void> _launchWebsite();
-    void _exitApp();
-    void _showContextMenu(QPoint windowPosition);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -66,6 +61,13 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Tests reach the page's own commands through this seam (tests/support).
+    friend class PdfViewerPageTestSeam;
+
+    void _showAboutDialog();
+    QFuture<void> _launchWebsite();
+    void _exitApp();
+    void _showContextMenu(QPoint windowPosition);
     void _onStateChanged();
     void rebuild();
     void bindShortcuts();

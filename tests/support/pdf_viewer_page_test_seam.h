@@ -1,0 +1,13 @@
+#pragma once
+
+#include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
+
+// The page's own commands, which its toolbar, menus and gestures call, for tests that call them
+// directly.
+class PdfViewerPageTestSeam {
+public:
+    static void showAboutDialog(PdfViewerPage& page) { page._showAboutDialog(); }
+    static QFuture<void> launchWebsite(PdfViewerPage& page) { return page._launchWebsite(); }
+    static void exitApp(PdfViewerPage& page) { page._exitApp(); }
+    static void showContextMenu(PdfViewerPage& page, QPoint windowPosition) { page._showContextMenu(windowPosition); }
+};
