@@ -102,6 +102,19 @@ void RenderScheduler::layoutChanged(const DocumentLayout& before)
     schedulePass();
 }
 
+bool RenderScheduler::isIdle() const
+{
+    if (_passTimer.isActive() || _previewWaitTimer.isActive() || _holdTimer.isActive() || _passWanted
+        || !_previewQueue.isEmpty() || _previewInFlight)
+        return false;
+    for (int pageIndex : _images.pageIndices()) {
+        const PageImages* images = _images.find(pageIndex);
+        if (images->previewRequest || images->partialRequest)
+            return false;
+    }
+    return true;
+}
+
 void RenderScheduler::runPass(bool waitOver)
 {
     Q_ASSERT(isOnUiThread());

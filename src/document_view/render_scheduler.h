@@ -79,6 +79,9 @@ public:
     static constexpr int kPassHoldMs = 100;
 
     const PageImageCache& images() const { return _images; }
+    // True while nothing is asked of the engine and no pass is due: the images are all that the
+    // view wants where it stands, until it moves or the document changes.
+    bool isIdle() const;
     // The most the images have held together since the document was set.
     qint64 peakBytes() const { return _peakBytes; }
 

@@ -5,7 +5,9 @@
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 #include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
 #include "pdf_viewer/presentation/widgets/pdf_toolbar.h"
+#include "support/document_view_test_seam.h"
 #include "support/fakes.h"
+#include "support/pdf_viewer_page_test_seam.h"
 #include "support/first_event_hook.h"
 #include "support/pdf_fixtures.h"
 #include "support/test_engine.h"
@@ -107,7 +109,7 @@ void TestX11FirstPage::theViewDoesNotDrawPageOneAgain()
     const PdfDocumentView* view = app.page()->documentRegion()->view();
     QTRY_VERIFY(view->images().find(0) && !view->images().find(0)->preview.isNull());
     QTRY_VERIFY(view->images().find(1) && !view->images().find(1)->preview.isNull());
-    QTest::qWait(100);
+    QTRY_VERIFY(PdfDocumentViewTestSeam::scheduler(*view).isIdle());
     QCOMPARE(testEngine().activity().rendersAnswered - rendersBefore, 3);
 }
 
@@ -122,6 +124,7 @@ void TestX11FirstPage::theFirstFrameShowsTheDocumentBeforeTheChrome()
     launch.openStartFile(path);
     OrvalisViewerApp app(controller, testEngine(), nullptr, launch.chromeBuild());
     PdfViewerPage* page = app.page();
+    PdfViewerPageTestSeam::stopChromeFallback(*page);  // a busy machine may paint the window late
     std::optional<bool> chromePendingAtFirstPaint;
     FirstEventHook paintHook(QEvent::Paint, [&] { chromePendingAtFirstPaint = page->isChromePending(); });
     page->documentRegion()->view()->installEventFilter(&paintHook);

@@ -18,6 +18,7 @@ private slots:
     void previewsGoOneAtATimePagesInViewFirst();
     void previewDrawnForAStandInSizeIsDrawnAgain();
     void newPreviewWaitsForTheLastPassThatAskedForIt();
+    void idleOnlyOnceEveryImageWantedHasCome();
     void pagesLeavingTheCacheAreaLoseTheirPendingRenders();
     void sharpImageOnlyWhenThePreviewIsTooCoarseAndTheViewSettled_data();
     void sharpImageOnlyWhenThePreviewIsTooCoarseAndTheViewSettled();
@@ -205,6 +206,33 @@ void TestRenderScheduler::newPreviewWaitsForTheLastPassThatAskedForIt()
     now += 10;
     scheduler->runWaitPass();
     QCOMPARE(pendingPages(true), QList<int>{1});
+}
+
+// Idle means nothing asked of the engine and no pass or preview wait to come.
+void TestRenderScheduler::idleOnlyOnceEveryImageWantedHasCome()
+{
+    open(tenPortraitPages());
+    scheduler->runPass();
+    QVERIFY(!scheduler->isIdle());  // renders under way
+    finishAll();
+    QCoreApplication::processEvents();
+    QVERIFY(scheduler->isIdle());
+
+    navigator->showPage(8, 0, now);
+    scheduler->schedulePass();
+    QVERIFY(!scheduler->isIdle());  // a pass to come
+    QCoreApplication::processEvents();
+    QVERIFY(!scheduler->isIdle());  // the new pages' renders
+    finishAll();
+    QCoreApplication::processEvents();
+    QVERIFY(scheduler->isIdle());
+
+    // A page whose preview no longer fits waits for its new one.
+    QList<PageSizeEntry> sizes(10, PageSizeEntry{kPortraitA4, true});
+    sizes[7] = PageSizeEntry{kLandscapeA4, true};
+    setLayout(DocumentLayout(sizes));
+    QCoreApplication::processEvents();
+    QVERIFY(!scheduler->isIdle());
 }
 
 void TestRenderScheduler::pagesLeavingTheCacheAreaLoseTheirPendingRenders()

@@ -44,7 +44,10 @@ PdfViewerPage::PdfViewerPage(PdfViewerStateController& controller, ThemeControll
         _toolbarStandIn->setCornerRadius(0);
         _toolbarStandIn->setFixedHeight(PdfToolbar::kHeight);
         _column->addWidget(_toolbarStandIn);
-        QTimer::singleShot(kChromeFallbackMs, this, &PdfViewerPage::completeChrome);
+        _chromeFallback = new QTimer(this);
+        _chromeFallback->setSingleShot(true);
+        connect(_chromeFallback, &QTimer::timeout, this, &PdfViewerPage::completeChrome);
+        _chromeFallback->start(kChromeFallbackMs);
     } else {
         _toolbar = new PdfToolbar(this);
         _column->addWidget(_toolbar);
@@ -237,6 +240,7 @@ void PdfViewerPage::completeChrome()
 {
     if (!std::exchange(_chromePending, false))
         return;
+    delete std::exchange(_chromeFallback, nullptr);
     _toolbar = new PdfToolbar(this);
     delete _column->replaceWidget(_toolbarStandIn, _toolbar);
     delete std::exchange(_toolbarStandIn, nullptr);

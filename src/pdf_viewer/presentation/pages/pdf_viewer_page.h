@@ -14,6 +14,7 @@ class PdfViewerStateController;
 class QHBoxLayout;
 class QShortcut;
 class QStackedLayout;
+class QTimer;
 class QVBoxLayout;
 class SurfaceBox;
 class ThemeController;
@@ -86,6 +87,7 @@ private:
     QVBoxLayout* _column = nullptr;
     bool _chromePending = false;
     bool _chromeScheduled = false;
+    QTimer* _chromeFallback = nullptr;
     QWidget* _divider = nullptr;
     QWidget* _body = nullptr;
     QStackedLayout* _bodyStack = nullptr;
