@@ -108,9 +108,9 @@ std::optional<int> PageTextStore::firstPageMissingForCopy() const
     if (!_pendingCopy)
         return std::nullopt;
     const auto [first, last] = _pendingCopy->pageSpan(pageCount());
-    for (int page = first; page <= last; ++page) {
-        if (!copyText(page))
-            return page;
+    for (int pageIndex = first; pageIndex <= last; ++pageIndex) {
+        if (!copyText(pageIndex))
+            return pageIndex;
     }
     return std::nullopt;
 }
@@ -156,7 +156,7 @@ void PageTextStore::finishPendingCopy()
     if (firstPageMissingForCopy())
         return;  // still being read
     const QString copied =
-        clipboardText(selectedText(*_pendingCopy, pageCount(), [this](int page) { return copyText(page); }));
+        clipboardText(selectedText(*_pendingCopy, pageCount(), [this](int pageIndex) { return copyText(pageIndex); }));
     _pendingCopy.reset();
     PlatformRegistry::clipboard().setText(copied);
 }

@@ -292,10 +292,10 @@ bool PdfDocumentView::isLaidOut() const
     return _state == State::Open && _navigator.isDisplayed();
 }
 
-void PdfDocumentView::showPage(qint64 page)
+void PdfDocumentView::showPage(qint64 pageNumber)
 {
     stopGlide();
-    _navigator.showPage(static_cast<int>(qBound(qint64(-1), page, qint64(INT_MAX))), kHandleMoveMs, nowMs());
+    _navigator.showPage(static_cast<int>(qBound(qint64(-1), pageNumber, qint64(INT_MAX))), kHandleMoveMs, nowMs());
     afterTransformChange();
 }
 
@@ -373,11 +373,11 @@ void PdfDocumentView::sendQueuedReports()
     // The page may have changed again between the first display and the ready report's turn
     // (an input event queued while the file opened), so what was reported is what counts.
     const bool changed = std::exchange(_pageChangeDue, false);
-    const std::optional<int> page = _navigator.currentPage();
-    if (page && (changed || page != _reportedPage)) {
-        _reportedPage = page;
+    const std::optional<int> pageNumber = _navigator.currentPage();
+    if (pageNumber && (changed || pageNumber != _reportedPage)) {
+        _reportedPage = pageNumber;
         if (_onPageChanged)
-            _onPageChanged(*page);
+            _onPageChanged(*pageNumber);
     }
     QAccessibleEvent shown(this, QAccessible::VisibleDataChanged);
     QAccessible::updateAccessibility(&shown);

@@ -66,7 +66,7 @@ public:
     void adoptFirstPageImage(const PdfFirstPageImage& first);
     bool hasFirstPageImage() const;
     void setReportCallbacks(std::function<void(qint64 pageCount, double zoom)> onReady,
-                            std::function<void(qint64 page)> onPageChanged);
+                            std::function<void(qint64 pageNumber)> onPageChanged);
     // Replaces the failure display (nullptr brings the built-in one back).
     void setFailureDisplayBuilder(FailureDisplayBuilder builder);
 
@@ -112,7 +112,7 @@ public:
     bool isLaidOut() const;
     // Moves asked for from outside the view: each starts a move of kHandleMoveMs and returns
     // at once; the zoom steps answer the zoom they move to.
-    void showPage(qint64 page);
+    void showPage(qint64 pageNumber);
     double stepZoomIn();
     double stepZoomOut();
     void applyZoom(QPointF centre, double factor);

@@ -290,7 +290,7 @@ void PdfDocumentView::mouseDoubleClickEvent(QMouseEvent* event)
     _dragLast.reset();
     const TextSelection before = std::exchange(_selectionBeforeClick, TextSelection());
     const std::optional<TextCaret> hit = characterUnder(event->position());
-    if (hit && before.containsCharacter(hit->page, hit->index)) {
+    if (hit && before.containsCharacter(hit->pageIndex, hit->index)) {
         // On text that was selected: the selection stays and its menu shows.
         setSelection(before);
         showSelectionMenu(event->position());

@@ -62,8 +62,8 @@ QList<QPair<int, int>> PdfDocumentView::visibleTextPages() const
 QString PdfDocumentView::visibleText() const
 {
     QStringList texts;
-    for (const auto& [page, offset] : visibleTextPages())
-        texts.append(pageText(page)->text);
+    for (const auto& [pageIndex, offset] : visibleTextPages())
+        texts.append(pageText(pageIndex)->text);
     return texts.join(QLatin1Char('\n'));
 }
 
@@ -78,15 +78,15 @@ std::optional<int> PdfDocumentView::pageAt(QPointF viewPosition, bool nearest) c
 
 std::optional<TextCaret> PdfDocumentView::characterUnder(QPointF viewPosition) const
 {
-    const std::optional<int> page = pageAt(viewPosition, false);
-    const PdfPageText* text = page ? pageText(*page) : nullptr;
+    const std::optional<int> pageIndex = pageAt(viewPosition, false);
+    const PdfPageText* text = pageIndex ? pageText(*pageIndex) : nullptr;
     if (!text)
         return std::nullopt;
-    const QPointF point = _navigator.transform().toDocument(viewPosition) - _navigator.layout().pageRect(*page).topLeft();
+    const QPointF point = _navigator.transform().toDocument(viewPosition) - _navigator.layout().pageRect(*pageIndex).topLeft();
     const std::optional<int> index = ::characterAt(*text, point);
     if (!index)
         return std::nullopt;
-    return TextCaret{*page, *index};
+    return TextCaret{*pageIndex, *index};
 }
 
 bool PdfDocumentView::hitsText(QPointF viewPosition) const
@@ -96,16 +96,16 @@ bool PdfDocumentView::hitsText(QPointF viewPosition) const
 
 std::optional<TextCaret> PdfDocumentView::caretOrTextRequestAt(QPointF viewPosition)
 {
-    const std::optional<int> page = pageAt(viewPosition, true);
-    if (!page)
+    const std::optional<int> pageIndex = pageAt(viewPosition, true);
+    if (!pageIndex)
         return std::nullopt;
-    const PdfPageText* text = pageText(*page);
+    const PdfPageText* text = pageText(*pageIndex);
     if (!text) {
-        _texts.request(*page);
+        _texts.request(*pageIndex);
         return std::nullopt;
     }
-    const QPointF point = _navigator.transform().toDocument(viewPosition) - _navigator.layout().pageRect(*page).topLeft();
-    return TextCaret{*page, ::caretAt(*text, point)};
+    const QPointF point = _navigator.transform().toDocument(viewPosition) - _navigator.layout().pageRect(*pageIndex).topLeft();
+    return TextCaret{*pageIndex, ::caretAt(*text, point)};
 }
 
 void PdfDocumentView::updateTextCursor(QPointF viewPosition)
@@ -114,8 +114,8 @@ void PdfDocumentView::updateTextCursor(QPointF viewPosition)
         unsetCursor();
         return;
     }
-    if (const std::optional<int> page = pageAt(viewPosition, false))
-        _texts.request(*page);
+    if (const std::optional<int> pageIndex = pageAt(viewPosition, false))
+        _texts.request(*pageIndex);
     if (_drag == Drag::Select || hitsText(viewPosition))
         setCursor(Qt::IBeamCursor);
     else
@@ -154,9 +154,9 @@ void PdfDocumentView::selectWordAt(QPointF viewPosition)
     const std::optional<TextCaret> hit = characterUnder(viewPosition);
     if (!hit)
         return;
-    const auto [from, to] = wordAt(pageText(hit->page)->text, hit->index);
+    const auto [from, to] = wordAt(pageText(hit->pageIndex)->text, hit->index);
     if (from < to)
-        setSelection(TextSelection::between({hit->page, from}, {hit->page, to}));
+        setSelection(TextSelection::between({hit->pageIndex, from}, {hit->pageIndex, to}));
 }
 
 void PdfDocumentView::paintSelection(QPainter& painter, int pageIndex, const QRectF& pageOnScreen) const

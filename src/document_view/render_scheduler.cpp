@@ -1,4 +1,5 @@
 #include "document_view/render_scheduler.h"
+#include "document_view/model/page_numbering.h"
 
 #include "document_view/model/image_budget.h"
 #include "document_view/model/page_image_policy.h"
@@ -199,7 +200,7 @@ void RenderScheduler::withholdPreview(int pageIndex)
 
 int RenderScheduler::currentPageIndex() const
 {
-    return _navigator.currentPage().value_or(1) - 1;
+    return pageIndexOf(_navigator.currentPage().value_or(1));
 }
 
 bool RenderScheduler::hasPreview(int pageIndex) const

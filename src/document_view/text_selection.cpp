@@ -18,7 +18,7 @@ TextSelection TextSelection::everything()
     return selection;
 }
 
-std::pair<int, int> TextSelection::rangeOnPage(int page, int length) const
+std::pair<int, int> TextSelection::rangeOnPage(int pageIndex, int length) const
 {
     switch (_kind) {
     case Kind::None:
@@ -30,10 +30,10 @@ std::pair<int, int> TextSelection::rangeOnPage(int page, int length) const
     }
     const TextCaret first = start();
     const TextCaret last = end();
-    if (page < first.page || page > last.page)
+    if (pageIndex < first.pageIndex || pageIndex > last.pageIndex)
         return {0, 0};
-    const int from = page == first.page ? std::clamp(first.index, 0, length) : 0;
-    const int to = page == last.page ? std::clamp(last.index, 0, length) : length;
+    const int from = pageIndex == first.pageIndex ? std::clamp(first.index, 0, length) : 0;
+    const int to = pageIndex == last.pageIndex ? std::clamp(last.index, 0, length) : length;
     return {from, std::max(from, to)};
 }
 
@@ -43,28 +43,28 @@ std::pair<int, int> TextSelection::pageSpan(int pageCount) const
         return {0, -1};
     if (_kind == Kind::All)
         return {0, pageCount - 1};
-    return {std::max(start().page, 0), std::min(end().page, pageCount - 1)};
+    return {std::max(start().pageIndex, 0), std::min(end().pageIndex, pageCount - 1)};
 }
 
-bool TextSelection::containsCharacter(int page, int index) const
+bool TextSelection::containsCharacter(int pageIndex, int index) const
 {
     if (_kind == Kind::All)
         return true;
     if (isEmpty())
         return false;
-    return TextCaret{page, index} >= start() && TextCaret{page, index} < end();
+    return TextCaret{pageIndex, index} >= start() && TextCaret{pageIndex, index} < end();
 }
 
 QString selectedText(const TextSelection& selection, int pageCount,
-                     const std::function<const QString*(int page)>& pageText)
+                     const std::function<const QString*(int pageIndex)>& pageText)
 {
     QString text;
     const auto [first, last] = selection.pageSpan(pageCount);
-    for (int page = first; page <= last; ++page) {
-        const QString* onPage = pageText(page);
+    for (int pageIndex = first; pageIndex <= last; ++pageIndex) {
+        const QString* onPage = pageText(pageIndex);
         if (!onPage)
             continue;
-        const auto [from, to] = selection.rangeOnPage(page, static_cast<int>(onPage->size()));
+        const auto [from, to] = selection.rangeOnPage(pageIndex, static_cast<int>(onPage->size()));
         text += QStringView(*onPage).mid(from, to - from);
     }
     return text;

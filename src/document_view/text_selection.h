@@ -8,9 +8,9 @@
 #include <utility>
 
 // A place between two characters of the document's text: before character `index` of page
-// `page` (both 0-based). An index past the page's last character stands for the page's end.
+// `pageIndex` (both 0-based). An index past the page's last character stands for the page's end.
 struct TextCaret {
-    int page = 0;
+    int pageIndex = 0;
     int index = 0;
 
     auto operator<=>(const TextCaret& other) const = default;
@@ -32,13 +32,13 @@ public:
     TextCaret start() const { return std::min(_anchor, _focus); }
     TextCaret end() const { return std::max(_anchor, _focus); }
 
-    // The selected characters of page `page`, which has `length` characters, as [from, to);
+    // The selected characters of page `pageIndex`, which has `length` characters, as [from, to);
     // from == to when none of them is selected.
-    std::pair<int, int> rangeOnPage(int page, int length) const;
+    std::pair<int, int> rangeOnPage(int pageIndex, int length) const;
     // The pages that can hold selected characters, as [first, last] of a document of
     // `pageCount` pages; first > last when there are none.
     std::pair<int, int> pageSpan(int pageCount) const;
-    bool containsCharacter(int page, int index) const;
+    bool containsCharacter(int pageIndex, int index) const;
 
     bool operator==(const TextSelection& other) const = default;
 
@@ -54,4 +54,4 @@ private:
 // text selected this runs from the first character of the first page with text to the last
 // character of the last page with text.
 QString selectedText(const TextSelection& selection, int pageCount,
-                     const std::function<const QString*(int page)>& pageText);
+                     const std::function<const QString*(int pageIndex)>& pageText);

@@ -45,26 +45,26 @@ HelperFaultPlan HelperFaultPlan::parse(const QByteArray& text)
         const QByteArray name = entry.left(at);
         const QList<QByteArray> numbers = entry.mid(at + 1).split(':');
         bool pageRead = false;
-        const int page = numbers.value(0).toInt(&pageRead);
+        const int pageIndex = numbers.value(0).toInt(&pageRead);
         const int milliseconds = numbers.value(1).toInt();
-        if (!pageRead || page < 0)
+        if (!pageRead || pageIndex < 0)
             continue;
         if (name == "crash")
-            plan._faults.append({Action::Crash, page, 0});
+            plan._faults.append({Action::Crash, pageIndex, 0});
         else if (name == "abort")
-            plan._faults.append({Action::Abort, page, 0});
+            plan._faults.append({Action::Abort, pageIndex, 0});
         else if (name == "hang")
-            plan._faults.append({Action::Hang, page, 0});
+            plan._faults.append({Action::Hang, pageIndex, 0});
         else if (name == "slow" && milliseconds > 0)
-            plan._faults.append({Action::Slow, page, milliseconds});
+            plan._faults.append({Action::Slow, pageIndex, milliseconds});
     }
     return plan;
 }
 
-void HelperFaultPlan::beforeRender(int page) const
+void HelperFaultPlan::beforeRender(int pageIndex) const
 {
     for (const Fault& fault : _faults) {
-        if (fault.page != page)
+        if (fault.pageIndex != pageIndex)
             continue;
         switch (fault.action) {
         case Action::Crash: crash();

@@ -13,9 +13,9 @@ public:
     static HelperFaultPlan fromEnvironment();
     static HelperFaultPlan parse(const QByteArray& text);
 
-    // Acts out what the plan says for a render of `page` (returns only for slow renders and
+    // Acts out what the plan says for a render of `pageIndex` (returns only for slow renders and
     // pages without a fault), and for an open.
-    void beforeRender(int page) const;
+    void beforeRender(int pageIndex) const;
     void beforeOpen() const;
 
     bool isEmpty() const { return _faults.isEmpty() && !_crashOnOpen; }
@@ -24,7 +24,7 @@ private:
     enum class Action { Crash, Abort, Hang, Slow };
     struct Fault {
         Action action;
-        int page;
+        int pageIndex;
         int milliseconds;
     };
     QList<Fault> _faults;

@@ -64,7 +64,7 @@ PdfHelperService::Outcome PdfHelperService::serve(PdfHelperFrame frame, std::opt
         if (document) {
             const QDeadlineTimer deadline = request->budgetMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
                                                                   : QDeadlineTimer(request->budgetMs);
-            answer.text = document->pageText(request->page, deadline);
+            answer.text = document->pageText(request->pageIndex, deadline);
         }
         reply = replyTo(*request, answer);
         break;
@@ -111,8 +111,8 @@ PdfHelperService::Answer PdfHelperService::pageInfos(const Request& request, Pdf
     QElapsedTimer timer;
     timer.start();
     Answer answer;
-    for (int page = request.page; page < document.pageCount(); ++page) {
-        answer.pageInfos.append(document.pageInfo(page));
+    for (int pageIndex = request.pageIndex; pageIndex < document.pageCount(); ++pageIndex) {
+        answer.pageInfos.append(document.pageInfo(pageIndex));
         if (timer.elapsed() >= request.budgetMs || (_isRequestWaiting && _isRequestWaiting()))
             break;
     }
@@ -129,8 +129,8 @@ PdfHelperService::Answer PdfHelperService::plainTexts(const Request& request, Pd
     Answer answer;
     qsizetype characters = 0;
     const int last = qMin(request.lastPage, document.pageCount() - 1);
-    for (int page = request.page; page <= last; ++page) {
-        answer.plainTexts.append(document.plainText(page));
+    for (int pageIndex = request.pageIndex; pageIndex <= last; ++pageIndex) {
+        answer.plainTexts.append(document.plainText(pageIndex));
         characters += answer.plainTexts.constLast().size();
         if (timer.elapsed() >= request.budgetMs || characters >= kBatchCharacters
             || (_isRequestWaiting && _isRequestWaiting()))
@@ -141,11 +141,11 @@ PdfHelperService::Answer PdfHelperService::plainTexts(const Request& request, Pd
 
 PdfHelperService::Reply PdfHelperService::render(const Request& request, PdfOpenDocument& document)
 {
-    _faults.beforeRender(request.page);
+    _faults.beforeRender(request.pageIndex);
     std::optional<PdfSharedImageBlock> block;
     // The image is handed over, not shared: drawn into while the block holds another reference,
     // it would be copied out of the shared memory.
-    const QImage image = document.render(request.page, request.pageImageSize, request.clip, [&block](QSize size) {
+    const QImage image = document.render(request.pageIndex, request.pageImageSize, request.clip, [&block](QSize size) {
         block = makeSharedImageBlock(size);
         return block ? std::exchange(block->image, QImage()) : QImage();
     });

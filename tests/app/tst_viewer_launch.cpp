@@ -236,7 +236,7 @@ void TestViewerLaunch::theFirstFrameShowsPageOneDrawnWithinTheWait()
     if (drawnInTime) {
         // The one render so far: the early open's part of page 1.
         QCOMPARE(engine.renders.size(), 1);
-        QCOMPARE(engine.renders.first().page, 0);
+        QCOMPARE(engine.renders.first().pageIndex, 0);
         QVERIFY(!engine.renders.first().isPreview());
     }
 
@@ -250,7 +250,7 @@ void TestViewerLaunch::theFirstFrameShowsPageOneDrawnWithinTheWait()
     QTRY_VERIFY(engine.renders.size() > 1);
     int pageOneParts = 0;
     for (const FakeDocumentEngine::Render& render : engine.renders)
-        pageOneParts += render.page == 0 && !render.isPreview();
+        pageOneParts += render.pageIndex == 0 && !render.isPreview();
     QCOMPARE(pageOneParts, 1);
 }
 

@@ -90,7 +90,7 @@ void TestRenderScheduler::finishPreviewOf(int pageIndex, bool fail)
 {
     for (int index : engine->pendingRenders()) {
         const FakeDocumentEngine::Render& render = engine->renders[index];
-        if (render.isPreview() && render.page == pageIndex) {
+        if (render.isPreview() && render.pageIndex == pageIndex) {
             fail ? engine->failRender(index) : engine->finishRender(index);
             QCoreApplication::processEvents();
             return;
@@ -104,7 +104,7 @@ QList<int> TestRenderScheduler::pendingPages(bool previews) const
     QList<int> pages;
     for (int index : engine->pendingRenders()) {
         if (engine->renders[index].isPreview() == previews && !engine->renders[index].isCancelled())
-            pages.append(engine->renders[index].page);
+            pages.append(engine->renders[index].pageIndex);
     }
     return pages;
 }
@@ -123,14 +123,14 @@ void TestRenderScheduler::pageInViewShowsTheScreenFirstThenItsPreview()
     QCOMPARE(engine->renders.size(), 2);
     const FakeDocumentEngine::Render& screen = engine->renders[0];
     QVERIFY(!screen.isPreview());
-    QCOMPARE(screen.page, 0);
+    QCOMPARE(screen.pageIndex, 0);
     QCOMPARE(screen.priority, PdfRequestPriority::Visible);
     // The visible part at zoom × pixel ratio: the view's 1000 × 800 pixels of page 1.
     QVERIFY(qAbs(screen.clip.width() - 974) <= 1);
     QVERIFY(qAbs(screen.clip.height() - 800) <= 14);
     const FakeDocumentEngine::Render& preview = engine->renders[1];
     QVERIFY(preview.isPreview());
-    QCOMPARE(preview.page, 0);
+    QCOMPARE(preview.pageIndex, 0);
     QCOMPARE(preview.pageImageSize, QSize(1653, 2339));
     QCOMPARE(preview.priority, PdfRequestPriority::Visible);
 
@@ -336,7 +336,7 @@ void TestRenderScheduler::pageThatOnlyMovesKeepsItsSharpImage()
     QCOMPARE(scheduler->images().find(0)->partialRect, sharp);
     QVERIFY(!scheduler->images().find(0)->partial.isNull());
     for (qsizetype i = rendersBefore; i < engine->renders.size(); ++i)
-        QVERIFY(engine->renders[i].page != 0);  // page 1 is not drawn again
+        QVERIFY(engine->renders[i].pageIndex != 0);  // page 1 is not drawn again
 }
 
 void TestRenderScheduler::failedRenderLetsTheNextGoAndIsNotRepeated()
@@ -477,7 +477,7 @@ void TestRenderScheduler::firstPagePlanIsTheFirstImageAskedFor()
     QVERIFY(!engine->renders.isEmpty());
     const FakeDocumentEngine::Render& first = engine->renders.first();
     QVERIFY(!first.isPreview());
-    QCOMPARE(first.page, 0);
+    QCOMPARE(first.pageIndex, 0);
     QCOMPARE(first.pageImageSize, plan->pageImageSize);
     QCOMPARE(first.clip, plan->clip);
 }

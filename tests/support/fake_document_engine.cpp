@@ -46,20 +46,20 @@ void FakeDocumentEngine::failPageInfoRead(int index)
     pageInfoReads[index].promise->finish();
 }
 
-QFuture<QImage> FakeDocumentEngine::render(const PdfDocumentRef&, int page, QSize pageImageSize, QRect clip,
+QFuture<QImage> FakeDocumentEngine::render(const PdfDocumentRef&, int pageIndex, QSize pageImageSize, QRect clip,
                                            PdfCancelFlag cancel, PdfRequestPriority priority)
 {
     auto promise = std::make_shared<QPromise<QImage>>();
     promise->start();
-    renders.append(Render{page, pageImageSize, clip, std::move(cancel), priority, promise, false});
+    renders.append(Render{pageIndex, pageImageSize, clip, std::move(cancel), priority, promise, false});
     return promise->future();
 }
 
-QFuture<PdfPageText> FakeDocumentEngine::readText(const PdfDocumentRef&, int page)
+QFuture<PdfPageText> FakeDocumentEngine::readText(const PdfDocumentRef&, int pageIndex)
 {
     auto promise = std::make_shared<QPromise<PdfPageText>>();
     promise->start();
-    textReads.append({page, promise});
+    textReads.append({pageIndex, promise});
     return promise->future();
 }
 

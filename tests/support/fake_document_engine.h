@@ -12,7 +12,7 @@
 class FakeDocumentEngine : public DocumentEngine {
 public:
     struct Render {
-        int page = 0;
+        int pageIndex = 0;
         QSize pageImageSize;
         QRect clip;  // empty: the whole page
         PdfCancelFlag cancel;
@@ -30,9 +30,9 @@ public:
     QFuture<PdfOpenResult> open(const QString& path, PdfFirstPagePlanner firstPage) override;
     using DocumentEngine::open;
     QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs) override;
-    QFuture<QImage> render(const PdfDocumentRef& document, int page, QSize pageImageSize, QRect clip,
+    QFuture<QImage> render(const PdfDocumentRef& document, int pageIndex, QSize pageImageSize, QRect clip,
                            PdfCancelFlag cancel, PdfRequestPriority priority) override;
-    QFuture<PdfPageText> readText(const PdfDocumentRef& document, int page) override;
+    QFuture<PdfPageText> readText(const PdfDocumentRef& document, int pageIndex) override;
     QFuture<QStringList> readPlainTexts(const PdfDocumentRef& document, int firstPage, int lastPage) override;
     QFuture<PdfPermissions> permissions(const PdfDocumentRef& document) override;
 
@@ -42,7 +42,7 @@ public:
         std::shared_ptr<QPromise<QList<PdfPageInfo>>> promise;
     };
     struct TextRead {
-        int page = 0;
+        int pageIndex = 0;
         std::shared_ptr<QPromise<PdfPageText>> promise;
     };
     struct PlainTextRead {

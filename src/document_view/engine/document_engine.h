@@ -87,16 +87,16 @@ public:
     virtual QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPage,
                                                       int budgetMs) = 0;
 
-    // Page `page` (0-based) scaled to `pageImageSize` pixels, of which only the pixel rectangle
+    // Page `pageIndex` (0-based) scaled to `pageImageSize` pixels, of which only the pixel rectangle
     // `clip` is returned (an empty clip: the whole page), opaque on white. A request whose flag is
     // set before it starts yields a null image; so does a page that cannot be drawn. `priority` is
     // Visible for a page in view, Nearby for one around it.
-    virtual QFuture<QImage> render(const PdfDocumentRef& document, int page, QSize pageImageSize, QRect clip,
+    virtual QFuture<QImage> render(const PdfDocumentRef& document, int pageIndex, QSize pageImageSize, QRect clip,
                                    PdfCancelFlag cancel,
                                    PdfRequestPriority priority = PdfRequestPriority::Visible) = 0;
 
     // The page's text with a box for every character, in page points as shown.
-    virtual QFuture<PdfPageText> readText(const PdfDocumentRef& document, int page) = 0;
+    virtual QFuture<PdfPageText> readText(const PdfDocumentRef& document, int pageIndex) = 0;
 
     // The texts of pages `firstPage`..`lastPage` (0-based, both included) without character
     // boxes, each exactly the text readText gives; entry i is page firstPage + i. They are read at

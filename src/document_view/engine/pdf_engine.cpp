@@ -71,21 +71,21 @@ QFuture<QList<PdfPageInfo>> PdfEngine::readPageInfos(const PdfDocumentRef& docum
     return core().readPageInfos(document, firstPage, budgetMs);
 }
 
-QFuture<QImage> PdfEngine::render(const PdfDocumentRef& document, int page, QSize pageImageSize, QRect clip,
+QFuture<QImage> PdfEngine::render(const PdfDocumentRef& document, int pageIndex, QSize pageImageSize, QRect clip,
                                   PdfCancelFlag cancel, PdfRequestPriority priority)
 {
     Q_ASSERT(isOnUiThread());
     if (!document)
         return readyFuture(QImage());
-    return core().render(document, page, pageImageSize, clip, std::move(cancel), priority);
+    return core().render(document, pageIndex, pageImageSize, clip, std::move(cancel), priority);
 }
 
-QFuture<PdfPageText> PdfEngine::readText(const PdfDocumentRef& document, int page)
+QFuture<PdfPageText> PdfEngine::readText(const PdfDocumentRef& document, int pageIndex)
 {
     Q_ASSERT(isOnUiThread());
     if (!document)
         return readyFuture(PdfPageText());
-    return core().readText(document, page, _textBoxBudgetMs);
+    return core().readText(document, pageIndex, _textBoxBudgetMs);
 }
 
 void PdfEngine::setTextBoxBudgetMs(int budgetMs)

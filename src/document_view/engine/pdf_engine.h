@@ -93,19 +93,19 @@ public:
     QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPage,
                                               int budgetMs = 250) override;
 
-    // Renders page `page` (0-based) scaled to `pageImageSize` pixels, of which only the
+    // Renders page `pageIndex` (0-based) scaled to `pageImageSize` pixels, of which only the
     // pixel rectangle `clip` (in that scaled page) is returned; an empty clip means the
     // whole page. The page is drawn as shown (its rotation applied) with its annotations
     // and the form fields the module draws, opaque on white, as Format_ARGB32_Premultiplied
     // (4 bytes per pixel), read-only. A request whose flag is set before it starts yields a
     // null image; so does a page or size that cannot be drawn.
-    QFuture<QImage> render(const PdfDocumentRef& document, int page, QSize pageImageSize, QRect clip,
+    QFuture<QImage> render(const PdfDocumentRef& document, int pageIndex, QSize pageImageSize, QRect clip,
                            PdfCancelFlag cancel, PdfRequestPriority priority = PdfRequestPriority::Visible) override;
 
     // The page's text with a box for every character, in page points as shown. Characters
     // the engine adds (spaces between words, line breaks) have empty boxes, and so do the
     // characters still without one when the page's box budget runs out.
-    QFuture<PdfPageText> readText(const PdfDocumentRef& document, int page) override;
+    QFuture<PdfPageText> readText(const PdfDocumentRef& document, int pageIndex) override;
     // How long one page's text may spend finding its character boxes (5 s unless set;
     // a negative value never gives up). Applies to text requested from now on.
     void setTextBoxBudgetMs(int budgetMs);

@@ -194,7 +194,7 @@ QFuture<QList<PdfPageInfo>> PdfEngineCore::readPageInfos(const PdfDocumentRef& d
     job->priority = PdfRequestPriority::PageSizes;
     job->documentId = document->id();
     job->keepsOpen = document;
-    job->page = qMax(0, firstPage);
+    job->pageIndex = qMax(0, firstPage);
     job->budgetMs = qMax(0, budgetMs);
     job->infos = startedPromise<QList<PdfPageInfo>>();
     QFuture<QList<PdfPageInfo>> future = job->infos->future();
@@ -205,7 +205,7 @@ QFuture<QList<PdfPageInfo>> PdfEngineCore::readPageInfos(const PdfDocumentRef& d
     return future;
 }
 
-QFuture<QImage> PdfEngineCore::render(const PdfDocumentRef& document, int page, QSize pageImageSize, QRect clip,
+QFuture<QImage> PdfEngineCore::render(const PdfDocumentRef& document, int pageIndex, QSize pageImageSize, QRect clip,
                                       PdfCancelFlag cancel, PdfRequestPriority priority)
 {
     auto job = std::make_unique<Job>();
@@ -213,7 +213,7 @@ QFuture<QImage> PdfEngineCore::render(const PdfDocumentRef& document, int page, 
     job->priority = priority;
     job->documentId = document->id();
     job->keepsOpen = document;
-    job->page = page;
+    job->pageIndex = pageIndex;
     job->pageImageSize = pageImageSize;
     job->clip = clip;
     if (const std::shared_ptr<QPromise<QImage>> joined = joinRender(*job, cancel))
@@ -224,7 +224,7 @@ QFuture<QImage> PdfEngineCore::render(const PdfDocumentRef& document, int page, 
         deliver(promise, *drawn)();
         return future;
     }
-    if (isCancelled(cancel) || page < 0 || page >= document->pageCount() || pageImageSize.isEmpty()) {
+    if (isCancelled(cancel) || pageIndex < 0 || pageIndex >= document->pageCount() || pageImageSize.isEmpty()) {
         deliver(promise, QImage())();
         return future;
     }
@@ -238,7 +238,7 @@ QFuture<QImage> PdfEngineCore::render(const PdfDocumentRef& document, int page, 
 std::shared_ptr<QPromise<QImage>> PdfEngineCore::joinRender(const Job& job, const PdfCancelFlag& cancel)
 {
     const auto sameImage = [&job](const Job& other) {
-        return other.operation == Operation::Render && other.documentId == job.documentId && other.page == job.page
+        return other.operation == Operation::Render && other.documentId == job.documentId && other.pageIndex == job.pageIndex
                && other.pageImageSize == job.pageImageSize && other.clip == job.clip;
     };
     std::lock_guard lock(_mutex);
@@ -264,7 +264,7 @@ std::optional<QImage> PdfEngineCore::takeFirstDraw(const Job& job)
 {
     std::lock_guard lock(_mutex);
     const auto found = _documents.find(job.documentId);
-    if (found == _documents.end() || !found->second.firstPageImage || job.page != 0)
+    if (found == _documents.end() || !found->second.firstPageImage || job.pageIndex != 0)
         return std::nullopt;
     const PdfPagePart& part = found->second.firstPageImage->part;
     if (part.pageImageSize != job.pageImageSize || part.clip != job.clip)
@@ -272,18 +272,18 @@ std::optional<QImage> PdfEngineCore::takeFirstDraw(const Job& job)
     return std::exchange(found->second.firstPageImage, std::nullopt)->image;
 }
 
-QFuture<PdfPageText> PdfEngineCore::readText(const PdfDocumentRef& document, int page, int budgetMs)
+QFuture<PdfPageText> PdfEngineCore::readText(const PdfDocumentRef& document, int pageIndex, int budgetMs)
 {
     auto job = std::make_unique<Job>();
     job->operation = Operation::Text;
     job->priority = PdfRequestPriority::Text;
     job->documentId = document->id();
     job->keepsOpen = document;
-    job->page = page;
+    job->pageIndex = pageIndex;
     job->budgetMs = budgetMs < 0 ? -1 : budgetMs;
     job->text = startedPromise<PdfPageText>();
     QFuture<PdfPageText> future = job->text->future();
-    if (page < 0 || page >= document->pageCount())
+    if (pageIndex < 0 || pageIndex >= document->pageCount())
         deliver(job->text, PdfPageText())();
     else
         post(std::move(job));
@@ -298,12 +298,12 @@ QFuture<QStringList> PdfEngineCore::readPlainTexts(const PdfDocumentRef& documen
     job->priority = PdfRequestPriority::Text;
     job->documentId = document->id();
     job->keepsOpen = document;
-    job->page = qMax(0, firstPage);
+    job->pageIndex = qMax(0, firstPage);
     job->lastPage = qMin(lastPage, document->pageCount() - 1);
     job->budgetMs = qMax(0, budgetMs);
     job->plainTexts = startedPromise<QStringList>();
     QFuture<QStringList> future = job->plainTexts->future();
-    if (job->page > job->lastPage)
+    if (job->pageIndex > job->lastPage)
         deliver(job->plainTexts, QStringList())();
     else
         post(std::move(job));
@@ -519,7 +519,7 @@ std::unique_ptr<PdfEngineCore::Job> PdfEngineCore::takeNextJob(Completions& done
             Document* document = findDocument(job->documentId);
             const bool unusable = !document || document->lost
                                   || (job->operation == Operation::Render
-                                      && (!isWanted(*job) || document->brokenPages.contains(job->page)));
+                                      && (!isWanted(*job) || document->brokenPages.contains(job->pageIndex)));
             if (unusable) {
                 fail(*job, done);
                 continue;
@@ -536,7 +536,7 @@ void PdfEngineCore::send(std::unique_ptr<Job> job, Completions& done)
     request.operation = job->operation;
     request.serial = _nextSerial++;
     request.document = job->documentId;
-    request.page = job->page;
+    request.pageIndex = job->pageIndex;
     request.lastPage = job->lastPage;
     request.budgetMs = job->budgetMs;
     request.pageImageSize = job->pageImageSize;
@@ -666,7 +666,7 @@ bool PdfEngineCore::takeAnswer(PdfHelperFrame frame, Completions& done)
         break;
     case Operation::PageInfos: {
         const qsizetype count = answer->pageInfos.size();
-        if (!document || job.page + count > document->pageCount || (count == 0 && job.page < document->pageCount))
+        if (!document || job.pageIndex + count > document->pageCount || (count == 0 && job.pageIndex < document->pageCount))
             return false;
         done.push_back(deliver(job.infos, answer->pageInfos));
         break;
@@ -766,12 +766,12 @@ bool PdfEngineCore::finishPlainTexts(const Answer& answer, Completions& done)
 {
     Job& job = *_inFlight->job;
     const qsizetype count = answer.plainTexts.size();
-    if (count == 0 || job.page + count > job.lastPage + 1)
+    if (count == 0 || job.pageIndex + count > job.lastPage + 1)
         return false;
     job.plainTextsRead << answer.plainTexts;
-    job.page += int(count);
+    job.pageIndex += int(count);
     job.faults = 0;
-    if (job.page > job.lastPage)
+    if (job.pageIndex > job.lastPage)
         done.push_back(deliver(job.plainTexts, std::exchange(job.plainTextsRead, {})));
     else
         requeueFirst(std::move(_inFlight->job));
@@ -789,7 +789,7 @@ void PdfEngineCore::stopUnwantedRender(Completions& done)
     const int graceMs = documentOpen ? _options.unwantedRenderGraceMs : _options.closedDocumentRenderGraceMs;
     if (!othersWait || _inFlight->started.elapsed() < graceMs)
         return;
-    qCDebug(lcPdfEngine) << "stopping an unwanted render of page" << _inFlight->job->page << "after"
+    qCDebug(lcPdfEngine) << "stopping an unwanted render of page" << _inFlight->job->pageIndex << "after"
                          << _inFlight->started.elapsed() << "ms";
     helperEnded(Ending::OnPurpose, done);
 }
@@ -820,7 +820,7 @@ void PdfEngineCore::keepStandbyHelper()
         || _inFlight->started.elapsed() < _options.standbyHelperAfterMs
         || _helperServingSince.elapsed() < _options.standbyHelperMinimumAgeMs)
         return;
-    qCDebug(lcPdfEngine) << "starting a spare helper beside a render of page" << _inFlight->job->page << "after"
+    qCDebug(lcPdfEngine) << "starting a spare helper beside a render of page" << _inFlight->job->pageIndex << "after"
                          << _inFlight->started.elapsed() << "ms";
     ++_standbyHelperStarts;
     QString error;
@@ -868,9 +868,9 @@ void PdfEngineCore::helperEnded(Ending ending, Completions& done)
     bool givenUp = job->faults >= kFaultsBeforeGivingUp;
     if (job->operation == Operation::Render) {
         if (Document* document = findDocument(job->documentId)) {
-            if (++document->renderFaults[job->page] >= kFaultsBeforeGivingUp)
-                document->brokenPages.insert(job->page);
-            givenUp = givenUp || document->brokenPages.contains(job->page);
+            if (++document->renderFaults[job->pageIndex] >= kFaultsBeforeGivingUp)
+                document->brokenPages.insert(job->pageIndex);
+            givenUp = givenUp || document->brokenPages.contains(job->pageIndex);
         }
     }
     if (!givenUp) {

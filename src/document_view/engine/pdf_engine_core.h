@@ -36,9 +36,9 @@ public:
 
     QFuture<PdfOpenResult> open(const QString& path, PdfFirstPagePlanner firstPage);
     QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs);
-    QFuture<QImage> render(const PdfDocumentRef& document, int page, QSize pageImageSize, QRect clip,
+    QFuture<QImage> render(const PdfDocumentRef& document, int pageIndex, QSize pageImageSize, QRect clip,
                            PdfCancelFlag cancel, PdfRequestPriority priority);
-    QFuture<PdfPageText> readText(const PdfDocumentRef& document, int page, int budgetMs);
+    QFuture<PdfPageText> readText(const PdfDocumentRef& document, int pageIndex, int budgetMs);
     QFuture<QStringList> readPlainTexts(const PdfDocumentRef& document, int firstPage, int lastPage, int budgetMs);
     QFuture<PdfPermissions> permissions(const PdfDocumentRef& document);
 
@@ -59,7 +59,7 @@ private:
         PdfRequestPriority priority = PdfRequestPriority::Visible;
         quint64 documentId = 0;
         PdfDocumentRef keepsOpen;  // the caller's reference, so the document stays open meanwhile
-        int page = 0;
+        int pageIndex = 0;
         int lastPage = 0;  // PlainTexts
         int budgetMs = 0;
         QSize pageImageSize;

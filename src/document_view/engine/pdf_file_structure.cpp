@@ -55,13 +55,13 @@ std::unique_ptr<PdfFileStructure> PdfFileStructure::read(std::shared_ptr<const P
     return structure;
 }
 
-void PdfFileStructure::walkTo(int page)
+void PdfFileStructure::walkTo(int pageIndex)
 {
     const size_t known = _frames.size();
     bool ended = false;
     // One page further than asked: a walk that reaches the last page also finds that the tree
     // ends there, and the parser can go.
-    while (!ended && _frames.size() <= static_cast<size_t>(page) + 1) {
+    while (!ended && _frames.size() <= static_cast<size_t>(pageIndex) + 1) {
         std::optional<PdfParsedPage> found;
         switch (_parser->parser->step(found)) {
         case PdfStructureParser::Step::Page:
@@ -91,13 +91,13 @@ void PdfFileStructure::letGoOfParser()
     releaseFreedMemory();
 }
 
-std::optional<PdfPageFrame> PdfFileStructure::pageFrame(int page)
+std::optional<PdfPageFrame> PdfFileStructure::pageFrame(int pageIndex)
 {
-    if (page < 0)
+    if (pageIndex < 0)
         return std::nullopt;
-    if (_parser && _frames.size() <= static_cast<size_t>(page) + 1)
-        walkTo(page);
-    if (static_cast<size_t>(page) >= _frames.size())
+    if (_parser && _frames.size() <= static_cast<size_t>(pageIndex) + 1)
+        walkTo(pageIndex);
+    if (static_cast<size_t>(pageIndex) >= _frames.size())
         return std::nullopt;
-    return _frames[static_cast<size_t>(page)];
+    return _frames[static_cast<size_t>(pageIndex)];
 }

@@ -26,8 +26,8 @@ public:
                                                   const QString& description);
     ~PdfFileStructure();
 
-    // Where page `page` (0-based, in page tree order) lies; nullopt when not known.
-    std::optional<PdfPageFrame> pageFrame(int page);
+    // Where page `pageIndex` (0-based, in page tree order) lies; nullopt when not known.
+    std::optional<PdfPageFrame> pageFrame(int pageIndex);
 
     // The /P word of an encrypted file; nullopt for a file without encryption.
     std::optional<quint32> permissions() const { return _permissions; }
@@ -40,7 +40,7 @@ public:
 
 private:
     PdfFileStructure();
-    void walkTo(int page);
+    void walkTo(int pageIndex);
 
     struct Parser;
     std::unique_ptr<Parser> _parser;

@@ -256,16 +256,16 @@ QByteArray encodeRequest(const Request& request)
         break;
     case Operation::PageInfos:
     case Operation::Text:
-        map.insert(kPageKey, request.page);
+        map.insert(kPageKey, request.pageIndex);
         map.insert(kBudgetKey, request.budgetMs);
         break;
     case Operation::PlainTexts:
-        map.insert(kPageKey, request.page);
+        map.insert(kPageKey, request.pageIndex);
         map.insert(kLastPageKey, request.lastPage);
         map.insert(kBudgetKey, request.budgetMs);
         break;
     case Operation::Render:
-        map.insert(kPageKey, request.page);
+        map.insert(kPageKey, request.pageIndex);
         map.insert(kImageSizeKey, sizeArray(request.pageImageSize));
         map.insert(kClipKey, rectArray(request.clip));
         break;
@@ -304,32 +304,32 @@ std::optional<Request> decodeRequest(QByteArrayView message)
     }
     case Operation::PageInfos:
     case Operation::Text: {
-        const std::optional<qint64> page = integer(*map, kPageKey, 0, kMaximumPageCount);
+        const std::optional<qint64> pageIndex = integer(*map, kPageKey, 0, kMaximumPageCount);
         const std::optional<qint64> budget = integer(*map, kBudgetKey, -1, 3'600'000);
-        if (!page || !budget)
+        if (!pageIndex || !budget)
             return std::nullopt;
-        request.page = int(*page);
+        request.pageIndex = int(*pageIndex);
         request.budgetMs = int(*budget);
         break;
     }
     case Operation::PlainTexts: {
-        const std::optional<qint64> page = integer(*map, kPageKey, 0, kMaximumPageCount);
+        const std::optional<qint64> pageIndex = integer(*map, kPageKey, 0, kMaximumPageCount);
         const std::optional<qint64> lastPage = integer(*map, kLastPageKey, 0, kMaximumPageCount);
         const std::optional<qint64> budget = integer(*map, kBudgetKey, 0, 3'600'000);
-        if (!page || !lastPage || !budget || *lastPage < *page)
+        if (!pageIndex || !lastPage || !budget || *lastPage < *pageIndex)
             return std::nullopt;
-        request.page = int(*page);
+        request.pageIndex = int(*pageIndex);
         request.lastPage = int(*lastPage);
         request.budgetMs = int(*budget);
         break;
     }
     case Operation::Render: {
-        const std::optional<qint64> page = integer(*map, kPageKey, 0, kMaximumPageCount);
+        const std::optional<qint64> pageIndex = integer(*map, kPageKey, 0, kMaximumPageCount);
         const std::optional<QSize> size = readSize(map->value(kImageSizeKey), kMaximumImageSide);
         const std::optional<QRect> clip = readRect(map->value(kClipKey));
-        if (!page || !size || !clip)
+        if (!pageIndex || !size || !clip)
             return std::nullopt;
-        request.page = int(*page);
+        request.pageIndex = int(*pageIndex);
         request.pageImageSize = *size;
         request.clip = *clip;
         break;

@@ -41,10 +41,10 @@ struct Request {
     qint64 fileSize = 0;
     qint64 fileModifiedNs = 0;
     QString name;
-    // PageInfos: from `page` for about `budgetMs`; Text: of `page`, boxes for `budgetMs`
-    // (negative: no limit); PlainTexts: from `page` to `lastPage` for about `budgetMs`;
-    // Render: `page`, `pageImageSize`, `clip`.
-    int page = 0;
+    // PageInfos: from `pageIndex` for about `budgetMs`; Text: of `pageIndex`, boxes for `budgetMs`
+    // (negative: no limit); PlainTexts: from `pageIndex` to `lastPage` for about `budgetMs`;
+    // Render: `pageIndex`, `pageImageSize`, `clip`.
+    int pageIndex = 0;
     int lastPage = 0;
     int budgetMs = 0;
     QSize pageImageSize;

@@ -92,16 +92,16 @@ int PdfOpenDocument::pageCount() const
     return _engineDocument->pdf.pageCount();
 }
 
-std::optional<PdfPageFrame> PdfOpenDocument::pageFrame(int page)
+std::optional<PdfPageFrame> PdfOpenDocument::pageFrame(int pageIndex)
 {
-    return frameOfShownPage(page, pdf().pagePointSize(page));
+    return frameOfShownPage(pageIndex, pdf().pagePointSize(pageIndex));
 }
 
-std::optional<PdfPageFrame> PdfOpenDocument::frameOfShownPage(int page, QSizeF shown)
+std::optional<PdfPageFrame> PdfOpenDocument::frameOfShownPage(int pageIndex, QSizeF shown)
 {
     if (!structure())
         return std::nullopt;
-    std::optional<PdfPageFrame> frame = _structure->pageFrame(page);
+    std::optional<PdfPageFrame> frame = _structure->pageFrame(pageIndex);
     // Only a frame that matches the page the engine shows describes that page.
     if (frame
         && (qAbs(frame->displaySize().width() - shown.width()) > 1
@@ -120,28 +120,28 @@ PdfPageInfo PdfOpenDocument::firstPageSize() const
     return info;
 }
 
-QSizeF PdfOpenDocument::readPageSize(int page)
+QSizeF PdfOpenDocument::readPageSize(int pageIndex)
 {
     if (!_sizeReader)
         _sizeReader = load(_snapshot);
-    const QSizeF size = _sizeReader->pdf.pagePointSize(page);
-    if (page == pageCount() - 1) {
+    const QSizeF size = _sizeReader->pdf.pagePointSize(pageIndex);
+    if (pageIndex == pageCount() - 1) {
         _sizeReader.reset();
         releaseFreedMemory();
     }
     return size;
 }
 
-PdfPageInfo PdfOpenDocument::pageInfo(int page)
+PdfPageInfo PdfOpenDocument::pageInfo(int pageIndex)
 {
     PdfPageInfo info;
-    if (page < 0 || page >= pageCount())
+    if (pageIndex < 0 || pageIndex >= pageCount())
         return info;
-    info.size = readPageSize(page);
+    info.size = readPageSize(pageIndex);
     info.known = info.size.width() > 0 && info.size.height() > 0;
-    if (const std::optional<PdfPageFrame> frame = frameOfShownPage(page, info.size))
+    if (const std::optional<PdfPageFrame> frame = frameOfShownPage(pageIndex, info.size))
         info.rotation = frame->rotation;
-    if (page == pageCount() - 1 && _structure)
+    if (pageIndex == pageCount() - 1 && _structure)
         _structure->letGoOfParser();
     return info;
 }
@@ -155,32 +155,32 @@ PdfPermissions PdfOpenDocument::permissions()
     return word ? PdfPermissions::of(*word) : PdfPermissions::notEncrypted();
 }
 
-QImage PdfOpenDocument::render(int page, QSize pageImageSize, QRect clip, const PdfImageAllocator& allocate)
+QImage PdfOpenDocument::render(int pageIndex, QSize pageImageSize, QRect clip, const PdfImageAllocator& allocate)
 {
-    QImage image = renderPdfPage(pdf(), page, pageImageSize, clip, allocate);
+    QImage image = renderPdfPage(pdf(), pageIndex, pageImageSize, clip, allocate);
     return _snapshot->isUnchanged() ? image : QImage();
 }
 
-QString PdfOpenDocument::plainText(int page)
+QString PdfOpenDocument::plainText(int pageIndex)
 {
-    if (_pagesWithoutText.contains(page))
+    if (_pagesWithoutText.contains(pageIndex))
         return {};
-    QString text = readPdfPagePlainText(pdf(), page);
+    QString text = readPdfPagePlainText(pdf(), pageIndex);
     if (!_snapshot->isUnchanged())
         return {};
     if (text.isEmpty())
-        _pagesWithoutText.insert(page);
+        _pagesWithoutText.insert(pageIndex);
     return text;
 }
 
-PdfPageText PdfOpenDocument::pageText(int page, QDeadlineTimer deadline)
+PdfPageText PdfOpenDocument::pageText(int pageIndex, QDeadlineTimer deadline)
 {
-    if (_pagesWithoutText.contains(page))
+    if (_pagesWithoutText.contains(pageIndex))
         return {};
-    PdfPageText text = readPdfPageText(pdf(), page, pageFrame(page), deadline);
+    PdfPageText text = readPdfPageText(pdf(), pageIndex, pageFrame(pageIndex), deadline);
     if (!_snapshot->isUnchanged())
         return {};
     if (text.text.isEmpty())
-        _pagesWithoutText.insert(page);
+        _pagesWithoutText.insert(pageIndex);
     return text;
 }

@@ -48,29 +48,29 @@ public:
     PdfPageInfo firstPageSize() const;
     // The page's size and rotation as shown, for reading every page's once; reads the
     // structure when not read yet.
-    PdfPageInfo pageInfo(int page);
+    PdfPageInfo pageInfo(int pageIndex);
     // Whether the second document that reads page sizes is held (see above).
     bool holdsSizeReader() const { return _sizeReader != nullptr; }
     // Whether the structure is read and still holds its parser (see PdfFileStructure).
     bool holdsStructureParser() const;
     // Where the engine's page space lies on the page as shown, when it is known.
-    std::optional<PdfPageFrame> pageFrame(int page);
+    std::optional<PdfPageFrame> pageFrame(int pageIndex);
     // Unknown when the structure could not be read (see PdfFileStructure).
     PdfPermissions permissions();
     // The page, or its part `clip`, drawn into an image of `pageImageSize` (see
     // renderPdfPage); null when the file changed while it was read.
-    QImage render(int page, QSize pageImageSize, QRect clip, const PdfImageAllocator& allocate = {});
+    QImage render(int pageIndex, QSize pageImageSize, QRect clip, const PdfImageAllocator& allocate = {});
     // The page's text with its character boxes (see readPdfPageText); none when the file
     // changed while it was read.
-    PdfPageText pageText(int page, QDeadlineTimer deadline);
+    PdfPageText pageText(int pageIndex, QDeadlineTimer deadline);
     // The same page's text without boxes; empty when the file changed while it was read.
-    QString plainText(int page);
+    QString plainText(int pageIndex);
 
 private:
     PdfOpenDocument();
     PdfFileStructure* structure();
-    std::optional<PdfPageFrame> frameOfShownPage(int page, QSizeF shown);
-    QSizeF readPageSize(int page);
+    std::optional<PdfPageFrame> frameOfShownPage(int pageIndex, QSizeF shown);
+    QSizeF readPageSize(int pageIndex);
 
     struct EngineDocument;
     static std::unique_ptr<EngineDocument> load(const std::shared_ptr<PdfFileSnapshot>& snapshot);

@@ -79,12 +79,12 @@ QByteArray calibrationPdf()
     });
 }
 
-QImage renderClipped(QPdfDocument& document, int page, QSize pageImageSize, QRect clip, int clipGrowth)
+QImage renderClipped(QPdfDocument& document, int pageIndex, QSize pageImageSize, QRect clip, int clipGrowth)
 {
     QPdfDocumentRenderOptions options = baseOptions();
     options.setScaledSize(pageImageSize);
     options.setScaledClipRect(clip.adjusted(0, 0, clipGrowth, clipGrowth));
-    return document.render(page, clip.size(), options);
+    return document.render(pageIndex, clip.size(), options);
 }
 
 // The first dark pixel along row `y`, and along column `x`.
@@ -131,19 +131,19 @@ const std::optional<int>& clipGrowth()
 
 }  // namespace
 
-QImage renderPdfPage(QPdfDocument& document, int page, QSize pageImageSize, QRect clip,
+QImage renderPdfPage(QPdfDocument& document, int pageIndex, QSize pageImageSize, QRect clip,
                      const PdfImageAllocator& allocate)
 {
-    if (page < 0 || page >= document.pageCount() || pageImageSize.isEmpty())
+    if (pageIndex < 0 || pageIndex >= document.pageCount() || pageImageSize.isEmpty())
         return {};
     const QSize imageSize = clip.isEmpty() ? pageImageSize : clip.size();
     if (qint64(imageSize.width()) * imageSize.height() > maximumPixels)
         return {};
     if (clip.isEmpty())
-        return onWhite(document.render(page, pageImageSize, baseOptions()), allocate);
+        return onWhite(document.render(pageIndex, pageImageSize, baseOptions()), allocate);
     if (const std::optional<int>& growth = clipGrowth())
-        return onWhite(renderClipped(document, page, pageImageSize, clip, *growth), allocate);
+        return onWhite(renderClipped(document, pageIndex, pageImageSize, clip, *growth), allocate);
     if (qint64(pageImageSize.width()) * pageImageSize.height() > maximumPixels)
         return {};
-    return onWhite(document.render(page, pageImageSize, baseOptions()).copy(clip), allocate);
+    return onWhite(document.render(pageIndex, pageImageSize, baseOptions()).copy(clip), allocate);
 }

@@ -7,12 +7,12 @@
 
 class QPdfDocument;
 
-// Renders page `page` of `document` scaled to `pageImageSize` pixels, of which only
+// Renders page `pageIndex` of `document` scaled to `pageImageSize` pixels, of which only
 // the pixel rectangle `clip` of that scaled page is returned (an empty clip: the whole
 // page). The page is drawn as shown (its rotation applied) with its annotations on an
 // opaque white background; the image has 4 bytes per pixel. Null when the page or the
 // sizes are unusable. With `allocate`, the result is drawn into the image it makes for the
 // result's size (null: the page is not drawn).
 using PdfImageAllocator = std::function<QImage(QSize)>;
-QImage renderPdfPage(QPdfDocument& document, int page, QSize pageImageSize, QRect clip,
+QImage renderPdfPage(QPdfDocument& document, int pageIndex, QSize pageImageSize, QRect clip,
                      const PdfImageAllocator& allocate = {});

@@ -16,14 +16,14 @@ namespace {
 // Every file version's pages without text, shared by all documents of the process.
 class Registry {
 public:
-    bool contains(const PdfFileVersion& version, int page)
+    bool contains(const PdfFileVersion& version, int pageIndex)
     {
         std::lock_guard lock(_mutex);
         const auto found = _pages.constFind(version);
-        return found != _pages.constEnd() && found->contains(page);
+        return found != _pages.constEnd() && found->contains(pageIndex);
     }
 
-    void insert(const PdfFileVersion& version, int page)
+    void insert(const PdfFileVersion& version, int pageIndex)
     {
         std::lock_guard lock(_mutex);
         auto found = _pages.find(version);
@@ -35,7 +35,7 @@ public:
             _order.push_back(version);
             found = _pages.insert(version, {});
         }
-        found->insert(page);
+        found->insert(pageIndex);
     }
 
 private:
@@ -54,15 +54,15 @@ Registry& registry()
 
 PdfPagesWithoutText::PdfPagesWithoutText(std::optional<PdfFileVersion> version) : _version(std::move(version)) {}
 
-bool PdfPagesWithoutText::contains(int page) const
+bool PdfPagesWithoutText::contains(int pageIndex) const
 {
-    return _version ? registry().contains(*_version, page) : _ownPages.contains(page);
+    return _version ? registry().contains(*_version, pageIndex) : _ownPages.contains(pageIndex);
 }
 
-void PdfPagesWithoutText::insert(int page)
+void PdfPagesWithoutText::insert(int pageIndex)
 {
     if (_version)
-        registry().insert(*_version, page);
+        registry().insert(*_version, pageIndex);
     else
-        _ownPages.insert(page);
+        _ownPages.insert(pageIndex);
 }

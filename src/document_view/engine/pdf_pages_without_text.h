@@ -17,8 +17,8 @@ public:
     // Remembered under `version`; only for this open when the version is unknown.
     explicit PdfPagesWithoutText(std::optional<PdfFileVersion> version);
 
-    bool contains(int page) const;
-    void insert(int page);
+    bool contains(int pageIndex) const;
+    void insert(int pageIndex);
 
 private:
     std::optional<PdfFileVersion> _version;

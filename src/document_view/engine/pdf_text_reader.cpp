@@ -43,9 +43,9 @@ bool hasArea(const QRectF& box)
 
 class PageTextBoxes {
 public:
-    PageTextBoxes(QPdfDocument& document, int page, const std::optional<PdfPageFrame>& frame)
-        : _document(document), _page(page), _frame(frame),
-          _displayHeight(document.pagePointSize(page).height())
+    PageTextBoxes(QPdfDocument& document, int pageIndex, const std::optional<PdfPageFrame>& frame)
+        : _document(document), _page(pageIndex), _frame(frame),
+          _displayHeight(document.pagePointSize(pageIndex).height())
     {
     }
 
@@ -136,25 +136,25 @@ QList<int> engineIndices(const QString& text)
 
 }  // namespace
 
-QString readPdfPagePlainText(QPdfDocument& document, int page)
+QString readPdfPagePlainText(QPdfDocument& document, int pageIndex)
 {
-    if (page < 0 || page >= document.pageCount())
+    if (pageIndex < 0 || pageIndex >= document.pageCount())
         return {};
-    return document.getAllText(page).text();
+    return document.getAllText(pageIndex).text();
 }
 
-PdfPageText readPdfPageText(QPdfDocument& document, int page, const std::optional<PdfPageFrame>& frame,
+PdfPageText readPdfPageText(QPdfDocument& document, int pageIndex, const std::optional<PdfPageFrame>& frame,
                             QDeadlineTimer deadline)
 {
     PdfPageText result;
-    if (page < 0 || page >= document.pageCount())
+    if (pageIndex < 0 || pageIndex >= document.pageCount())
         return result;
-    result.text = readPdfPagePlainText(document, page);
+    result.text = readPdfPagePlainText(document, pageIndex);
     result.chars.reserve(result.text.size());
     for (QChar character : std::as_const(result.text))
         result.chars.append(PdfTextChar{character, QRectF()});
 
-    const PageTextBoxes boxes(document, page, frame);
+    const PageTextBoxes boxes(document, pageIndex, frame);
 
     installSearchWarningFilter();
     QPdfSearchModel search;

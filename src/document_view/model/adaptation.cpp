@@ -1,4 +1,5 @@
 #include "document_view/model/adaptation.h"
+#include "document_view/model/page_numbering.h"
 
 #include <algorithm>
 #include <array>
@@ -26,7 +27,7 @@ bool liesOnWithinReach(QPointF point, const QRectF& rect, double reach)
 // whichever the point lies on first, else the current page.
 int anchorPageIndex(const DocumentLayout& layout, QPointF point, double reach, int currentPage)
 {
-    const int current = std::clamp(currentPage, 1, std::max(layout.pageCount(), 1)) - 1;
+    const int current = pageIndexOf(std::clamp(currentPage, 1, std::max(layout.pageCount(), 1)));
     const std::array<int, 3> candidates{current, current - 1, current + 1};
     for (int index : candidates) {
         if (layout.isValidPageIndex(index) && liesOnWithinReach(point, layout.pageRect(index), reach))

@@ -1,4 +1,5 @@
 #include "document_view/model/current_page_tracker.h"
+#include "document_view/model/page_numbering.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,12 +122,12 @@ int CurrentPageTracker::pageByFractions(const QList<double>& fractions) const
             if (fractions[i] >= fractions[best])
                 best = i;
         }
-        return best + 1;
+        return pageNumberOf(best);
     }
 
     const int current = *_currentPage;
     const bool currentInDocument = current >= 1 && current <= pageCount;
-    if (currentInDocument && isFullyVisible(fractions[current - 1])) {
+    if (currentInDocument && isFullyVisible(fractions[pageIndexOf(current)])) {
         if (current != 1 && isFullyVisible(fractions.first()))
             return 1;
         if (current != pageCount && isFullyVisible(fractions.last()))
@@ -139,10 +140,11 @@ int CurrentPageTracker::pageByFractions(const QList<double>& fractions) const
     for (int i = 0; i < pageCount; ++i) {
         if (fractions[i] <= 0)
             continue;
-        const int page = i + 1;
-        if (!best || fractions[i] > fractions[*best - 1]
-            || (fractions[i] == fractions[*best - 1] && std::abs(page - current) < std::abs(*best - current)))
-            best = page;
+        const int pageNumber = pageNumberOf(i);
+        if (!best || fractions[i] > fractions[pageIndexOf(*best)]
+            || (fractions[i] == fractions[pageIndexOf(*best)]
+                && std::abs(pageNumber - current) < std::abs(*best - current)))
+            best = pageNumber;
     }
     return best.value_or(current);
 }

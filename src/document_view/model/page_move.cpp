@@ -1,4 +1,5 @@
 #include "document_view/model/page_move.h"
+#include "document_view/model/page_numbering.h"
 
 #include <algorithm>
 
@@ -34,7 +35,7 @@ std::optional<PageMovePlan> planPageMove(const DocumentLayout& layout, QSizeF vi
 
     const ResolvedPage page = resolveRequestedPage(requestedPage, layout.pageCount(), givenAnchor);
     const double margin = DocumentLayout::kPageMargin;
-    QRectF area = layout.pageRect(page.pageNumber - 1).adjusted(-margin, -margin, margin, margin);
+    QRectF area = layout.pageRect(pageIndexOf(page.pageNumber)).adjusted(-margin, -margin, margin, margin);
     if (!givenAnchor)
         area.adjust(-currentMargins.left, -currentMargins.top, currentMargins.right, currentMargins.bottom);
 

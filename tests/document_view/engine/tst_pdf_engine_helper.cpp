@@ -383,7 +383,7 @@ void TestPdfEngineHelper::theHelperEndsWithTheProgram()
     render.operation = Operation::Render;
     render.serial = 2;
     render.document = 1;
-    render.page = 1;
+    render.pageIndex = 1;
     render.pageImageSize = kSmall;
     QVERIFY(channel.send(encodeRequest(render)));
     const pid_t pid = helper->processId();

@@ -164,7 +164,7 @@ void TestPdfHelperProtocol::requestsDecodeToWhatWasSent()
     render.operation = Operation::Render;
     render.serial = 7;
     render.document = 3;
-    render.page = 4999;
+    render.pageIndex = 4999;
     render.pageImageSize = QSize(1200, 1600);
     render.clip = QRect(0, 800, 1200, 800);
     const std::optional<Request> decoded = decodeRequest(encodeRequest(render));
@@ -172,7 +172,7 @@ void TestPdfHelperProtocol::requestsDecodeToWhatWasSent()
     QCOMPARE(int(decoded->operation), int(Operation::Render));
     QCOMPARE(decoded->serial, 7u);
     QCOMPARE(decoded->document, 3u);
-    QCOMPARE(decoded->page, 4999);
+    QCOMPARE(decoded->pageIndex, 4999);
     QCOMPARE(decoded->pageImageSize, QSize(1200, 1600));
     QCOMPARE(decoded->clip, QRect(0, 800, 1200, 800));
 
@@ -185,12 +185,12 @@ void TestPdfHelperProtocol::requestsDecodeToWhatWasSent()
 
     Request texts;
     texts.operation = Operation::PlainTexts;
-    texts.page = 3;
+    texts.pageIndex = 3;
     texts.lastPage = 351;
     texts.budgetMs = 100;
     const std::optional<Request> decodedTexts = decodeRequest(encodeRequest(texts));
     QVERIFY(decodedTexts);
-    QCOMPARE(decodedTexts->page, 3);
+    QCOMPARE(decodedTexts->pageIndex, 3);
     QCOMPARE(decodedTexts->lastPage, 351);
     QCOMPARE(decodedTexts->budgetMs, 100);
     // A range that ends before it starts is no request.

@@ -9,7 +9,7 @@ public:
     virtual ~DocumentViewTarget() = default;
     // True once the attached view's document has been laid out at least once.
     virtual bool isLaidOut() const = 0;
-    virtual void showPage(qint64 page) = 0;
+    virtual void showPage(qint64 pageNumber) = 0;
     virtual double stepZoomIn() = 0;
     virtual double stepZoomOut() = 0;
     virtual void applyZoom(QPointF centre, double factor) = 0;
@@ -39,10 +39,10 @@ public:
 
     // The operations below are only meaningful while viewReady() is true; otherwise
     // they do nothing (the zoom steps then answer 1.0).
-    void showPage(qint64 page)
+    void showPage(qint64 pageNumber)
     {
         if (viewReady())
-            _view->showPage(page);
+            _view->showPage(pageNumber);
     }
     double stepZoomIn() { return viewReady() ? _view->stepZoomIn() : 1.0; }
     double stepZoomOut() { return viewReady() ? _view->stepZoomOut() : 1.0; }

@@ -53,14 +53,14 @@ void PdfViewerStateController::resetDocumentPosition()
     _zoomLevel = 1.0;
 }
 
-void PdfViewerStateController::goToPage(qint64 page)
+void PdfViewerStateController::goToPage(qint64 pageNumber)
 {
     if (!_viewHandle->viewReady())
         return;
-    if (page < 1 || page > _pageCount)
+    if (pageNumber < 1 || pageNumber > _pageCount)
         return;
-    _viewHandle->showPage(page);
-    _currentPage = page;
+    _viewHandle->showPage(pageNumber);
+    _currentPage = pageNumber;
     emit changed();
 }
 
@@ -113,9 +113,9 @@ void PdfViewerStateController::setPanDragging(bool value)
     emit changed();
 }
 
-void PdfViewerStateController::updateCurrentPage(qint64 page)
+void PdfViewerStateController::updateCurrentPage(qint64 pageNumber)
 {
-    _currentPage = page;
+    _currentPage = pageNumber;
     emit changed();
 }
 

@@ -39,7 +39,7 @@ public:
     QFuture<void> pickFile();
     void loadPdf(const QString& path);
     void closePdf();
-    void goToPage(qint64 page);
+    void goToPage(qint64 pageNumber);
     void zoomIn();
     void zoomOut();
     void resetZoom();
@@ -47,7 +47,7 @@ public:
     void toggleSidebar();
     void setDragging(bool value);
     void setPanDragging(bool value);
-    void updateCurrentPage(qint64 page);
+    void updateCurrentPage(qint64 pageNumber);
     // The view's ready report. With `openingZoom`, the toolbar's zoom takes the zoom the
     // view opened the document at, in the same notification.
     void updatePageCount(qint64 count, std::optional<double> openingZoom = std::nullopt);

@@ -23,9 +23,9 @@ bool DocumentViewBinding::isLaidOut() const
     return _view->isLaidOut();
 }
 
-void DocumentViewBinding::showPage(qint64 page)
+void DocumentViewBinding::showPage(qint64 pageNumber)
 {
-    _view->showPage(page);
+    _view->showPage(pageNumber);
 }
 
 double DocumentViewBinding::stepZoomIn()

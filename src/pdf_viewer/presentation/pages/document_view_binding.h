@@ -16,7 +16,7 @@ public:
     ~DocumentViewBinding() override;
 
     bool isLaidOut() const override;
-    void showPage(qint64 page) override;
+    void showPage(qint64 pageNumber) override;
     double stepZoomIn() override;
     double stepZoomOut() override;
     void applyZoom(QPointF centre, double factor) override;

@@ -1,4 +1,5 @@
 #include "pdf_viewer/presentation/widgets/pdf_page_list.h"
+#include "document_view/model/page_numbering.h"
 
 #include "theme/state_layer.h"
 
@@ -22,9 +23,9 @@ void PdfPageListModel::setPages(qint64 pageCount, qint64 currentPage)
     }
     const qint64 previous = _currentPage;
     _currentPage = currentPage;
-    for (qint64 page : {previous, currentPage}) {
-        if (page >= 1 && page <= _pageCount) {
-            const QModelIndex row = index(static_cast<int>(page - 1));
+    for (qint64 pageNumber : {previous, currentPage}) {
+        if (pageNumber >= 1 && pageNumber <= _pageCount) {
+            const QModelIndex row = index(static_cast<int>(pageIndexOf(pageNumber)));
             emit dataChanged(row, row);
         }
     }
@@ -39,15 +40,15 @@ QVariant PdfPageListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= _pageCount)
         return {};
-    const qint64 page = index.row() + 1;
+    const qint64 pageNumber = pageNumberOf<qint64>(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return QStringLiteral("Página ") + QString::number(page);
+        return QStringLiteral("Página ") + QString::number(pageNumber);
     case PageNumberRole:
-        return page;
+        return pageNumber;
     case SelectedRole:
-        return page == _currentPage;
+        return pageNumber == _currentPage;
     default:
         return {};
     }
@@ -65,7 +66,7 @@ void PdfPageRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 {
     _builtRows.insert(index.row());
     const bool selected = index.data(PdfPageListModel::SelectedRole).toBool();
-    const qint64 page = index.data(PdfPageListModel::PageNumberRole).toLongLong();
+    const qint64 pageNumber = index.data(PdfPageListModel::PageNumberRole).toLongLong();
     const QRectF row(option.rect);
 
     painter->save();
@@ -83,7 +84,7 @@ void PdfPageRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->drawEllipse(badge);
     painter->setFont(_look.badgeFont);
     painter->setPen(selected ? _look.selectedBadgeText : _look.badgeText);
-    painter->drawText(badge, Qt::AlignCenter, QString::number(page));
+    painter->drawText(badge, Qt::AlignCenter, QString::number(pageNumber));
 
     const QRectF title(badge.right() + kTitleGap, row.top(), row.right() - kPadding - badge.right() - kTitleGap,
                        row.height());
@@ -139,7 +140,7 @@ void PdfPageListView::selectCurrentRow()
         return;
     const qint64 current = pages->currentPage();
     const QModelIndex row = current >= 1 && current <= pages->pageCount()
-                                ? pages->index(static_cast<int>(current - 1))
+                                ? pages->index(static_cast<int>(pageIndexOf(current)))
                                 : QModelIndex();
     const QModelIndexList selected = selectionModel()->selectedIndexes();
     if (selected.size() == (row.isValid() ? 1 : 0) && (!row.isValid() || selected.first() == row))

@@ -1,4 +1,5 @@
 #include "pdf_viewer/presentation/widgets/pdf_sidebar.h"
+#include "document_view/model/page_numbering.h"
 
 #include "pdf_viewer/presentation/widgets/pdf_page_list.h"
 #include "pdf_viewer/presentation/widgets/sized_text_style.h"
@@ -87,11 +88,11 @@ void PdfSidebar::setContentsVisible(bool visible)
     _list->setVisible(visible);
 }
 
-QRect PdfSidebar::rowGeometry(qint64 page) const
+QRect PdfSidebar::rowGeometry(qint64 pageNumber) const
 {
-    if (page < 1 || page > _model->pageCount())
+    if (pageNumber < 1 || pageNumber > _model->pageCount())
         return {};
-    const QRect row = _list->visualRect(_model->index(static_cast<int>(page - 1)));
+    const QRect row = _list->visualRect(_model->index(static_cast<int>(pageIndexOf(pageNumber))));
     return QRect(_list->viewport()->mapTo(this, row.topLeft()), row.size());
 }
 

@@ -37,8 +37,8 @@ public:
     TextLabel* header() const { return _header; }
     PdfPageListView* list() const { return _list; }
     PdfPageRowDelegate* rowDelegate() const { return _delegate; }
-    // The row of `page` in the sidebar's coordinates (empty when there is no such row).
-    QRect rowGeometry(qint64 page) const;
+    // The row of `pageNumber` in the sidebar's coordinates (empty when there is no such row).
+    QRect rowGeometry(qint64 pageNumber) const;
     QColor background() const { return _background; }
     QColor edgeColor() const { return _edge; }
 
