@@ -1,9 +1,9 @@
-// The engine opening files: the page count and first page of files that open, the failure
-// of those that do not (and that nothing stays open for them), requests made without a
-// document, and an engine shut down and started again by a later request.
+// The engine opening files: the page count and first page of files that open, the kind of
+// failure of those that do not (and that nothing stays open for them), requests made
+// without a document, and an engine shut down and started again by a later request.
 
 #include "document_view/engine/pdf_engine.h"
-#include "document_view/open_failure_text.h"
+#include "document_view/engine/pdf_open_failure.h"
 #include "support/engine_requests.h"
 #include "support/engine_wait.h"
 #include "support/pdf_fixtures.h"
@@ -21,8 +21,8 @@ private slots:
 
     void opensGeneratedFiles_data();
     void opensGeneratedFiles();
-    void failureTexts_data();
-    void failureTexts();
+    void openFailuresTellTheirKind_data();
+    void openFailuresTellTheirKind();
     void requestsWithoutADocumentFinishEmpty();
     void shutDownClosesDocumentsAndALaterRequestRestarts();
 
@@ -69,43 +69,45 @@ void TestPdfEngineOpening::opensGeneratedFiles()
     QCOMPARE(opened.firstPage.rotation, 0);
 }
 
-void TestPdfEngineOpening::failureTexts_data()
+void TestPdfEngineOpening::openFailuresTellTheirKind_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("text");
-    const QString fileError = QStringLiteral("PdfException: Failed to load PDF document (FPDF_ERR_FILE: 2).");
-    QTest::newRow("text file named .pdf")
-        << "text" << QStringLiteral("PdfException: Failed to load PDF document (FPDF_ERR_FORMAT: 3).");
-    QTest::newRow("missing file") << "missing" << fileError;
-    QTest::newRow("folder named x.pdf") << "folder" << fileError;
-    QTest::newRow("pipe named x.pdf") << "fifo" << fileError;
-    QTest::newRow("unreadable file") << "unreadable" << fileError;
-    QTest::newRow("password-protected file")
-        << "password" << QStringLiteral("PdfPasswordException: No password supplied by PasswordProvider.");
+    using Kind = PdfOpenFailure::Kind;
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<int>("engineError");
+    QTest::newRow("text file named .pdf") << "text" << Kind::Format << PdfiumError::Format;
+    QTest::newRow("missing file") << "missing" << Kind::File << PdfiumError::File;
+    QTest::newRow("folder named x.pdf") << "folder" << Kind::File << PdfiumError::File;
+    QTest::newRow("pipe named x.pdf") << "fifo" << Kind::File << PdfiumError::File;
+    QTest::newRow("unreadable file") << "unreadable" << Kind::File << PdfiumError::File;
+    QTest::newRow("password-protected file") << "password" << Kind::Password << PdfiumError::Password;
 }
 
-void TestPdfEngineOpening::failureTexts()
+// The words shown for a failure follow from its kind and number (openFailureText); what the
+// engine adds is which of them each file that does not open gets.
+void TestPdfEngineOpening::openFailuresTellTheirKind()
 {
-    QFETCH(QString, kind);
-    QFETCH(QString, text);
-    const QString name = kind + QStringLiteral("-x.pdf");
+    QFETCH(QString, file);
+    QFETCH(PdfOpenFailure::Kind, kind);
+    QFETCH(int, engineError);
+    const QString name = file + QStringLiteral("-x.pdf");
     QString path;
-    if (kind == "text") {
+    if (file == "text") {
         path = _fixtures.textFile(name);
-    } else if (kind == "missing") {
+    } else if (file == "missing") {
         path = _fixtures.missing(name);
-    } else if (kind == "folder") {
+    } else if (file == "folder") {
         path = _fixtures.folder(name);
-    } else if (kind == "fifo") {
+    } else if (file == "fifo") {
         path = _fixtures.fifo(name);
         if (path.isEmpty())
             QSKIP("no named pipes here");
-    } else if (kind == "unreadable") {
+    } else if (file == "unreadable") {
         path = _fixtures.unreadable(name);
         QFile probe(path);
         if (probe.open(QIODevice::ReadOnly))
             QSKIP("this user reads files without read permission (root)");
-    } else if (kind == "password") {
+    } else if (file == "password") {
         if (!PdfFixtures::hasQpdfTool())
             QSKIP("the qpdf tool is missing");
         path = _fixtures.withUserPassword(_a4, name);
@@ -115,7 +117,8 @@ void TestPdfEngineOpening::failureTexts()
     const int openBefore = testEngine().activity().openDocuments;
     const PdfOpenResult opened = openOrFail(path);
     QVERIFY(opened.failure);
-    QCOMPARE(openFailureText(*opened.failure), text);
+    QCOMPARE(opened.failure->kind, kind);
+    QCOMPARE(opened.failure->engineError, engineError);
     QVERIFY(!opened.document);
     QCOMPARE(opened.pageCount, 0);
     QCOMPARE(testEngine().activity().openDocuments, openBefore);
