@@ -1,6 +1,8 @@
+#include "document_view/engine/pdf_open_failure.h"
 #include "document_view/failure_display.h"
 #include "document_view/model/image_budget.h"
 #include "document_view/model/page_image_policy.h"
+#include "document_view/open_failure_text.h"
 #include "document_view/pdf_document_view.h"
 #include "pdf_viewer/presentation/controllers/document_view_handle.h"
 #include "support/document_view_test_seam.h"
@@ -30,7 +32,6 @@ private slots:
     void cleanup();
     void opensAtTheCoverZoomAndReportsReady();
     void landscapePageOpensWholeAndCentred();
-    void notReadyWhileLoadingOrAfterAFailure_data();
     void notReadyWhileLoadingOrAfterAFailure();
     void failureDisplayCanBeReplaced();
     void emptyDocumentLaysOutAsSixteenByEight();
@@ -125,33 +126,15 @@ void TestPdfDocumentView::landscapePageOpensWholeAndCentred()
     QVERIFY(qAbs(visible.center().y() - document.height() / 2) < 0.5);
 }
 
-void TestPdfDocumentView::notReadyWhileLoadingOrAfterAFailure_data()
-{
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("failure");
-    QTest::newRow("text file") << "text" << "PdfException: Failed to load PDF document (FPDF_ERR_FORMAT: 3).";
-    QTest::newRow("missing file") << "missing" << "PdfException: Failed to load PDF document (FPDF_ERR_FILE: 2).";
-    QTest::newRow("folder") << "folder" << "PdfException: Failed to load PDF document (FPDF_ERR_FILE: 2).";
-    QTest::newRow("password") << "password" << "PdfPasswordException: No password supplied by PasswordProvider.";
-}
-
+// The failure of a file the helper refuses takes the place of the pages. Which failure each
+// kind of file gets is checked at the engine (tst_pdf_engine_opening), the words for each
+// failure in tst_pdf_failure_text; a file refused before it reaches the helper (a missing
+// one) comes to the view the same way, as failureDisplayCanBeReplaced shows.
 void TestPdfDocumentView::notReadyWhileLoadingOrAfterAFailure()
 {
-    QFETCH(QString, kind);
-    QFETCH(QString, failure);
-    QString path;
-    if (kind == "text")
-        path = fixtures->textFile("notes.pdf");
-    else if (kind == "missing")
-        path = fixtures->missing("gone.pdf");
-    else if (kind == "folder")
-        path = fixtures->folder("folder.pdf");
-    else {
-        if (!PdfFixtures::hasQpdfTool())
-            QSKIP("the qpdf tool is not installed");
-        path = fixtures->withUserPassword(tenPages, "locked.pdf");
-    }
+    const QString path = fixtures->textFile("notes.pdf");
     QVERIFY(!path.isEmpty());
+    const QString failure = openFailureText(pdfOpenFailure(PdfiumError::Format));
 
     open(tenPages);
     QTRY_COMPARE(ready.size(), 1);
@@ -181,7 +164,7 @@ void TestPdfDocumentView::failureDisplayCanBeReplaced()
     });
     open(fixtures->missing("nothing.pdf"));
     QTRY_COMPARE(view->state(), PdfDocumentView::State::Failed);
-    QVERIFY(seen.contains("FPDF_ERR_FILE"));
+    QCOMPARE(seen, openFailureText(pdfOpenFailure(PdfiumError::File)));
     QCOMPARE(view->failureWidget()->objectName(), QString("custom"));
 }
 

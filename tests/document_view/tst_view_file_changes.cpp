@@ -1,4 +1,6 @@
+#include "document_view/engine/pdf_open_failure.h"
 #include "document_view/file_change_rule.h"
+#include "document_view/open_failure_text.h"
 #include "document_view/pdf_document_view.h"
 #include "pdf_viewer/presentation/controllers/document_view_handle.h"
 #include "support/document_view_test_seam.h"
@@ -301,7 +303,7 @@ void TestViewFileChanges::aChangedFileThatDoesNotOpenShowsTheFailureUntilItOpens
     QVERIFY(writeInPlace(path, QByteArray("This is plain text, not a PDF.\n")));
     letTheChangeSettle();
     QTRY_COMPARE_WITH_TIMEOUT(view->state(), PdfDocumentView::State::Failed, 30000);
-    QVERIFY(view->failureText().contains(QStringLiteral("FPDF_ERR_FORMAT")));
+    QCOMPARE(view->failureText(), openFailureText(pdfOpenFailure(PdfiumError::Format)));
     QVERIFY(view->failureWidget() && view->failureWidget()->isVisible());
     QVERIFY(!handle.viewReady());
     QCOMPARE(ready.last().pageCount, 0);

@@ -2,6 +2,8 @@
 // open-file dialog (typed into like a person does), and the failure display for files
 // that cannot be opened.
 
+#include "document_view/engine/pdf_open_failure.h"
+#include "document_view/open_failure_text.h"
 #include "e2e_test.h"
 #include "support/pdf_fixtures.h"
 
@@ -147,28 +149,13 @@ private slots:
         QCOMPARE(viewer::title(tree), QStringLiteral("Orvalis Viewer"));
     }
 
-    void failingFileShowsTheFailure_data()
-    {
-        QTest::addColumn<QString>("fileName");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("not a PDF") << QStringLiteral("notes.pdf")
-                                   << QStringLiteral("Failed to load PDF document (FPDF_ERR_FORMAT: 3).");
-        QTest::newRow("needs a password") << QStringLiteral("locked.pdf")
-                                          << QStringLiteral("No password supplied by PasswordProvider.");
-    }
-
+    // The failure display in the real window: its words are those of the failure (which
+    // failure each file gets, and the words for each, are checked without a window).
     void failingFileShowsTheFailure()
     {
-        QFETCH(QString, fileName);
-        QFETCH(QString, message);
-        QString path;
-        if (fileName == QLatin1String("notes.pdf")) {
-            path = _fixtures.textFile(fileName);
-        } else {
-            if (!PdfFixtures::hasQpdfTool())
-                QSKIP("the qpdf tool is missing");
-            path = _fixtures.withUserPassword(_twelvePages, fileName);
-        }
+        const QString fileName = QStringLiteral("notes.pdf");
+        const QString message = openFailureText(pdfOpenFailure(PdfiumError::Format));
+        const QString path = _fixtures.textFile(fileName);
         QVERIFY(!path.isEmpty());
         QVERIFY2(launch(SystemLook::Light, {path}), qPrintable(failure()));
 

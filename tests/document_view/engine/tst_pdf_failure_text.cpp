@@ -1,3 +1,8 @@
+// The words the failure display shows for a file that does not open, for each failure the
+// engine can report, and how the PDF module's errors become those failures. The words are
+// checked here only: the engine's tests check which failure each file gets, the view's that
+// the words reach the display.
+
 #include "document_view/engine/pdf_open_failure.h"
 #include "document_view/open_failure_text.h"
 
@@ -7,54 +12,42 @@ class TestPdfFailureText : public QObject {
     Q_OBJECT
 
 private slots:
-    void namesTheEngineError_data();
-    void namesTheEngineError();
-    void namesTheEngineFaults_data();
-    void namesTheEngineFaults();
+    void namesTheFailure_data();
+    void namesTheFailure();
     void moduleErrorsMapToEngineNumbers_data();
     void moduleErrorsMapToEngineNumbers();
     void engineNumbersMapToKinds_data();
     void engineNumbersMapToKinds();
 };
 
-void TestPdfFailureText::namesTheEngineError_data()
-{
-    QTest::addColumn<int>("number");
-    QTest::addColumn<QString>("text");
-    const QString prefix = QStringLiteral("PdfException: Failed to load PDF document ");
-    QTest::newRow("success") << 0 << prefix + "(FPDF_ERR_SUCCESS: 0).";
-    QTest::newRow("unknown") << 1 << prefix + "(FPDF_ERR_UNKNOWN: 1).";
-    QTest::newRow("file") << 2 << prefix + "(FPDF_ERR_FILE: 2).";
-    QTest::newRow("format") << 3 << prefix + "(FPDF_ERR_FORMAT: 3).";
-    QTest::newRow("password") << 4 << QStringLiteral("PdfPasswordException: No password supplied by PasswordProvider.");
-    QTest::newRow("security") << 5 << prefix + "(FPDF_ERR_SECURITY: 5).";
-    QTest::newRow("page") << 6 << prefix + "(FPDF_ERR_PAGE: 6).";
-    QTest::newRow("xfa load") << 7 << prefix + "(FPDF_ERR_XFALOAD: 7).";
-    QTest::newRow("xfa layout") << 8 << prefix + "(FPDF_ERR_XFALAYOUT: 8).";
-    QTest::newRow("unnamed") << 9 << prefix + "(FPDF_GetLastError=9).";
-    QTest::newRow("negative") << -1 << prefix + "(FPDF_GetLastError=-1).";
-}
-
-void TestPdfFailureText::namesTheEngineError()
-{
-    QFETCH(int, number);
-    QFETCH(QString, text);
-    QCOMPARE(openFailureText(pdfOpenFailure(number)), text);
-}
-
-void TestPdfFailureText::namesTheEngineFaults_data()
+// Each failure as the engine makes it, from PDFium's error number or for a fault of its own.
+void TestPdfFailureText::namesTheFailure_data()
 {
     using Kind = PdfOpenFailure::Kind;
     QTest::addColumn<PdfOpenFailure>("failure");
     QTest::addColumn<QString>("text");
-    QTest::newRow("stopped twice") << PdfOpenFailure{Kind::EngineStopped, 1, {}}
-                                   << "PdfEngineException: The PDF engine stopped twice while opening this document.";
-    QTest::newRow("not started") << PdfOpenFailure{Kind::EngineUnavailable, 1, "the helper program was not found"}
-                                 << "PdfEngineException: The PDF engine could not be started (the helper program was "
-                                    "not found).";
+    const QString prefix = QStringLiteral("PdfException: Failed to load PDF document ");
+    QTest::newRow("success") << pdfOpenFailure(0) << prefix + "(FPDF_ERR_SUCCESS: 0).";
+    QTest::newRow("unknown") << pdfOpenFailure(1) << prefix + "(FPDF_ERR_UNKNOWN: 1).";
+    QTest::newRow("file") << pdfOpenFailure(2) << prefix + "(FPDF_ERR_FILE: 2).";
+    QTest::newRow("format") << pdfOpenFailure(3) << prefix + "(FPDF_ERR_FORMAT: 3).";
+    QTest::newRow("password") << pdfOpenFailure(4)
+                              << QStringLiteral("PdfPasswordException: No password supplied by PasswordProvider.");
+    QTest::newRow("security") << pdfOpenFailure(5) << prefix + "(FPDF_ERR_SECURITY: 5).";
+    QTest::newRow("page") << pdfOpenFailure(6) << prefix + "(FPDF_ERR_PAGE: 6).";
+    QTest::newRow("xfa load") << pdfOpenFailure(7) << prefix + "(FPDF_ERR_XFALOAD: 7).";
+    QTest::newRow("xfa layout") << pdfOpenFailure(8) << prefix + "(FPDF_ERR_XFALAYOUT: 8).";
+    QTest::newRow("unnamed") << pdfOpenFailure(9) << prefix + "(FPDF_GetLastError=9).";
+    QTest::newRow("negative") << pdfOpenFailure(-1) << prefix + "(FPDF_GetLastError=-1).";
+    QTest::newRow("engine stopped twice")
+        << PdfOpenFailure{Kind::EngineStopped, 1, {}}
+        << "PdfEngineException: The PDF engine stopped twice while opening this document.";
+    QTest::newRow("engine not started")
+        << PdfOpenFailure{Kind::EngineUnavailable, 1, "the helper program was not found"}
+        << "PdfEngineException: The PDF engine could not be started (the helper program was not found).";
 }
 
-void TestPdfFailureText::namesTheEngineFaults()
+void TestPdfFailureText::namesTheFailure()
 {
     QFETCH(PdfOpenFailure, failure);
     QFETCH(QString, text);
