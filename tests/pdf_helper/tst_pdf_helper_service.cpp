@@ -90,7 +90,7 @@ std::optional<Answer> TestPdfHelperService::ask(Operation operation, const Reque
 std::optional<Answer> TestPdfHelperService::plainTexts(int firstPage, int lastPage, int budgetMs)
 {
     Request request;
-    request.page = firstPage;
+    request.pageIndex = firstPage;
     request.lastPage = lastPage;
     request.budgetMs = budgetMs;
     return ask(Operation::PlainTexts, request);
@@ -140,7 +140,7 @@ void TestPdfHelperService::plainTextsAreTheTextsReadWithBoxes()
     QCOMPARE(batch->plainTexts.size(), 3);
     for (int page = 0; page < 3; ++page) {
         Request request;
-        request.page = page;
+        request.pageIndex = page;
         request.budgetMs = -1;
         const std::optional<Answer> withBoxes = ask(Operation::Text, request);
         QVERIFY(withBoxes);
