@@ -57,7 +57,7 @@ int main(int argc, char* argv[])
     PdfViewerStateController controller(repository);
     ViewerLaunch launch(engine, controller);
     launch.openStartFile(commandLine.filePath, std::move(openedBefore));
-    OrvalisViewerApp app(controller, engine, nullptr, launch.chromeBuild());
+    OrvalisViewerApp app(controller, engine);
     launch.showWindow(app);
     const int status = QApplication::exec();
     engine.shutDown();

@@ -9,7 +9,7 @@
 #include <QWidget>
 
 OrvalisViewerApp::OrvalisViewerApp(PdfViewerStateController& controller, DocumentEngine& engine,
-                                   Appearance* appearance, PdfViewerPage::ChromeBuild chromeBuild)
+                                   Appearance* appearance)
     : _controller(controller)
 {
     if (!appearance) {
@@ -26,7 +26,7 @@ OrvalisViewerApp::OrvalisViewerApp(PdfViewerStateController& controller, Documen
     _window->setMinimumSize(480, 360);
     auto* layout = new QVBoxLayout(_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    _page = new PdfViewerPage(_controller, *_theme, engine, _window.get(), chromeBuild);
+    _page = new PdfViewerPage(_controller, *_theme, engine, _window.get());
     layout->addWidget(_page);
 }
 

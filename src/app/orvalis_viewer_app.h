@@ -25,8 +25,7 @@ public:
 
     // With no appearance given, the system's is followed.
     // The document views ask `engine` for their documents.
-    OrvalisViewerApp(PdfViewerStateController& controller, DocumentEngine& engine, Appearance* appearance = nullptr,
-                     PdfViewerPage::ChromeBuild chromeBuild = PdfViewerPage::ChromeBuild::Immediate);
+    OrvalisViewerApp(PdfViewerStateController& controller, DocumentEngine& engine, Appearance* appearance = nullptr);
     ~OrvalisViewerApp() override;
 
     PdfViewerStateController& controller() const { return _controller; }

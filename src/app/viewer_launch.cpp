@@ -42,11 +42,6 @@ void ViewerLaunch::openStartFile(const std::optional<QString>& commandLineFile, 
     _controller.loadPdf(*_startFile);
 }
 
-PdfViewerPage::ChromeBuild ViewerLaunch::chromeBuild() const
-{
-    return isOpeningEarly() ? PdfViewerPage::ChromeBuild::AfterFirstFrame : PdfViewerPage::ChromeBuild::Immediate;
-}
-
 void ViewerLaunch::showWindow(OrvalisViewerApp& app, int waitMs)
 {
     PdfDocumentView* view = app.page() && app.page()->documentRegion() ? app.page()->documentRegion()->view() : nullptr;

@@ -37,8 +37,6 @@ public:
     void openStartFile(const std::optional<QString>& commandLineFile, QFuture<PdfOpenResult> openedBefore = {});
     std::optional<QString> startFile() const { return _startFile; }
     bool isOpeningEarly() const { return _earlyOpen && _earlyOpen->isHolding(); }
-    // Launched with a file, the window's toolbar is built after its first frame.
-    PdfViewerPage::ChromeBuild chromeBuild() const;
 
     // Shows the window; with a start file, once its view's open has ended and page 1's first
     // draw is in, or `waitMs` has passed.

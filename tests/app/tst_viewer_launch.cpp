@@ -99,10 +99,11 @@ void TestViewerLaunch::aFileFromTheSystemAtStartIsOpenedEarly()
     // Opened early, with a first draw of page 1 planned, like a file on the command line.
     QVERIFY(launch.isOpeningEarly());
     QCOMPARE(engine.opens.size(), 1);
-    QCOMPARE(launch.chromeBuild(), PdfViewerPage::ChromeBuild::AfterFirstFrame);
 
-    // The window is built with the document's view, which shares the early open.
-    OrvalisViewerApp app(controller, engine, nullptr, launch.chromeBuild());
+    // The window is built with the document's view, which shares the early open, and its
+    // toolbar follows the first frame.
+    OrvalisViewerApp app(controller, engine);
+    QVERIFY(app.page()->isChromePending());
     QVERIFY(viewOf(app));
     QCOMPARE(viewOf(app)->path(), kFile);
     QCOMPARE(engine.opens.size(), 2);
@@ -132,8 +133,8 @@ void TestViewerLaunch::withoutAFileTheWindowIsBuiltEmpty()
     launch.openStartFile(std::nullopt);
     QVERIFY(!launch.startFile());
     QVERIFY(!launch.isOpeningEarly());
-    QCOMPARE(launch.chromeBuild(), PdfViewerPage::ChromeBuild::Immediate);
-    OrvalisViewerApp app(controller, engine, nullptr, launch.chromeBuild());
+    OrvalisViewerApp app(controller, engine);
+    QVERIFY(!app.page()->isChromePending());
     launch.showWindow(app);
     QVERIFY(app.window()->isVisible());
     QVERIFY(!viewOf(app));
@@ -146,7 +147,7 @@ void TestViewerLaunch::aFileFromTheSystemLaterIsOpenedAsAnyOther()
     LaunchSetup setup;
     auto [engine, controller, launch] = setup.parts();
     launch.openStartFile(std::nullopt);
-    OrvalisViewerApp app(controller, engine, nullptr, launch.chromeBuild());
+    OrvalisViewerApp app(controller, engine);
     launch.showWindow(app);
     QFileOpenEvent event(kFile);
     QCoreApplication::sendEvent(QCoreApplication::instance(), &event);
@@ -171,7 +172,7 @@ void TestViewerLaunch::theFirstFrameWaitsForTheOpen()
     LaunchSetup setup;
     auto [engine, controller, launch] = setup.parts();
     launch.openStartFile(kFile);
-    OrvalisViewerApp app(controller, engine, nullptr, launch.chromeBuild());
+    OrvalisViewerApp app(controller, engine);
     PdfDocumentView* view = viewOf(app);
     QVERIFY(view);
     std::optional<PdfDocumentView::State> stateAtFirstPaint;
@@ -212,7 +213,7 @@ void TestViewerLaunch::theFirstFrameShowsPageOneDrawnWithinTheWait()
     LaunchSetup setup;
     auto [engine, controller, launch] = setup.parts();
     launch.openStartFile(kFile);
-    OrvalisViewerApp app(controller, engine, nullptr, launch.chromeBuild());
+    OrvalisViewerApp app(controller, engine);
     PdfDocumentView* view = viewOf(app);
     QVERIFY(view);
     std::optional<bool> pageOneAtFirstPaint;

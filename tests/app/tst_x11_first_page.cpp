@@ -122,7 +122,7 @@ void TestX11FirstPage::theFirstFrameShowsTheDocumentBeforeTheChrome()
     PdfViewerStateController controller(repository);
     ViewerLaunch launch(testEngine(), controller);
     launch.openStartFile(path);
-    OrvalisViewerApp app(controller, testEngine(), nullptr, launch.chromeBuild());
+    OrvalisViewerApp app(controller, testEngine());
     PdfViewerPage* page = app.page();
     PdfViewerPageTestSeam::stopChromeFallback(*page);  // a busy machine may paint the window late
     std::optional<bool> chromePendingAtFirstPaint;

@@ -6,7 +6,7 @@
 ApplicationFixture::ApplicationFixture(const Options& options)
     : controller(repository), appearance(options.dark)
 {
-    _app.emplace(prepared(controller, options), testEngine(), &appearance, options.chromeBuild);
+    _app.emplace(prepared(controller, options), testEngine(), &appearance);
 }
 
 ApplicationFixture::~ApplicationFixture()

@@ -15,9 +15,9 @@ class ApplicationFixture {
 public:
     struct Options {
         bool dark = false;
-        PdfViewerPage::ChromeBuild chromeBuild = PdfViewerPage::ChromeBuild::Immediate;
         // Runs after the controller is made and before the window is built (as at launch, a
-        // document may be asked for first).
+        // document may be asked for first, and the page then builds its chrome after its first
+        // frame).
         std::function<void(PdfViewerStateController&)> beforeWindow;
     };
 

@@ -17,7 +17,6 @@
 #include <QTest>
 #include <memory>
 
-Q_DECLARE_METATYPE(PdfViewerPage::ChromeBuild)
 
 // Launched with a document, the window's first frame shows the document with the toolbar and the
 // sidebar as plain surfaces; their contents are built right after that frame.
@@ -36,7 +35,9 @@ private slots:
     void toolbarComesFirstInTheTabOrder();
 
 private:
-    void build(PdfViewerPage::ChromeBuild chromeBuild, bool dark = false);
+    // As at launch, the document is asked for before the window is built; or, with
+    // `documentFirst` false, right after.
+    void build(bool dark = false, bool documentFirst = true);
     PdfViewerPage* page() const { return fixture->app().page(); }
 
     std::unique_ptr<ApplicationFixture> fixture;
@@ -69,21 +70,21 @@ void TestChromeAfterFirstFrame::cleanup()
     fixture.reset();
 }
 
-// As at launch: the document is being opened before the window is built.
-void TestChromeAfterFirstFrame::build(PdfViewerPage::ChromeBuild chromeBuild, bool dark)
+void TestChromeAfterFirstFrame::build(bool dark, bool documentFirst)
 {
+    const QString document = QStringLiteral("/docs/report.pdf");
     ApplicationFixture::Options options;
     options.dark = dark;
-    options.chromeBuild = chromeBuild;
-    options.beforeWindow = [](PdfViewerStateController& controller) {
-        controller.loadPdf(QStringLiteral("/docs/report.pdf"));
-    };
+    if (documentFirst)
+        options.beforeWindow = [document](PdfViewerStateController& controller) { controller.loadPdf(document); };
     fixture = std::make_unique<ApplicationFixture>(options);
+    if (!documentFirst)
+        fixture->controller.loadPdf(document);
 }
 
 void TestChromeAfterFirstFrame::firstFrameHasTheChromeSurfacesOnly()
 {
-    build(PdfViewerPage::ChromeBuild::AfterFirstFrame);
+    build();
     fixture->app().show();
     QVERIFY(page()->isChromePending());
     QVERIFY(!page()->toolbar());
@@ -106,7 +107,7 @@ void TestChromeAfterFirstFrame::firstFrameHasTheChromeSurfacesOnly()
 
 void TestChromeAfterFirstFrame::chromeIsBuiltAfterTheFirstPaint()
 {
-    build(PdfViewerPage::ChromeBuild::AfterFirstFrame);
+    build();
     fixture->app().show();
     QVERIFY(QTest::qWaitForWindowExposed(fixture->app().window()));
     QTRY_VERIFY(!page()->isChromePending());
@@ -129,7 +130,7 @@ void TestChromeAfterFirstFrame::chromeIsBuiltAfterTheFirstPaint()
 // The chrome comes with the first turn of the event loop after a paint, not after the fallback.
 void TestChromeAfterFirstFrame::aPaintBringsTheChromeAtOnce()
 {
-    build(PdfViewerPage::ChromeBuild::AfterFirstFrame);
+    build();
     page()->grab();
     QVERIFY(page()->isChromePending());
     QCoreApplication::processEvents();
@@ -140,7 +141,7 @@ void TestChromeAfterFirstFrame::aPaintBringsTheChromeAtOnce()
 // A window that is never painted (never shown, say) still gets its chrome, a moment later.
 void TestChromeAfterFirstFrame::chromeIsBuiltWithoutAFrame()
 {
-    build(PdfViewerPage::ChromeBuild::AfterFirstFrame);
+    build();
     QVERIFY(page()->isChromePending());
     QTRY_VERIFY_WITH_TIMEOUT(page()->toolbar(), PdfViewerPage::kChromeFallbackMs * 4);
     QVERIFY(!page()->isChromePending());
@@ -150,7 +151,7 @@ void TestChromeAfterFirstFrame::chromeIsBuiltWithoutAFrame()
 // standing in for the chrome leave the view exactly that size, before and after.
 void TestChromeAfterFirstFrame::documentIsLaidOutAsWithTheWholeChrome()
 {
-    build(PdfViewerPage::ChromeBuild::AfterFirstFrame);
+    build();
     fixture->app().show();
     const QRect pending = page()->documentRegion()->geometry();
     QCOMPARE(page()->documentRegion()->view()->size(), OrvalisViewerApp::firstDocumentViewSize(true));
@@ -163,7 +164,7 @@ void TestChromeAfterFirstFrame::documentIsLaidOutAsWithTheWholeChrome()
 // sidebar shown again stays a plain column), and the built toolbar starts from the current state.
 void TestChromeAfterFirstFrame::pendingChromeFollowsTheState()
 {
-    build(PdfViewerPage::ChromeBuild::AfterFirstFrame, true);
+    build(true);
     fixture->controller.toggleSidebar();
     fixture->controller.toggleSidebar();
     fixture->controller.updatePageCount(7);
@@ -186,19 +187,21 @@ void TestChromeAfterFirstFrame::pendingChromeFollowsTheState()
 
 void TestChromeAfterFirstFrame::toolbarComesFirstInTheTabOrder_data()
 {
-    QTest::addColumn<PdfViewerPage::ChromeBuild>("chromeBuild");
-    QTest::newRow("built with the window") << PdfViewerPage::ChromeBuild::Immediate;
-    QTest::newRow("built after the first frame") << PdfViewerPage::ChromeBuild::AfterFirstFrame;
+    QTest::addColumn<bool>("documentFirst");
+    QTest::newRow("built with the window") << false;
+    QTest::newRow("built after the first frame") << true;
 }
 
 // Tab from the page goes through the toolbar's controls first, then to the document, however
 // late the toolbar was built.
 void TestChromeAfterFirstFrame::toolbarComesFirstInTheTabOrder()
 {
-    QFETCH(PdfViewerPage::ChromeBuild, chromeBuild);
-    build(chromeBuild);
+    QFETCH(bool, documentFirst);
+    build(false, documentFirst);
+    QCOMPARE(page()->isChromePending(), documentFirst);
     fixture->app().show();
     QTRY_VERIFY(page()->toolbar());
+    QTRY_VERIFY(page()->documentRegion());
     fixture->controller.updatePageCount(5);
     // The file does not exist: the failure display, with its button, comes up below the toolbar.
     QTRY_VERIFY(page()->documentRegion()->view()->failureWidget());

@@ -28,9 +28,9 @@
 #include <QVBoxLayout>
 
 PdfViewerPage::PdfViewerPage(PdfViewerStateController& controller, ThemeController& theme, DocumentEngine& engine,
-                             QWidget* parent, ChromeBuild chromeBuild)
+                             QWidget* parent)
     : QWidget(parent), _controller(controller), _engine(engine), _theme(theme),
-      _chromePending(chromeBuild == ChromeBuild::AfterFirstFrame)
+      _chromePending(controller.filePath().has_value())
 {
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);

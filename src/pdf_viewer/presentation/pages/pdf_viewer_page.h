@@ -26,15 +26,16 @@ class ThemeController;
 class PdfViewerPage : public QWidget {
     Q_OBJECT
 public:
-    // When the toolbar and the sidebar's list are built. AfterFirstFrame is for a launch with a
-    // document: the window's first frame shows page 1 with the toolbar and the sidebar as plain
-    // surfaces, and their contents, whose first text costs the font set-up, follow at once after
-    // that frame (or after kChromeFallbackMs, should the window not be painted by then).
-    enum class ChromeBuild { Immediate, AfterFirstFrame };
+    // A page built while its controller already has a document to show (the program was
+    // launched with a file) builds its toolbar and the sidebar's list after the window's first
+    // frame: that frame shows page 1 with the toolbar and the sidebar as plain surfaces, and their
+    // contents, whose first text costs the font set-up, follow at once after it (or after
+    // kChromeFallbackMs, should the window not be painted by then). Otherwise the chrome is built
+    // at once.
     static constexpr int kChromeFallbackMs = 250;
 
     PdfViewerPage(PdfViewerStateController& controller, ThemeController& theme, DocumentEngine& engine,
-                  QWidget* parent = nullptr, ChromeBuild chromeBuild = ChromeBuild::Immediate);
+                  QWidget* parent = nullptr);
     ~PdfViewerPage() override;
 
     PdfViewerStateController& controller() const { return _controller; }
