@@ -41,6 +41,9 @@ public:
     std::optional<PdfHelperFrame> takeFrame();
     // Whether the bytes read so far break the frame format.
     bool isMalformed() const { return _malformed; }
+    // Whether bytes already read from the socket wait to be taken: part or all of a frame that
+    // came with the one taken last, which polling the socket no longer shows.
+    bool holdsUnreadBytes() const { return !_buffer.isEmpty(); }
 
     // Reads until a whole frame is there (on a blocking socket); nullopt when the peer is gone
     // or the frame format is broken.

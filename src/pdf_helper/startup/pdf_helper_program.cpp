@@ -53,8 +53,10 @@ int servePdfRequests(int socketDescriptor)
 
     endWithTheProgram(socketDescriptor);
     PdfHelperChannel channel{UniqueFd(socketDescriptor)};
-    PdfHelperService service([socketDescriptor] { return isRequestWaiting(socketDescriptor); },
-                             HelperFaultPlan::fromEnvironment());
+    // A request sent right after the one being served may have been read together with it.
+    PdfHelperService service(
+        [&channel, socketDescriptor] { return channel.holdsUnreadBytes() || isRequestWaiting(socketDescriptor); },
+        HelperFaultPlan::fromEnvironment());
     for (;;) {
         std::optional<PdfHelperFrame> frame = channel.receive();
         if (!frame)

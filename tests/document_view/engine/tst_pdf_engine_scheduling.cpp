@@ -9,7 +9,9 @@
 #include "support/pdf_fixtures.h"
 #include "support/test_engine.h"
 
+#include <QDeadlineTimer>
 #include <QTest>
+#include <thread>
 #include <QThread>
 
 class TestPdfEngineScheduling : public QObject {
@@ -122,7 +124,12 @@ void TestPdfEngineScheduling::aPageSizeBatchGivesWayToAPageImage()
     // has the batch.
     const int batchesBefore = testEngine().activity().pageInfoBatchesSent;
     QFuture<QList<PdfPageInfo>> sizes = testEngine().readPageInfos(opened.document, 0, 600000);
-    QTRY_VERIFY(testEngine().activity().pageInfoBatchesSent > batchesBefore);
+    // Asked the moment the batch is sent (the engine's thread counts it), not at the next poll
+    // of an event loop: the batch must still be under way when the image is asked for.
+    const QDeadlineTimer deadline(20000);
+    while (testEngine().activity().pageInfoBatchesSent <= batchesBefore && !deadline.hasExpired())
+        std::this_thread::yield();
+    QVERIFY(testEngine().activity().pageInfoBatchesSent > batchesBefore);
     QFuture<QImage> image = testEngine().render(opened.document, pages - 1, QSize(60, 80), {}, makeCancelFlag());
     AWAIT(image);
     QVERIFY(!image.result().isNull());

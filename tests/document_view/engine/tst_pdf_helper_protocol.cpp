@@ -2,6 +2,7 @@
 // sent, answers the program must refuse (a helper that sends one is treated as broken), and
 // page images in shared memory that are mapped only when the block really holds them.
 
+#include "document_view/engine/pdf_helper_channel.h"
 #include "document_view/engine/pdf_helper_protocol.h"
 #include "document_view/engine/pdf_shared_image.h"
 
@@ -13,7 +14,9 @@
 #include <functional>
 
 #ifdef __linux__
+#include <poll.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #endif
 
@@ -100,6 +103,7 @@ private slots:
     void malformedAnswersAreRefused_data();
     void malformedAnswersAreRefused();
     void aSharedImageIsMappedOnlyWhenTheBlockHoldsIt();
+    void aFrameReadWithTheOneBeforeIsHeldUnread();
 };
 
 void TestPdfHelperProtocol::answersDecodeToWhatWasSent()
@@ -303,6 +307,32 @@ void TestPdfHelperProtocol::aSharedImageIsMappedOnlyWhenTheBlockHoldsIt()
     QCOMPARE(::ftruncate(unsealed, off_t(block->layout.byteCount())), 0);
     QVERIFY(mapSharedImage(descriptor, block->layout).isNull());
 #endif
+}
+
+// A frame sent right after another (the program asking the helper to give way during a batch)
+// may be read from the socket together with it: polling the socket then shows nothing, and only
+// the channel knows that a request waits.
+void TestPdfHelperProtocol::aFrameReadWithTheOneBeforeIsHeldUnread()
+{
+    int sockets[2];
+    QCOMPARE(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets), 0);
+    PdfHelperChannel program{UniqueFd(sockets[0])};
+    PdfHelperChannel helper{UniqueFd(sockets[1])};
+    QVERIFY(program.send(QByteArray("batch")));
+    QVERIFY(program.send(QByteArray("give way")));
+    QVERIFY(!helper.holdsUnreadBytes());
+
+    const std::optional<PdfHelperFrame> first = helper.receive();
+    QVERIFY(first);
+    QCOMPARE(first->message, QByteArray("batch"));
+    pollfd socket{helper.descriptor(), POLLIN, 0};
+    QCOMPARE(::poll(&socket, 1, 0), 0);
+    QVERIFY(helper.holdsUnreadBytes());
+
+    const std::optional<PdfHelperFrame> second = helper.receive();
+    QVERIFY(second);
+    QCOMPARE(second->message, QByteArray("give way"));
+    QVERIFY(!helper.holdsUnreadBytes());
 }
 
 QTEST_GUILESS_MAIN(TestPdfHelperProtocol)
