@@ -26,7 +26,7 @@ void checkRequestRoundTrip(QByteArrayView message)
         return;
     const std::optional<Request> again = decodeRequest(encodeRequest(*request));
     if (!again || again->operation != request->operation || again->serial != request->serial
-        || again->document != request->document || again->page != request->page
+        || again->document != request->document || again->pageIndex != request->pageIndex
         || again->lastPage != request->lastPage || again->pageImageSize != request->pageImageSize || again->clip != request->clip
         || again->name != request->name)
         std::abort();

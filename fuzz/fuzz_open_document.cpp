@@ -80,7 +80,7 @@ void exercise(const Answer& opened, quint64 document)
     request.operation = Operation::PageInfos;
     int known = 0;
     for (int batch = 0; known < opened.pageCount && batch < largestBatchCount; ++batch) {
-        request.page = known;
+        request.pageIndex = known;
         request.budgetMs = 50;
         const Answer infos = ask(request);
         if (infos.pageInfos.isEmpty() || known + infos.pageInfos.size() > opened.pageCount)
@@ -89,7 +89,7 @@ void exercise(const Answer& opened, quint64 document)
     }
     if (opened.pageCount > 0) {
         request.operation = Operation::Render;
-        request.page = 0;
+        request.pageIndex = 0;
         request.pageImageSize = smallImageSize(opened.firstPage.size, 64);
         ask(request);
         request.pageImageSize = smallImageSize(opened.firstPage.size, 256);
