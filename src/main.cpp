@@ -10,6 +10,7 @@
 #include "pdf_viewer/data/repositories/pdf_repository_impl.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 #include "platform/platform_bridges.h"
+#include "platform/screen_scale_guess.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -38,10 +39,15 @@ int main(int argc, char* argv[])
         engine.adoptHelper(std::move(*helper));
 #endif
     engine.start();
-    // The file named on the command line is opened at once: its page 1 is drawn once the
-    // window's size on the screen is known.
+    // The file named on the command line is opened at once, and its page 1 drawn for the
+    // window's first view on the screen the toolkit will most likely report.
     QFuture<PdfOpenResult> openedBefore =
-        commandLine.filePath ? EarlyOpen::openBeforeToolkit(engine, *commandLine.filePath) : QFuture<PdfOpenResult>();
+        commandLine.filePath
+            ? EarlyOpen::openBeforeToolkit(
+                  engine, *commandLine.filePath,
+                  OrvalisViewerApp::firstDocumentViewSize(PdfViewerStateController::kSidebarVisibleAtStart),
+                  guessedDevicePixelRatio())
+            : QFuture<PdfOpenResult>();
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(OrvalisViewerApp::kTitle));

@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QSizeF>
 #include <QString>
-#include <memory>
 #include <optional>
 
 class PdfViewerStateController;
@@ -25,15 +24,18 @@ public:
     EarlyOpen(DocumentEngine& engine, PdfViewerStateController& controller, const QString& path, QSizeF viewSize,
               double devicePixelRatio, QFuture<PdfOpenResult> openedBefore = {});
 
-    // Starts opening `path` at once, before anything else of the program is built: the first
-    // draw of page 1, which needs the screen, is asked for by the early open made later.
-    static QFuture<PdfOpenResult> openBeforeToolkit(DocumentEngine& engine, const QString& path);
+    // Starts opening `path` at once, before anything else of the program is built, and draws
+    // page 1 for a view of `viewSize` on a display of `devicePixelRatio`: the screen cannot be
+    // asked yet, so the ratio is a guess. The early open made later asks for the part the real
+    // screen needs, which is this draw when the guess was right.
+    static QFuture<PdfOpenResult> openBeforeToolkit(DocumentEngine& engine, const QString& path, QSizeF viewSize,
+                                                    double devicePixelRatio);
 
     bool isHolding() const { return _opening.isValid(); }
 
-    // Once the open has finished: the part of page 1 drawn for the view and its image to come
-    // (the draw under way is joined, or its image taken once done); nothing when no draw was
-    // planned or the file did not open.
+    // Once the open has finished: the part of page 1 the view shows first on this screen and its
+    // image to come (the draw planned at the open is joined or taken when it is that part);
+    // nothing when the file did not open or shows no part of page 1.
     struct FirstPageDraw {
         PdfPagePart part;
         QFuture<QImage> image;
@@ -41,13 +43,14 @@ public:
     std::optional<FirstPageDraw> firstPageDraw();
 
 private:
+    static PdfFirstPagePlanner plannerFor(QSizeF viewSize, double devicePixelRatio);
     void onStateChanged();
 
     DocumentEngine& _engine;
     PdfViewerStateController& _controller;
     QString _path;
+    QSizeF _viewSize;
+    double _devicePixelRatio;
     QFuture<PdfOpenResult> _opening;
     QFuture<PdfOpenResult> _openedBefore;
-    // Set by the planner on the engine's thread before the open's result is delivered.
-    std::shared_ptr<std::optional<PdfPagePart>> _plannedPart = std::make_shared<std::optional<PdfPagePart>>();
 };

@@ -1,6 +1,7 @@
 #include "app/early_open.h"
 #include "app/orvalis_viewer_app.h"
 #include "app/viewer_launch.h"
+#include "document_view/model/page_part_plan.h"
 #include "document_view/pdf_document_view.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 #include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
@@ -28,6 +29,8 @@ private slots:
     void firstViewSizeIsTheViewsSize();
     void theViewFindsPageOneDrawn();
     void theViewDoesNotDrawPageOneAgain();
+    void theLaunchDrawsPageOneForTheScreen_data();
+    void theLaunchDrawsPageOneForTheScreen();
     void theFirstFrameShowsTheDocumentBeforeTheChrome();
 
 private:
@@ -111,6 +114,53 @@ void TestX11FirstPage::theViewDoesNotDrawPageOneAgain()
     QTRY_VERIFY(view->images().find(1) && !view->images().find(1)->preview.isNull());
     QTRY_VERIFY(PdfDocumentViewTestSeam::scheduler(*view).isIdle());
     QCOMPARE(testEngine().activity().rendersAnswered - rendersBefore, 3);
+}
+
+void TestX11FirstPage::theLaunchDrawsPageOneForTheScreen_data()
+{
+    QTest::addColumn<double>("guessOverScreen");
+    QTest::addColumn<int>("renders");
+    // Page 1's part and the previews of the two pages.
+    QTest::newRow("the screen's ratio guessed") << 1.0 << 3;
+    // The draw for the guessed ratio is wasted: page 1 is drawn again for the screen.
+    QTest::newRow("twice the screen's ratio guessed") << 2.0 << 4;
+    QTest::newRow("half the screen's ratio guessed") << 0.5 << 4;
+}
+
+// As the program launches with a file: page 1 is drawn before the toolkit starts, for the
+// ratio guessed then; the view shows the part its screen needs, at that screen's ratio.
+void TestX11FirstPage::theLaunchDrawsPageOneForTheScreen()
+{
+    QFETCH(double, guessOverScreen);
+    QFETCH(int, renders);
+    const QSizeF pageSize(595, 842);
+    const QString path = fixtures->uniform(QStringLiteral("guessed-%1.pdf").arg(guessOverScreen), 2, pageSize);
+    const double screenRatio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    const QSize viewSize = OrvalisViewerApp::firstDocumentViewSize(PdfViewerStateController::kSidebarVisibleAtStart);
+    const int rendersBefore = testEngine().activity().rendersAnswered;
+    QFuture<PdfOpenResult> openedBefore =
+        EarlyOpen::openBeforeToolkit(testEngine(), path, viewSize, screenRatio * guessOverScreen);
+    // The guessed draw is done before the window exists, as when the toolkit starts slowly.
+    QTRY_COMPARE(testEngine().activity().rendersAnswered - rendersBefore, 1);
+
+    FakeRepository repository;
+    PdfViewerStateController controller(repository);
+    ViewerLaunch launch(testEngine(), controller);
+    launch.openStartFile(path, openedBefore);
+    OrvalisViewerApp app(controller, testEngine());
+    launch.showWindow(app);
+    QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+    const PdfDocumentView* view = app.page()->documentRegion()->view();
+    QTRY_VERIFY(controller.viewHandle().viewReady());
+    // Page 1 is drawn for the screen.
+    const std::optional<PagePartPlan> wanted = firstPagePartPlan(pageSize, 2, viewSize, screenRatio);
+    QVERIFY(wanted);
+    QTRY_VERIFY(view->images().find(0) && !view->images().find(0)->partial.isNull());
+    QCOMPARE(view->images().find(0)->partialScale, wanted->scale);
+    QCOMPARE(view->images().find(0)->partialClip, wanted->clip);
+    QTRY_VERIFY(view->images().find(1) && !view->images().find(1)->preview.isNull());
+    QTRY_VERIFY(PdfDocumentViewTestSeam::scheduler(*view).isIdle());
+    QCOMPARE(testEngine().activity().rendersAnswered - rendersBefore, renders);
 }
 
 // Launched with a document, as the program starts: the document view's first frame comes while

@@ -16,6 +16,9 @@ class PdfRepository;
 class PdfViewerStateController : public QObject {
     Q_OBJECT
 public:
+    // Nothing is kept between runs: every window starts with the sidebar shown.
+    static constexpr bool kSidebarVisibleAtStart = true;
+
     explicit PdfViewerStateController(PdfRepository& repository, QObject* parent = nullptr);
     ~PdfViewerStateController() override;
 
@@ -66,7 +69,7 @@ private:
     std::optional<QString> _filePath;
     std::optional<QString> _fileName;
     bool _isDragging = false;
-    bool _isSidebarVisible = true;
+    bool _isSidebarVisible = kSidebarVisibleAtStart;
     bool _isHandToolActive = true;
     bool _isPanDragging = false;
     qint64 _currentPage = 1;
