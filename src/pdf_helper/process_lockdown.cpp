@@ -2,6 +2,8 @@
 
 #if defined(__linux__) && defined(ORVALIS_HAVE_SECCOMP)
 
+#include "pdf_helper/file_reading_confinement.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -27,10 +29,8 @@ struct Refusal {
 };
 
 constexpr Refusal alwaysRefused[] = {
-    // Opening anything by name: the helper is sent the descriptors of its documents. The
-    // fonts it was told to keep are read from descriptors opened before (engine_warm_up).
-    {"open", EACCES},
-    {"openat", EACCES},
+    // Opening by name (open and openat: see addRules): the helper is sent the descriptors of
+    // its documents. openat2 passes its flags in memory the filter cannot read.
     {"openat2", EACCES},
     {"creat", EACCES},
     {"open_by_handle_at", EACCES},
@@ -163,6 +163,8 @@ constexpr scmp_datum_t namespaceFlags[] = {
 // upper half, or a command with bits set there would slip past.
 constexpr scmp_datum_t lowerHalf = 0xFFFFFFFFu;
 
+enum class OpeningByName { Refused, ForReadingConfined };
+
 class Filter {
 public:
     Filter() : _context(seccomp_init(SCMP_ACT_ALLOW)) {}
@@ -194,11 +196,44 @@ private:
     QString _problem;
 };
 
-bool addRules(Filter& filter)
+// open's flags are its second argument, openat's its third.
+struct OpeningCall {
+    const char* call;
+    unsigned flagsArgument;
+};
+constexpr OpeningCall openingCalls[] = {{"open", 1}, {"openat", 2}};
+
+// What opening for anything but reading asks for: writing, making, emptying.
+constexpr scmp_datum_t writingAccess[] = {O_WRONLY, O_RDWR, O_ACCMODE};
+constexpr scmp_datum_t writingFlags[] = {O_CREAT, O_TRUNC, O_TMPFILE & ~O_DIRECTORY};
+
+// Every open by name is refused, or, when reading is confined to some folders, every open
+// that is not for reading only.
+bool addOpeningRules(Filter& filter, OpeningByName opening)
+{
+    for (const OpeningCall& call : openingCalls) {
+        if (opening == OpeningByName::Refused) {
+            if (!filter.refuse(call.call, EACCES))
+                return false;
+            continue;
+        }
+        for (scmp_datum_t access : writingAccess)
+            if (!filter.refuse(call.call, EACCES, {SCMP_CMP(call.flagsArgument, SCMP_CMP_MASKED_EQ, O_ACCMODE, access)}))
+                return false;
+        for (scmp_datum_t flag : writingFlags)
+            if (!filter.refuse(call.call, EACCES, {SCMP_CMP(call.flagsArgument, SCMP_CMP_MASKED_EQ, flag, flag)}))
+                return false;
+    }
+    return true;
+}
+
+bool addRules(Filter& filter, OpeningByName opening)
 {
     for (const Refusal& refusal : alwaysRefused)
         if (!filter.refuse(refusal.call, refusal.error))
             return false;
+    if (!addOpeningRules(filter, opening))
+        return false;
 
     // Processes: a clone that does not make a thread of this process makes a new process.
     if (!filter.refuse("clone", EPERM, {SCMP_CMP(cloneFlagsArgument, SCMP_CMP_MASKED_EQ, CLONE_THREAD, 0)}))
@@ -229,7 +264,7 @@ bool addRules(Filter& filter)
 
 }  // namespace
 
-bool lockDownProcess(QString* error)
+bool lockDownProcess(const QStringList& readablePaths, QString* error)
 {
     const auto fail = [error](const QString& reason) {
         if (error)
@@ -240,6 +275,12 @@ bool lockDownProcess(QString* error)
     // capabilities); the kernel requires it of an unprivileged process installing a filter.
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         return fail(QStringLiteral("PR_SET_NO_NEW_PRIVS: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+    const OpeningByName opening = readablePaths.isEmpty() ? OpeningByName::Refused : OpeningByName::ForReadingConfined;
+    if (opening == OpeningByName::ForReadingConfined) {
+        QString reason;
+        if (!confineFileReadingTo(readablePaths, &reason))
+            return fail(reason);
+    }
 
     Filter filter;
     if (!filter.isValid())
@@ -251,7 +292,7 @@ bool lockDownProcess(QString* error)
     // numbered differently and miss every rule: it ends the process instead (the default ends
     // only the thread). Older kernels know only the default.
     seccomp_attr_set(filter.context(), SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS);
-    if (!addRules(filter))
+    if (!addRules(filter, opening))
         return fail(filter.problem());
     if (const int result = seccomp_load(filter.context()); result < 0)
         return fail(QStringLiteral("seccomp_load: %1").arg(QString::fromLocal8Bit(strerror(-result))));
@@ -260,8 +301,9 @@ bool lockDownProcess(QString* error)
 
 #elif defined(__linux__)
 
-bool lockDownProcess(QString* error)
+bool lockDownProcess(const QStringList& readablePaths, QString* error)
 {
+    Q_UNUSED(readablePaths);
     if (error)
         *error = QStringLiteral("built without seccomp");
     return false;
@@ -270,10 +312,16 @@ bool lockDownProcess(QString* error)
 #else
 
 // No such facility here (macOS): the helper runs as the program's other processes do.
-bool lockDownProcess(QString* error)
+bool lockDownProcess(const QStringList& readablePaths, QString* error)
 {
+    Q_UNUSED(readablePaths);
     Q_UNUSED(error);
     return true;
 }
 
 #endif
+
+bool lockDownProcess(QString* error)
+{
+    return lockDownProcess(QStringList(), error);
+}

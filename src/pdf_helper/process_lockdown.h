@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Locks the helper down for the rest of its run, before it reads any document: from then on
 // the process (every thread of it, and whatever it would start) can no longer open, create,
@@ -18,3 +19,8 @@
 // down; nothing is then refused. Where the platform has no such facility (macOS) it does
 // nothing and returns true.
 bool lockDownProcess(QString* error = nullptr);
+
+// The same, except that files beneath `readablePaths` can still be opened by name for
+// reading, and nothing else (confineFileReadingTo, where canConfineFileReading). With no
+// paths, the lockdown above.
+bool lockDownProcess(const QStringList& readablePaths, QString* error = nullptr);

@@ -2,12 +2,15 @@
 #include "document_view/engine/pdf_file_snapshot.h"
 #include "document_view/engine/pdf_page_renderer.h"
 #include "document_view/engine/pdf_snapshot_device.h"
-#include "pdf_helper/startup/engine_warm_up.h"
+#include "pdf_helper/file_reading_confinement.h"
 #include "pdf_helper/process_lockdown.h"
+#include "pdf_helper/startup/engine_reading_paths.h"
+#include "pdf_helper/startup/engine_warm_up.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -24,6 +27,7 @@
 #include <thread>
 
 #ifdef __linux__
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -202,6 +206,20 @@ QList<Probe> probes(const QByteArray& folder, const QByteArray& existing, int ex
                  std::fclose(file);
              return error;
          }},
+        {"open a file for writing", [=](const QByteArray&) {
+             const int descriptor = ::open(existing.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+             const int error = resultOf(descriptor);
+             if (descriptor >= 0)
+                 ::close(descriptor);
+             return error;
+         }},
+        {"list a folder", [=](const QByteArray&) {
+             DIR* listing = ::opendir(folder.constData());
+             const int error = listing ? 0 : errno;
+             if (listing)
+                 ::closedir(listing);
+             return error;
+         }},
         {"create a file", [=](const QByteArray& phase) {
              const int descriptor = ::creat(in("created-" + phase).constData(), 0600);
              const int error = resultOf(descriptor);
@@ -261,6 +279,23 @@ QList<Probe> probes(const QByteArray& folder, const QByteArray& existing, int ex
              iovec local{target, sizeof target};
              iovec remote{source, sizeof source};
              return resultOf(::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0));
+         }},
+    };
+}
+
+// Opening by name for reading: refused after the strict lockdown, left for the files the engine
+// reads after the confined one.
+QList<Probe> namedReads(const QByteArray& fontFile)
+{
+    return {
+        {"read a system font by name", [=](const QByteArray&) {
+             const int descriptor = ::open(fontFile.constData(), O_RDONLY | O_CLOEXEC);
+             const int error = resultOf(descriptor);
+             char byte;
+             const bool read = descriptor >= 0 && ::read(descriptor, &byte, 1) == 1;
+             if (descriptor >= 0)
+                 ::close(descriptor);
+             return error ? error : (read ? 0 : -1);
          }},
     };
 }
@@ -381,20 +416,36 @@ void reportWarmUp(const EngineWarmUp& warmUp)
     report("warmUp.structureParserLoaded", warmUp.structureParserLoaded ? "1" : "0");
 }
 
-bool lockDown()
+// How the child locks itself down, as the helper does: "strict" after the warm-up, where
+// nothing can be opened by name; "confined" after only starting the engine, where the files
+// the engine reads can still be read by name and nothing else.
+bool lockDown(const QByteArray& mode)
 {
     QString error;
-    const bool locked = lockDownProcess(&error);
+    bool locked = false;
+    if (mode == "confined") {
+        if (!canConfineFileReading()) {
+            report("locked", "cannot confine");
+            return false;
+        }
+        startEngineBeforeLockdown();
+        locked = lockDownProcess(pathsTheEngineReads(), &error);
+    } else {
+        reportWarmUp(warmUpEngineBeforeLockdown());
+        locked = lockDownProcess(&error);
+    }
     report("locked", locked ? "1" : error.toUtf8());
     return locked;
 }
 
-// probe <folder> <existing file> <input token>
+// probe strict|confined <folder> <existing file> <input token> <system font file>
 int runProbes(char* argv[])
 {
-    const QByteArray folder = argv[3];
-    const QByteArray existing = argv[4];
-    const QByteArray token = argv[5];
+    const QByteArray mode = argv[3];
+    const QByteArray folder = argv[4];
+    const QByteArray existing = argv[5];
+    const QByteArray token = argv[6];
+    const QByteArray fontFile = argv[7];
     const int existingDescriptor = ::open(existing.constData(), O_RDONLY | O_CLOEXEC);
     QFile existingFile(QString::fromLocal8Bit(existing));
     if (existingDescriptor < 0 || !existingFile.open(QIODevice::ReadOnly))
@@ -406,15 +457,15 @@ int runProbes(char* argv[])
         return 2;
 
     const QList<Probe> refused = probes(folder, existing, existingDescriptor);
-    for (const Probe& probe : refused)
+    const QList<Probe> readByName = namedReads(fontFile);
+    for (const Probe& probe : refused + readByName)
         report(QByteArray("refused.") + probe.name + ".before", errorName(probe.run("before")));
     report("exec.before", errorName(resultOf(::access("/bin/true", X_OK))));
 
-    reportWarmUp(warmUpEngineBeforeLockdown());
-    if (!lockDown())
+    if (!lockDown(mode))
         return 3;
 
-    for (const Probe& probe : refused)
+    for (const Probe& probe : refused + readByName)
         report(QByteArray("refused.") + probe.name + ".after", errorName(probe.run("after")));
     char program[] = "/bin/true";
     char* arguments[] = {program, nullptr};
@@ -426,16 +477,23 @@ int runProbes(char* argv[])
     return 0;
 }
 
-// render <pdf file> warm|cold: renders every page after the lockdown, with the warm-up
-// before it or without.
+// render <pdf file> warm|cold|confined: renders every page after the lockdown: the strict
+// one with the warm-up before it or without, or the confined one.
 int runRender(char* argv[])
 {
     const std::shared_ptr<PdfFileSnapshot> snapshot = PdfFileSnapshot::open(QString::fromLocal8Bit(argv[3]));
     if (!snapshot)
         return 2;
-    if (qstrcmp(argv[4], "warm") == 0)
-        reportWarmUp(warmUpEngineBeforeLockdown());
-    if (!lockDown())
+    const QByteArray mode = argv[4];
+    QString error;
+    bool locked = false;
+    if (mode == "cold") {
+        locked = lockDownProcess(&error);
+        report("locked", locked ? "1" : error.toUtf8());
+    } else {
+        locked = lockDown(mode == "confined" ? "confined" : "strict");
+    }
+    if (!locked)
         return 3;
 
     const int keptOpensBefore = keptFontFileOpens();
@@ -460,7 +518,7 @@ int runRender(char* argv[])
 int runChild(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
-    if (argc == 6 && qstrcmp(argv[2], "probe") == 0)
+    if (argc == 8 && qstrcmp(argv[2], "probe") == 0)
         return runProbes(argv);
     if (argc == 5 && qstrcmp(argv[2], "render") == 0)
         return runRender(argv);
@@ -478,6 +536,8 @@ private slots:
     void initTestCase();
     void refusedAfterLockdown_data();
     void refusedAfterLockdown();
+    void readsByNameOnlyWhatTheEngineReads_data();
+    void readsByNameOnlyWhatTheEngineReads();
     void leavesTheFolderAlone_data();
     void leavesTheFolderAlone();
     void keptAfterLockdown_data();
@@ -489,12 +549,14 @@ private slots:
 private:
     // Runs this program as a locked-down child and returns what it reported.
     QMap<QByteArray, QByteArray> runLockedChild(const QStringList& arguments, const QByteArray& input = QByteArray());
+    // The lockdowns this kernel offers: "strict" always, "confined" where reading can be confined.
+    QList<QByteArray> modes() const;
 
     QTemporaryDir _folder;
     QString _pdfPath;
-    QMap<QByteArray, QByteArray> _probes;
-    QMap<QByteArray, QByteArray> _warmRender;
-    QMap<QByteArray, QByteArray> _coldRender;
+    bool _canConfine = false;
+    QMap<QByteArray, QMap<QByteArray, QByteArray>> _probes;  // by lockdown
+    QMap<QByteArray, QMap<QByteArray, QByteArray>> _renders;  // by "warm", "cold", "confined"
     QList<QByteArray> _referenceHashes;
     QList<Ink> _referenceInk;
     QByteArray _token = "request 7 of the program";
@@ -526,6 +588,21 @@ QMap<QByteArray, QByteArray> TestProcessLockdown::runLockedChild(const QStringLi
     return reported;
 }
 
+QList<QByteArray> TestProcessLockdown::modes() const
+{
+    return _canConfine ? QList<QByteArray>{"strict", "confined"} : QList<QByteArray>{"strict"};
+}
+
+namespace {
+// A font file of the system's that the PDF module lists.
+QString aSystemFontFile()
+{
+    QDirIterator files(QStringLiteral("/usr/share/fonts"), {QStringLiteral("*.ttf")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    return files.hasNext() ? files.next() : QString();
+}
+}  // namespace
+
 void TestProcessLockdown::initTestCase()
 {
 #ifndef __linux__
@@ -533,15 +610,22 @@ void TestProcessLockdown::initTestCase()
     QSKIP("the process is locked down on Linux only");
 #else
     QVERIFY(_folder.isValid());
-    for (const char* name : {"doomed-before", "doomed-after", "moved-before", "moved-after"}) {
-        QFile file(_folder.filePath(QString::fromLatin1(name)));
-        QVERIFY(file.open(QIODevice::WriteOnly));
+    _canConfine = kernelConfinesFileReading();
+    if (!_canConfine)
+        qInfo("this kernel cannot confine reading: only the strict lockdown is tested");
+    for (const QByteArray& mode : modes()) {
+        for (const char* name : {"doomed-before", "doomed-after", "moved-before", "moved-after"}) {
+            QFile file(_folder.filePath(QString::fromLatin1(mode + '-' + name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
     }
     const QString existing = _folder.filePath(QStringLiteral("existing.txt"));
     QFile existingFile(existing);
     QVERIFY(existingFile.open(QIODevice::WriteOnly));
     QVERIFY(existingFile.write("read before and after the lockdown\n") > 0);
     existingFile.close();
+    const QString fontFile = aSystemFontFile();
+    QVERIFY2(!fontFile.isEmpty(), "no TrueType font under /usr/share/fonts");
 
     _pdfPath = _folder.filePath(QStringLiteral("fonts.pdf"));
     QFile pdf(_pdfPath);
@@ -561,52 +645,92 @@ void TestProcessLockdown::initTestCase()
         _referenceInk << inkOf(image, page);
     }
 
-    _probes = runLockedChild({QStringLiteral("probe"), _folder.path(), existing, QString::fromLatin1(_token)}, _token);
-    _warmRender = runLockedChild({QStringLiteral("render"), _pdfPath, QStringLiteral("warm")});
-    _coldRender = runLockedChild({QStringLiteral("render"), _pdfPath, QStringLiteral("cold")});
-    for (const auto* reported : {&_probes, &_warmRender, &_coldRender}) {
-        QCOMPARE(reported->value("locked"), QByteArray("1"));
-        QCOMPARE(reported->value("done"), QByteArray("1"));
+    for (const QByteArray& mode : modes()) {
+        // Each lockdown gets its own names to make, remove and rename.
+        const QString folder = _folder.filePath(QString::fromLatin1(mode));
+        QVERIFY(QDir().mkpath(folder));
+        for (const char* name : {"doomed-before", "doomed-after", "moved-before", "moved-after"})
+            QVERIFY(QFile::rename(_folder.filePath(QString::fromLatin1(mode + '-' + name)),
+                                  QDir(folder).filePath(QString::fromLatin1(name))));
+        QFile::copy(existing, QDir(folder).filePath(QStringLiteral("existing.txt")));
+        _probes[mode] = runLockedChild({QStringLiteral("probe"), QString::fromLatin1(mode), folder,
+                                        QDir(folder).filePath(QStringLiteral("existing.txt")),
+                                        QString::fromLatin1(_token), fontFile},
+                                       _token);
     }
-    qInfo("warm-up: %s ms, %s font files kept, %s not kept, qpdf module loaded: %s",
-          _warmRender.value("warmUp.ms").constData(), _warmRender.value("warmUp.keptFontFiles").constData(),
-          _warmRender.value("warmUp.fontFilesNotKept").constData(),
-          _warmRender.value("warmUp.structureParserLoaded").constData());
+    for (const char* render : {"warm", "cold", "confined"}) {
+        if (qstrcmp(render, "confined") == 0 && !_canConfine)
+            continue;
+        _renders[render] = runLockedChild({QStringLiteral("render"), _pdfPath, QString::fromLatin1(render)});
+    }
+    for (const auto& reported : _probes.values() + _renders.values()) {
+        QCOMPARE(reported.value("locked"), QByteArray("1"));
+        QCOMPARE(reported.value("done"), QByteArray("1"));
+    }
+    const QMap<QByteArray, QByteArray>& warm = _renders["warm"];
+    qInfo("warm-up: %s ms, %s font files kept, %s not kept, qpdf module loaded: %s", warm.value("warmUp.ms").constData(),
+          warm.value("warmUp.keptFontFiles").constData(), warm.value("warmUp.fontFilesNotKept").constData(),
+          warm.value("warmUp.structureParserLoaded").constData());
 #endif
 }
 
 void TestProcessLockdown::refusedAfterLockdown_data()
 {
+    QTest::addColumn<QByteArray>("mode");
     QTest::addColumn<QByteArray>("key");
     QTest::addColumn<QByteArray>("refusal");
-    const auto row = [](const char* name, const char* refusal) {
-        QTest::newRow(name) << QByteArray("refused.") + name << QByteArray(refusal);
-    };
-    row("open", "EACCES");
+    for (const QByteArray& mode : modes()) {
+        const auto row = [&mode](const char* name, const char* refusal) {
+            QTest::addRow("%s: %s", mode.constData(), name) << mode << QByteArray("refused.") + name << QByteArray(refusal);
+        };
+        row("open", "EACCES");
 #ifdef SYS_open
-    row("open (the older call)", "EACCES");
+        row("open (the older call)", "EACCES");
 #endif
-    row("fopen", "EACCES");
-    row("create a file", "EACCES");
-    row("make a folder", "EACCES");
-    row("remove a file", "EACCES");
-    row("rename a file", "EACCES");
-    row("change the mode of a file sent", "EACCES");
-    row("make a socket", "EACCES");
-    row("make a network socket", "EACCES");
-    row("make a socket pair", "EACCES");
-    row("start a program", "EPERM");
-    row("signal the parent", "EPERM");
-    row("read process memory", "EPERM");
-    QTest::newRow("replace the program") << QByteArray("exec") << QByteArray("EPERM");
+        row("fopen", "EACCES");
+        row("open a file for writing", "EACCES");
+        row("list a folder", "EACCES");
+        row("create a file", "EACCES");
+        row("make a folder", "EACCES");
+        row("remove a file", "EACCES");
+        row("rename a file", "EACCES");
+        row("change the mode of a file sent", "EACCES");
+        row("make a socket", "EACCES");
+        row("make a network socket", "EACCES");
+        row("make a socket pair", "EACCES");
+        row("start a program", "EPERM");
+        row("signal the parent", "EPERM");
+        row("read process memory", "EPERM");
+        QTest::addRow("%s: replace the program", mode.constData()) << mode << QByteArray("exec") << QByteArray("EPERM");
+    }
 }
 
 void TestProcessLockdown::refusedAfterLockdown()
 {
+    QFETCH(QByteArray, mode);
     QFETCH(QByteArray, key);
     QFETCH(QByteArray, refusal);
-    QCOMPARE(_probes.value(key + ".before"), QByteArray("ok"));
-    QCOMPARE(_probes.value(key + ".after"), refusal);
+    QCOMPARE(_probes[mode].value(key + ".before"), QByteArray("ok"));
+    QCOMPARE(_probes[mode].value(key + ".after"), refusal);
+}
+
+void TestProcessLockdown::readsByNameOnlyWhatTheEngineReads_data()
+{
+    QTest::addColumn<QByteArray>("mode");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("strict") << QByteArray("strict") << QByteArray("EACCES");
+    if (_canConfine)
+        QTest::newRow("confined") << QByteArray("confined") << QByteArray("ok");
+}
+
+// A system font file is read by name after the confined lockdown only; any other file, as
+// above, after neither.
+void TestProcessLockdown::readsByNameOnlyWhatTheEngineReads()
+{
+    QFETCH(QByteArray, mode);
+    QFETCH(QByteArray, after);
+    QCOMPARE(_probes[mode].value("refused.read a system font by name.before"), QByteArray("ok"));
+    QCOMPARE(_probes[mode].value("refused.read a system font by name.after"), after);
 }
 
 void TestProcessLockdown::leavesTheFolderAlone_data()
@@ -614,15 +738,20 @@ void TestProcessLockdown::leavesTheFolderAlone_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("exists");
     // What the child did before the lockdown shows it could; after it, nothing happened.
-    QTest::newRow("created before") << "created-before" << true;
-    QTest::newRow("not created after") << "created-after" << false;
-    QTest::newRow("folder made before") << "folder-before" << true;
-    QTest::newRow("no folder made after") << "folder-after" << false;
-    QTest::newRow("removed before") << "doomed-before" << false;
-    QTest::newRow("not removed after") << "doomed-after" << true;
-    QTest::newRow("renamed before") << "moved-before-renamed" << true;
-    QTest::newRow("not renamed after") << "moved-after" << true;
-    QTest::newRow("no renamed file after") << "moved-after-renamed" << false;
+    for (const QByteArray& mode : modes()) {
+        const auto row = [&mode](const char* what, const char* name, bool exists) {
+            QTest::addRow("%s: %s", mode.constData(), what) << QString::fromLatin1(mode + '/' + name) << exists;
+        };
+        row("created before", "created-before", true);
+        row("not created after", "created-after", false);
+        row("folder made before", "folder-before", true);
+        row("no folder made after", "folder-after", false);
+        row("removed before", "doomed-before", false);
+        row("not removed after", "doomed-after", true);
+        row("renamed before", "moved-before-renamed", true);
+        row("not renamed after", "moved-after", true);
+        row("no renamed file after", "moved-after-renamed", false);
+    }
 }
 
 void TestProcessLockdown::leavesTheFolderAlone()
@@ -634,53 +763,68 @@ void TestProcessLockdown::leavesTheFolderAlone()
 
 void TestProcessLockdown::keptAfterLockdown_data()
 {
+    QTest::addColumn<QByteArray>("mode");
     QTest::addColumn<QByteArray>("key");
-    for (const char* name : {"shared memory", "pass a descriptor over the socket", "read a file opened before",
-                             "read the input", "start a thread", "signal itself"})
-        QTest::newRow(name) << QByteArray("kept.") + name;
+    for (const QByteArray& mode : modes())
+        for (const char* name : {"shared memory", "pass a descriptor over the socket", "read a file opened before",
+                                 "read the input", "start a thread", "signal itself"})
+            QTest::addRow("%s: %s", mode.constData(), name) << mode << QByteArray("kept.") + name;
 }
 
 void TestProcessLockdown::keptAfterLockdown()
 {
+    QFETCH(QByteArray, mode);
     QFETCH(QByteArray, key);
-    QCOMPARE(_probes.value(key), QByteArray("ok"));
+    QCOMPARE(_probes[mode].value(key), QByteArray("ok"));
 }
 
 void TestProcessLockdown::pagesRenderAsWithoutLockdown_data()
 {
+    QTest::addColumn<QByteArray>("render");
     QTest::addColumn<int>("page");
-    QTest::newRow("Helvetica, built in") << 0;
-    QTest::newRow("Times and Courier, built in") << 1;
-    QTest::newRow("fonts found among the system's") << kSystemFontPage;
+    for (const char* render : {"warm", "confined"}) {
+        if (qstrcmp(render, "confined") == 0 && !_canConfine)
+            continue;
+        QTest::addRow("%s: Helvetica, built in", render) << QByteArray(render) << 0;
+        QTest::addRow("%s: Times and Courier, built in", render) << QByteArray(render) << 1;
+        QTest::addRow("%s: fonts found among the system's", render) << QByteArray(render) << kSystemFontPage;
+    }
 }
 
 void TestProcessLockdown::pagesRenderAsWithoutLockdown()
 {
+    QFETCH(QByteArray, render);
     QFETCH(int, page);
+    const QMap<QByteArray, QByteArray>& rendered = _renders[render];
     const QByteArray key = "page" + QByteArray::number(page);
-    QCOMPARE(_warmRender.value("pages").toInt(), int(fixturePages().size()));
+    QCOMPARE(rendered.value("pages").toInt(), int(fixturePages().size()));
     // Every line shows its text: ink where the text is, and none anywhere else.
     const int lines = int(fixturePages()[page].size());
     const int textPixels = lineBand(page, 0).width() * lineBand(page, 0).height() * lines;
-    QVERIFY2(_warmRender.value(key + ".inkInText").toInt() > textPixels / 50, _warmRender.value(key + ".inkInText"));
-    QCOMPARE(_warmRender.value(key + ".inkElsewhere").toInt(), 0);
+    QVERIFY2(rendered.value(key + ".inkInText").toInt() > textPixels / 50, rendered.value(key + ".inkInText"));
+    QCOMPARE(rendered.value(key + ".inkElsewhere").toInt(), 0);
     QCOMPARE(_referenceInk[page].elsewhere, 0);
     // And the very pixels drawn without the lockdown.
-    QCOMPARE(_warmRender.value(key + ".hash"), _referenceHashes[page]);
+    QCOMPARE(rendered.value(key + ".hash"), _referenceHashes[page]);
 }
 
 void TestProcessLockdown::systemFontsAreReadFromKeptFiles()
 {
-    QVERIFY(_warmRender.value("warmUp.keptFontFiles").toInt() > 0);
-    QCOMPARE(_warmRender.value("warmUp.fontFilesNotKept").toInt(), 0);
-    // The fixture's last page needs the system's fonts: locked down without the warm-up, the
-    // PDF module finds none and draws it otherwise, while its own standard fonts still match.
-    QCOMPARE(_coldRender.value("page0.hash"), _referenceHashes[0]);
-    QVERIFY(_coldRender.value("page" + QByteArray::number(kSystemFontPage) + ".hash")
-            != _referenceHashes[kSystemFontPage]);
+    const QMap<QByteArray, QByteArray>& warm = _renders["warm"];
+    const QMap<QByteArray, QByteArray>& cold = _renders["cold"];
+    QVERIFY(warm.value("warmUp.keptFontFiles").toInt() > 0);
+    QCOMPARE(warm.value("warmUp.fontFilesNotKept").toInt(), 0);
+    // The fixture's last page needs the system's fonts: locked down strictly without the
+    // warm-up, the PDF module finds none and draws it otherwise, while its own standard fonts
+    // still match.
+    QCOMPARE(cold.value("page0.hash"), _referenceHashes[0]);
+    QVERIFY(cold.value("page" + QByteArray::number(kSystemFontPage) + ".hash") != _referenceHashes[kSystemFontPage]);
     // With it, the font files it picked were served from the descriptors kept open.
-    QVERIFY(_warmRender.value("keptFontFileOpens").toInt() > 0);
-    QCOMPARE(_coldRender.value("keptFontFileOpens").toInt(), 0);
+    QVERIFY(warm.value("keptFontFileOpens").toInt() > 0);
+    QCOMPARE(cold.value("keptFontFileOpens").toInt(), 0);
+    // Confined, it reads them itself when it needs them, and keeps none.
+    if (_canConfine)
+        QCOMPARE(_renders["confined"].value("keptFontFileOpens").toInt(), 0);
 }
 
 int main(int argc, char* argv[])

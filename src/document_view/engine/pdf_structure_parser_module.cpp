@@ -24,8 +24,7 @@ PdfStructureParserFactory failed(const QString& why)
 
 PdfStructureParserFactory loadFactory()
 {
-    const QString path = helperSideFile(build_config::kStructureParserFile, build_config::kBuildTreeModuleDir,
-                                        build_config::kInstalledModuleDir);
+    const QString path = structureParserModuleFile();
     if (path.isEmpty())
         return failed(QStringLiteral("the program's folder cannot be told"));
     void* module = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
@@ -37,6 +36,12 @@ PdfStructureParserFactory loadFactory()
     return factory;
 }
 }  // namespace
+
+QString structureParserModuleFile()
+{
+    return helperSideFile(build_config::kStructureParserFile, build_config::kBuildTreeModuleDir,
+                          build_config::kInstalledModuleDir);
+}
 
 PdfStructureParserFactory structureParserFactory()
 {

@@ -321,21 +321,24 @@ bool warmUpStructureParser(const QByteArray& bytes)
 
 }  // namespace
 
+void startEngineBeforeLockdown()
+{
+    // The local time zone, read once by the C library (the PDF module asks for local times).
+    tzset();
+    // The PDF module is started while any document exists and stopped with the last one;
+    // this one is never destroyed.
+    static QPdfDocument* const keepsModuleStarted = new QPdfDocument;
+    Q_UNUSED(keepsModuleStarted);
+}
+
 EngineWarmUp warmUpEngineBeforeLockdown()
 {
     QElapsedTimer timer;
     timer.start();
     EngineWarmUp warmUp;
-    // The local time zone, read once by the C library (the PDF module asks for local times).
-    tzset();
-
     QByteArray bytes = warmUpPdf();
     warmUp.structureParserLoaded = warmUpStructureParser(bytes);
-
-    // The PDF module is started while any document exists and stopped with the last one;
-    // this one is never destroyed.
-    static QPdfDocument* const keepsModuleStarted = new QPdfDocument;
-    Q_UNUSED(keepsModuleStarted);
+    startEngineBeforeLockdown();
 
     startKeeping();
     {

@@ -3,7 +3,9 @@
 #include "document_view/engine/pdf_helper_channel.h"
 #include "pdf_helper/helper_fault_plan.h"
 #include "pdf_helper/pdf_helper_service.h"
+#include "pdf_helper/file_reading_confinement.h"
 #include "pdf_helper/process_lockdown.h"
+#include "pdf_helper/startup/engine_reading_paths.h"
 #include "pdf_helper/startup/engine_warm_up.h"
 
 #include <QCoreApplication>
@@ -44,9 +46,16 @@ int servePdfRequests(int socketDescriptor)
     static char name[] = "orvalis-pdf-helper";
     static char* argv[] = {name, nullptr};
     QCoreApplication application(argc, argv);
-    warmUpEngineBeforeLockdown();
+    // Where the kernel can confine reading to the fonts and the libraries, the engine reads
+    // them only once a document needs them, and the first page is drawn that much sooner;
+    // elsewhere it reads them all before a lockdown that then refuses every open by name.
+    const QStringList readable = canConfineFileReading() ? pathsTheEngineReads() : QStringList();
+    if (readable.isEmpty())
+        warmUpEngineBeforeLockdown();
+    else
+        startEngineBeforeLockdown();
     QString error;
-    if (!lockDownProcess(&error)) {
+    if (!lockDownProcess(readable, &error)) {
         std::fprintf(stderr, "orvalis-pdf-helper: could not lock down: %s\n", qPrintable(error));
         return 3;
     }
