@@ -1,9 +1,9 @@
 #include "pdf_helper/startup/pdf_helper_program.h"
 
 #include "document_view/engine/pdf_helper_channel.h"
+#include "pdf_helper/file_reading_confinement.h"
 #include "pdf_helper/helper_fault_plan.h"
 #include "pdf_helper/pdf_helper_service.h"
-#include "pdf_helper/file_reading_confinement.h"
 #include "pdf_helper/process_lockdown.h"
 #include "pdf_helper/startup/engine_reading_paths.h"
 #include "pdf_helper/startup/engine_warm_up.h"
