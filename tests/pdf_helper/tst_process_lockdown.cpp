@@ -545,6 +545,7 @@ private slots:
     void pagesRenderAsWithoutLockdown_data();
     void pagesRenderAsWithoutLockdown();
     void systemFontsAreReadFromKeptFiles();
+    void fontsLinkedFromElsewhereStayReadable();
 
 private:
     // Runs this program as a locked-down child and returns what it reported.
@@ -825,6 +826,42 @@ void TestProcessLockdown::systemFontsAreReadFromKeptFiles()
     // Confined, it reads them itself when it needs them, and keeps none.
     if (_canConfine)
         QCOMPARE(_renders["confined"].value("keptFontFileOpens").toInt(), 0);
+}
+
+// A font folder may hold links to fonts kept elsewhere: what they lead to outside the folders
+// is read too, once reading is confined.
+void TestProcessLockdown::fontsLinkedFromElsewhereStayReadable()
+{
+#ifndef __linux__
+    QSKIP("reading is confined on Linux only");
+#else
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QDir top(root.path());
+    for (const char* folder : {"fonts/sub", "other/folder", "elsewhere"})
+        QVERIFY(top.mkpath(QString::fromLatin1(folder)));
+    const auto make = [&top](const char* name) {
+        QFile file(top.filePath(QString::fromLatin1(name)));
+        return file.open(QIODevice::WriteOnly) && file.write("font") == 4;
+    };
+    QVERIFY(make("fonts/inside.ttf"));
+    QVERIFY(make("elsewhere/outside.ttf"));
+    const auto link = [&top](const char* target, const char* name) {
+        return QFile::link(top.filePath(QString::fromLatin1(target)), top.filePath(QString::fromLatin1(name)));
+    };
+    QVERIFY(link("elsewhere/outside.ttf", "fonts/sub/outside.ttf"));
+    QVERIFY(link("other/folder", "fonts/folder"));
+    QVERIFY(link("fonts/inside.ttf", "fonts/sub/inside-again.ttf"));
+    QVERIFY(link("elsewhere/gone.ttf", "fonts/broken.ttf"));
+    QVERIFY(make("other/folder/x.ttf"));
+
+    const QString fonts = QFileInfo(top.filePath(QStringLiteral("fonts"))).canonicalFilePath();
+    QStringList linked = pathsLinkedFrom({fonts});
+    linked.sort();
+    const QString canonicalTop = QFileInfo(root.path()).canonicalFilePath();
+    QCOMPARE(linked, QStringList({canonicalTop + QStringLiteral("/elsewhere/outside.ttf"),
+                                  canonicalTop + QStringLiteral("/other/folder")}));
+#endif
 }
 
 int main(int argc, char* argv[])
