@@ -8,7 +8,8 @@
 // opened, and nothing anywhere can be written, made, renamed or removed. Descriptors opened
 // before keep what they allow. This is Linux's Landlock; it binds the calling thread and the
 // threads and processes it starts later, so it refuses to confine a process that runs other
-// threads already. A path that does not exist is left out.
+// threads already. A path that does not exist is left out. The kernel asks that the process
+// can no longer gain privileges first (PR_SET_NO_NEW_PRIVS, which lockDownProcess sets).
 //
 // Returns false, with the reason in `error` when given, when nothing was confined.
 bool confineFileReadingTo(const QStringList& paths, QString* error = nullptr);
