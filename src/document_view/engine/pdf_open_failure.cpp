@@ -23,6 +23,10 @@ int pdfiumErrorNumber(QPdfDocument::Error error)
 PdfOpenFailure pdfOpenFailure(int number)
 {
     using Kind = PdfOpenFailure::Kind;
+    // A load that failed is never reported under the name of success: the module reports
+    // some refusals without an error number.
+    if (number == PdfiumError::Success)
+        number = PdfiumError::Unknown;
     switch (number) {
     case PdfiumError::File: return {Kind::File, number, {}};
     case PdfiumError::Format: return {Kind::Format, number, {}};

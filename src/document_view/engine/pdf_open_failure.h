@@ -19,5 +19,6 @@ constexpr int Page = 6;
 // PDFium's errors through its own enumeration.
 int pdfiumErrorNumber(QPdfDocument::Error error);
 
-// The failure of a load that ended with PDFium error `number`.
+// The failure of a load that ended with PDFium error `number`; a failed load that names no
+// error (0, success) is an unknown failure (1).
 PdfOpenFailure pdfOpenFailure(int number);

@@ -27,7 +27,7 @@ void TestPdfFailureText::namesTheFailure_data()
     QTest::addColumn<PdfOpenFailure>("failure");
     QTest::addColumn<QString>("text");
     const QString prefix = QStringLiteral("PdfException: Failed to load PDF document ");
-    QTest::newRow("success") << pdfOpenFailure(0) << prefix + "(FPDF_ERR_SUCCESS: 0).";
+    QTest::newRow("failed without an error") << pdfOpenFailure(0) << prefix + "(FPDF_ERR_UNKNOWN: 1).";
     QTest::newRow("unknown") << pdfOpenFailure(1) << prefix + "(FPDF_ERR_UNKNOWN: 1).";
     QTest::newRow("file") << pdfOpenFailure(2) << prefix + "(FPDF_ERR_FILE: 2).";
     QTest::newRow("format") << pdfOpenFailure(3) << prefix + "(FPDF_ERR_FORMAT: 3).";
@@ -79,22 +79,25 @@ void TestPdfFailureText::engineNumbersMapToKinds_data()
     using Kind = PdfOpenFailure::Kind;
     QTest::addColumn<int>("number");
     QTest::addColumn<Kind>("kind");
-    QTest::newRow("unknown") << 1 << Kind::Unknown;
-    QTest::newRow("file") << 2 << Kind::File;
-    QTest::newRow("format") << 3 << Kind::Format;
-    QTest::newRow("password") << 4 << Kind::Password;
-    QTest::newRow("security") << 5 << Kind::Security;
-    QTest::newRow("page") << 6 << Kind::Page;
-    QTest::newRow("unnamed") << 9 << Kind::Unknown;
+    QTest::addColumn<int>("shownNumber");
+    QTest::newRow("failed without an error") << 0 << Kind::Unknown << 1;
+    QTest::newRow("unknown") << 1 << Kind::Unknown << 1;
+    QTest::newRow("file") << 2 << Kind::File << 2;
+    QTest::newRow("format") << 3 << Kind::Format << 3;
+    QTest::newRow("password") << 4 << Kind::Password << 4;
+    QTest::newRow("security") << 5 << Kind::Security << 5;
+    QTest::newRow("page") << 6 << Kind::Page << 6;
+    QTest::newRow("unnamed") << 9 << Kind::Unknown << 9;
 }
 
 void TestPdfFailureText::engineNumbersMapToKinds()
 {
     QFETCH(int, number);
     QFETCH(PdfOpenFailure::Kind, kind);
+    QFETCH(int, shownNumber);
     const PdfOpenFailure failure = pdfOpenFailure(number);
     QCOMPARE(failure.kind, kind);
-    QCOMPARE(failure.engineError, number);
+    QCOMPARE(failure.engineError, shownNumber);
 }
 
 QTEST_GUILESS_MAIN(TestPdfFailureText)
