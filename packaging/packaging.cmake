@@ -32,6 +32,8 @@ if(NOT orvalis_output_name)
   set(orvalis_output_name orvalis-viewer)
 endif()
 set(ORVALIS_EXECUTABLE ${orvalis_output_name})
+# What the program does, in one line: the desktop entry's comment and the package's summary.
+set(ORVALIS_SUMMARY "Leitor de PDF com zoom, modo mão, lista de páginas e seleção de texto")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/orvalis-viewer.desktop.in ${ORVALIS_DESKTOP_FILE} @ONLY)
 
 if(APPLE)
@@ -77,7 +79,7 @@ endif()
 set(CPACK_PACKAGE_NAME ${ORVALIS_APP_ID})
 set(CPACK_PACKAGE_VENDOR "Tavrinor")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Leitor de PDF com zoom suave, modo mão e miniaturas")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${ORVALIS_SUMMARY})
 set(CPACK_PACKAGE_DESCRIPTION
     "Orvalis Viewer abre um documento PDF por vez e mostra suas páginas numa coluna contínua, com zoom, modo mão, barra lateral de páginas e seleção de texto.")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${ORVALIS_WEBSITE_URL})

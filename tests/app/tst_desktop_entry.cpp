@@ -116,6 +116,9 @@ void TestDesktopEntry::entryHasItsKeys_data()
     QTest::newRow("try exec") << "TryExec" << QStringLiteral(ORVALIS_EXECUTABLE);
     QTest::newRow("icon") << "Icon" << QFileInfo(iconPath(48)).completeBaseName();
     QTest::newRow("terminal") << "Terminal" << "false";
+    // Says what the program does: a list of pages, not thumbnails.
+    QTest::newRow("comment") << "Comment"
+                             << QStringLiteral("Leitor de PDF com zoom, modo mão, lista de páginas e seleção de texto");
 }
 
 void TestDesktopEntry::entryHasItsKeys()
