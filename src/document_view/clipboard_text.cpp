@@ -8,6 +8,7 @@ bool isNonCharacter(char32_t codePoint)
 }
 
 constexpr char32_t kLineEndHyphen = 0xFFFE;
+constexpr char16_t kCarriageReturn = u'\r';
 
 }  // namespace
 
@@ -25,6 +26,11 @@ QString clipboardText(const QString& text)
         }
         if (codePoint == kLineEndHyphen)
             clean += QLatin1Char('-');
+        else if (codePoint == kCarriageReturn) {
+            clean += QLatin1Char('\n');
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+        }
         else if (!isNonCharacter(codePoint))
             clean += QStringView(text).mid(i, units);
         i += units - 1;

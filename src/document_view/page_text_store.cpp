@@ -19,7 +19,7 @@ void PageTextStore::setDocument(PdfDocumentRef document)
     _plainTextsPending = false;
     _permissions.reset();
     _permissionsRequested = false;
-    _pendingCopy.reset();
+    _pendingCopies = {};
 }
 
 int PageTextStore::pageCount() const
@@ -55,7 +55,7 @@ void PageTextStore::request(int pageIndex)
 void PageTextStore::onText(int pageIndex, const PdfPageText& text)
 {
     _texts.insert(pageIndex, text);
-    finishPendingCopy();
+    finishPendingCopies();
     emit textArrived(pageIndex);
 }
 
@@ -75,7 +75,7 @@ void PageTextStore::requestPermissions()
 void PageTextStore::onPermissions(const PdfPermissions& permissions)
 {
     _permissions = permissions;
-    finishPendingCopy();
+    finishPendingCopies();
 }
 
 bool PageTextStore::isCopyAllowed() const
@@ -85,13 +85,24 @@ bool PageTextStore::isCopyAllowed() const
 
 void PageTextStore::copy(const TextSelection& selection)
 {
+    copyTo(CopyTarget::Clipboard, selection);
+}
+
+void PageTextStore::offerAsSelection(const TextSelection& selection)
+{
+    if (!selection.isEmpty() && PlatformRegistry::clipboard().hasSelection())
+        copyTo(CopyTarget::Selection, selection);
+}
+
+void PageTextStore::copyTo(CopyTarget target, const TextSelection& selection)
+{
     Q_ASSERT(isOnUiThread());
     if (!_document)
         return;
-    _pendingCopy = selection;
+    _pendingCopies[size_t(target)] = selection;
     requestPermissions();
     readTextsForCopy();
-    finishPendingCopy();
+    finishPendingCopy(target);
 }
 
 // The text a copy takes of a page: the one read with boxes, else the one read without.
@@ -103,11 +114,9 @@ const QString* PageTextStore::copyText(int pageIndex) const
     return found == _plainTexts.constEnd() ? nullptr : &*found;
 }
 
-std::optional<int> PageTextStore::firstPageMissingForCopy() const
+std::optional<int> PageTextStore::firstPageMissing(const TextSelection& selection) const
 {
-    if (!_pendingCopy)
-        return std::nullopt;
-    const auto [first, last] = _pendingCopy->pageSpan(pageCount());
+    const auto [first, last] = selection.pageSpan(pageCount());
     for (int pageIndex = first; pageIndex <= last; ++pageIndex) {
         if (!copyText(pageIndex))
             return pageIndex;
@@ -115,15 +124,23 @@ std::optional<int> PageTextStore::firstPageMissingForCopy() const
     return std::nullopt;
 }
 
-// One read at a time, from the first page the waiting copy lacks to the end of its span; an
-// answer that ends early is followed by a read of the rest.
+// One read at a time, from the first page a waiting copy lacks to the end of its span; an
+// answer that ends early is followed by a read of the rest, and then of what the other lacks.
 void PageTextStore::readTextsForCopy()
 {
-    const std::optional<int> first = firstPageMissingForCopy();
-    if (_plainTextsPending || !first)
+    if (_plainTextsPending)
+        return;
+    std::optional<int> first;
+    int last = 0;
+    for (const std::optional<TextSelection>& pending : _pendingCopies) {
+        if (pending && (first = firstPageMissing(*pending))) {
+            last = pending->pageSpan(pageCount()).second;
+            break;
+        }
+    }
+    if (!first)
         return;
     _plainTextsPending = true;
-    const int last = _pendingCopy->pageSpan(pageCount()).second;
     const quint64 generation = _generation;
     const auto arrived = [this, generation, from = *first](const QStringList& texts) {
         if (generation == _generation)
@@ -141,22 +158,32 @@ void PageTextStore::onPlainTexts(int firstPage, const QStringList& texts)
         _plainTexts.insert(firstPage, QString());
     for (qsizetype i = 0; i < texts.size(); ++i)
         _plainTexts.insert(firstPage + int(i), texts[i]);
-    finishPendingCopy();
+    finishPendingCopies();
     readTextsForCopy();
 }
 
-void PageTextStore::finishPendingCopy()
+void PageTextStore::finishPendingCopies()
 {
-    if (!_pendingCopy || !_permissions)
+    finishPendingCopy(CopyTarget::Clipboard);
+    finishPendingCopy(CopyTarget::Selection);
+}
+
+void PageTextStore::finishPendingCopy(CopyTarget target)
+{
+    std::optional<TextSelection>& pending = _pendingCopies[size_t(target)];
+    if (!pending || !_permissions)
         return;
     if (!isCopyAllowed()) {
-        _pendingCopy.reset();
+        pending.reset();
         return;
     }
-    if (firstPageMissingForCopy())
+    if (firstPageMissing(*pending))
         return;  // still being read
     const QString copied =
-        clipboardText(selectedText(*_pendingCopy, pageCount(), [this](int pageIndex) { return copyText(pageIndex); }));
-    _pendingCopy.reset();
-    PlatformRegistry::clipboard().setText(copied);
+        clipboardText(selectedText(*pending, pageCount(), [this](int pageIndex) { return copyText(pageIndex); }));
+    pending.reset();
+    if (target == CopyTarget::Clipboard)
+        PlatformRegistry::clipboard().setText(copied);
+    else
+        PlatformRegistry::clipboard().setSelectionText(copied);
 }

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QObject>
 #include <QSet>
+#include <array>
 #include <optional>
 
 // The text side of an open document: each page's text with its character boxes, read once per
@@ -33,10 +34,17 @@ public:
     // unreadable.
     bool isCopyAllowed() const;
 
+    // Where a copy goes: the clipboard (Cmd+C), or the primary selection that a middle click
+    // pastes on X11 (each new text selection).
+    enum class CopyTarget { Clipboard, Selection };
+
     // Puts the text of `selection` on the clipboard once the text of every page it covers and the
     // permission word are known, unless the document forbids copying or its permissions could
     // not be read. A newer copy replaces one still waiting; nothing selected copies empty text.
     void copy(const TextSelection& selection);
+    // The same for the primary selection, where the platform has one; nothing selected offers
+    // nothing. A copy and an offer wait side by side.
+    void offerAsSelection(const TextSelection& selection);
 
 signals:
     void textArrived(int pageIndex);
@@ -45,10 +53,12 @@ private:
     void onText(int pageIndex, const PdfPageText& text);
     void onPermissions(const PdfPermissions& permissions);
     void onPlainTexts(int firstPage, const QStringList& texts);
+    void copyTo(CopyTarget target, const TextSelection& selection);
     void readTextsForCopy();
-    std::optional<int> firstPageMissingForCopy() const;
+    std::optional<int> firstPageMissing(const TextSelection& selection) const;
     const QString* copyText(int pageIndex) const;
-    void finishPendingCopy();
+    void finishPendingCopies();
+    void finishPendingCopy(CopyTarget target);
     int pageCount() const;
 
     DocumentEngine& _engine;
@@ -60,5 +70,5 @@ private:
     bool _plainTextsPending = false;
     std::optional<PdfPermissions> _permissions;  // known yet?
     bool _permissionsRequested = false;
-    std::optional<TextSelection> _pendingCopy;
+    std::array<std::optional<TextSelection>, 2> _pendingCopies;  // by CopyTarget
 };

@@ -187,6 +187,7 @@ private:
     void setSelection(const TextSelection& selection);
     void extendSelectionTo(QPointF viewPosition);
     void selectWordAt(QPointF viewPosition);
+    void offerSelection();
     void showSelectionMenu(QPointF viewPosition);
     void updateTextCursor(QPointF viewPosition);
     void paintSelection(QPainter& painter, int pageIndex, const QRectF& pageOnScreen) const;

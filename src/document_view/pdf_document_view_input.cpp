@@ -274,6 +274,8 @@ void PdfDocumentView::mouseReleaseEvent(QMouseEvent* event)
     _selectionBeforeClick = _pressMoved ? TextSelection() : _selection;
     if (!_pressMoved)
         clearSelection();
+    else if (drag == Drag::Select)
+        offerSelection();
     if (drag == Drag::Pan)
         endPan();
     updateTextCursor(event->position());

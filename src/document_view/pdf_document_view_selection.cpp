@@ -134,8 +134,10 @@ void PdfDocumentView::setSelection(const TextSelection& selection)
 
 void PdfDocumentView::selectAll()
 {
-    if (isLaidOut())
-        setSelection(TextSelection::everything());
+    if (!isLaidOut())
+        return;
+    setSelection(TextSelection::everything());
+    offerSelection();
 }
 
 void PdfDocumentView::clearSelection()
@@ -155,8 +157,10 @@ void PdfDocumentView::selectWordAt(QPointF viewPosition)
     if (!hit)
         return;
     const auto [from, to] = wordAt(pageText(hit->pageIndex)->text, hit->index);
-    if (from < to)
+    if (from < to) {
         setSelection(TextSelection::between({hit->pageIndex, from}, {hit->pageIndex, to}));
+        offerSelection();
+    }
 }
 
 void PdfDocumentView::paintSelection(QPainter& painter, int pageIndex, const QRectF& pageOnScreen) const
@@ -199,4 +203,10 @@ void PdfDocumentView::copySelection()
 {
     if (isLaidOut())
         _texts.copy(_selection);
+}
+
+// A selection just made is offered for a middle-click paste, as every program on X11 does.
+void PdfDocumentView::offerSelection()
+{
+    _texts.offerAsSelection(_selection);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(PdfPermissions)
+Q_DECLARE_METATYPE(TextSelection)
 
 // The store against an engine that answers when the test says so.
 class TestPageTextStore : public QObject {
@@ -23,6 +24,9 @@ private slots:
     void newerCopyReplacesTheWaitingOne();
     void answersForAnEarlierDocumentAreDropped();
     void aLineEndHyphenIsCopiedAsAHyphen();
+    void aSelectionIsOfferedForAMiddleClick_data();
+    void aSelectionIsOfferedForAMiddleClick();
+    void aCopyAndAnOfferWaitSideBySide();
 
 private:
     void settle() { QCoreApplication::processEvents(); }
@@ -187,6 +191,76 @@ void TestPageTextStore::aLineEndHyphenIsCopiedAsAHyphen()
     settle();
     QCOMPARE(clipboard.writes, 1);
     QCOMPARE(clipboard.text(), QStringLiteral("com-\npile"));
+}
+
+void TestPageTextStore::aSelectionIsOfferedForAMiddleClick_data()
+{
+    QTest::addColumn<TextSelection>("selection");
+    QTest::addColumn<bool>("platformHasSelection");
+    QTest::addColumn<PdfPermissions>("permissions");
+    QTest::addColumn<QString>("offered");  // null: nothing offered
+    const TextSelection part = TextSelection::between({0, 1}, {1, 2});
+    QTest::newRow("a part") << part << true << PdfPermissions::notEncrypted() << "lphaBe";
+    QTest::newRow("everything") << TextSelection::everything() << true << PdfPermissions::notEncrypted()
+                                << "AlphaBetaGamma";
+    QTest::newRow("copying forbidden") << part << true << PdfPermissions::of(0xFFFFFFEC) << QString();
+    QTest::newRow("permissions unknown") << part << true << PdfPermissions::unknown() << QString();
+    QTest::newRow("no primary selection on this platform") << part << false << PdfPermissions::notEncrypted()
+                                                           << QString();
+    QTest::newRow("nothing selected") << TextSelection() << true << PdfPermissions::notEncrypted() << QString();
+}
+
+// A new selection goes to the primary selection as a copy goes to the clipboard, under the same
+// permission; the clipboard itself is left as it was.
+void TestPageTextStore::aSelectionIsOfferedForAMiddleClick()
+{
+    QFETCH(TextSelection, selection);
+    QFETCH(bool, platformHasSelection);
+    QFETCH(PdfPermissions, permissions);
+    QFETCH(QString, offered);
+    clipboard.selectionSupported = platformHasSelection;
+    clipboard.setText("earlier");
+    clipboard.writes = 0;
+
+    store->offerAsSelection(selection);
+    if (!engine->permissionReads.isEmpty())
+        engine->finishPermissionRead(0, permissions);
+    if (!engine->plainTextReads.isEmpty())
+        engine->finishPlainTextRead(0, {"Alpha", "Beta", "Gamma"});
+    settle();
+    if (offered.isNull()) {
+        QCOMPARE(clipboard.selectionWrites, 0);
+    } else {
+        QCOMPARE(clipboard.selectionWrites, 1);
+        QCOMPARE(clipboard.selectionText, offered);
+    }
+    QCOMPARE(clipboard.writes, 0);
+    QCOMPARE(clipboard.text(), QString("earlier"));
+}
+
+// A copy made while an offer still waits for its pages (or the other way round): each gets its
+// own text, and the pages are read once.
+void TestPageTextStore::aCopyAndAnOfferWaitSideBySide()
+{
+    store->offerAsSelection(TextSelection::between({2, 0}, {2, 3}));
+    store->copy(TextSelection::between({0, 0}, {0, 2}));
+    QCOMPARE(engine->plainTextReads.size(), 1);  // one batch at a time: the offer's first
+    QCOMPARE(engine->plainTextReads[0].firstPage, 2);
+    engine->finishPermissionRead(0, PdfPermissions::notEncrypted());
+    engine->finishPlainTextRead(0, {"Gamma"});
+    settle();
+    QCOMPARE(clipboard.selectionWrites, 1);
+    QCOMPARE(clipboard.selectionText, QString("Gam"));
+    QCOMPARE(clipboard.writes, 0);
+    QCOMPARE(engine->plainTextReads.size(), 2);
+    QCOMPARE(engine->plainTextReads[1].firstPage, 0);
+    QCOMPARE(engine->plainTextReads[1].lastPage, 0);
+    engine->finishPlainTextRead(1, {"Alpha"});
+    settle();
+    QCOMPARE(clipboard.writes, 1);
+    QCOMPARE(clipboard.text(), QString("Al"));
+    QCOMPARE(clipboard.selectionWrites, 1);
+    QCOMPARE(engine->plainTextReads.size(), 2);
 }
 
 void TestPageTextStore::answersForAnEarlierDocumentAreDropped()

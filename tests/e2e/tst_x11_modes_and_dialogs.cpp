@@ -327,6 +327,13 @@ private slots:
                                     QStringLiteral("And this second line."), QStringLiteral("Page 2")})
             QVERIFY2(copied.contains(line), qPrintable(copied));
         QVERIFY(copied.indexOf(QLatin1String("Page 1")) < copied.indexOf(QLatin1String("Page 2")));
+        // Lines end as plain text does here: a line feed, no carriage return.
+        QVERIFY2(copied.contains(QLatin1Char('\n')) && !copied.contains(QLatin1Char('\r')), qPrintable(copied));
+
+        // Select all also offered the text for a middle-click paste, as it is in X11's primary selection.
+        QString primary;
+        E2E_WAIT((primary = QGuiApplication::clipboard()->text(QClipboard::Selection), primary == copied),
+                 QStringLiteral("the primary selection holds \"%1\"").arg(primary));
     }
 
     // A program copied on its own, without the module that reads a document's permission word

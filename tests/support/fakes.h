@@ -53,7 +53,12 @@ class FakeClipboard : public Clipboard {
 public:
     void setText(const QString& text) override { _text = text, ++writes; }
     QString text() const override { return _text; }
+    bool hasSelection() const override { return selectionSupported; }
+    void setSelectionText(const QString& text) override { selectionText = text, ++selectionWrites; }
     int writes = 0;
+    bool selectionSupported = true;  // as on X11
+    QString selectionText;
+    int selectionWrites = 0;
 
 private:
     QString _text;

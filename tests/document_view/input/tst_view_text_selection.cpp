@@ -63,6 +63,7 @@ private slots:
 
     void textCursorShowsOverCharacters();
     void dragAcrossAPageBreakSelectsTheText();
+    void eachNewSelectionIsOfferedForAMiddleClick();
     void selectionIsPaintedInTheThemeColour();
     void dragAwayFromTextPansAndSelectsNothing();
     void primaryClickClearsTheSelection();
@@ -182,6 +183,42 @@ void TestViewTextSelection::dragAcrossAPageBreakSelectsTheText()
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
     QTRY_COMPARE(clipboard.writes, 2);
     QCOMPARE(clipboard.text(), QString("beta gamma") + QString("Delta epsilon "));
+}
+
+// A drag over text, a double click on a word and select all each offer their text as the primary
+// selection; a click, which clears the selection, and a pan offer nothing, and Cmd+C's clipboard
+// is left alone.
+void TestViewTextSelection::eachNewSelectionIsOfferedForAMiddleClick()
+{
+    openTwoPages();
+    const QPoint from = overCharacter(0, indexOf(0, "beta")).toPoint();
+    const QPoint to = overCharacter(1, indexOf(1, "zeta")).toPoint();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(view, (from + to) / 2);
+    QTest::mouseMove(view, to);
+    QCOMPARE(clipboard.selectionWrites, 0);  // offered once the drag ends, not at every move
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+    QTRY_COMPARE(clipboard.selectionWrites, 1);
+    QCOMPARE(clipboard.selectionText, QString("beta gamma") + QString("Delta epsilon "));
+
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, overCharacter(0, 2).toPoint());
+    QVERIFY(view->selection().isEmpty());
+    QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, overCharacter(0, 2).toPoint());
+    QTRY_COMPARE(clipboard.selectionWrites, 2);
+    QCOMPARE(clipboard.selectionText, QString("Alpha"));
+
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QTRY_COMPARE(clipboard.selectionWrites, 3);
+    QCOMPARE(clipboard.selectionText, kFirstLine + kSecondLine);
+
+    const QPoint blank = view->navigator().transform().toScreen(QPointF(150, 130)).toPoint();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, blank);
+    QTest::mouseMove(view, blank - QPoint(0, 40));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, blank - QPoint(0, 40));
+    QCOMPARE(clipboard.writes, 0);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);  // a copy, to wait on, after anything the pan caused
+    QTRY_COMPARE(clipboard.writes, 1);
+    QCOMPARE(clipboard.selectionWrites, 3);
 }
 
 void TestViewTextSelection::selectionIsPaintedInTheThemeColour()
