@@ -1,6 +1,7 @@
 #include "document_view/engine/pdf_page_renderer.h"
 
 #include "document_view/engine/pdf_file_bytes.h"
+#include "document_view/engine/pdf_image_on_white.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -18,49 +19,6 @@ QPdfDocumentRenderOptions baseOptions()
     QPdfDocumentRenderOptions options;
     options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
     return options;
-}
-
-// A partly transparent pixel of the module's straight-alpha image laid on white.
-QRgb blendedOverWhite(QRgb pixel)
-{
-    const int alpha = qAlpha(pixel);
-    const auto channel = [alpha](int value) { return (value * alpha + 255 * (255 - alpha) + 127) / 255; };
-    return qRgb(channel(qRed(pixel)), channel(qGreen(pixel)), channel(qBlue(pixel)));
-}
-
-// The pixel laid on white: most of a page is either drawn over (opaque) or not drawn at all
-// (transparent).
-QRgb onWhitePixel(QRgb pixel)
-{
-    if (pixel >= 0xFF000000u)
-        return pixel;
-    return pixel < 0x01000000u ? 0xFFFFFFFFu : blendedOverWhite(pixel);
-}
-
-// The module draws on a transparent image; the page is shown on white. Laid on white in one pass
-// over the pixels, on this thread: a format conversion of a large image would be spread over
-// the toolkit's thread pool and take processor time from the thread that asked. With
-// `allocate`, the pass writes into the image it makes, which the page is then drawn in.
-QImage onWhite(QImage image, const PdfImageAllocator& allocate)
-{
-    if (image.isNull())
-        return image;
-    if (image.format() != QImage::Format_ARGB32)
-        image.convertTo(QImage::Format_ARGB32);
-    QImage target = allocate ? allocate(image.size()) : QImage();
-    if (allocate && (target.isNull() || target.size() != image.size() || target.depth() != 32))
-        return {};
-    QImage& drawn = allocate ? target : image;
-    for (int y = 0; y < image.height(); ++y) {
-        auto* to = reinterpret_cast<QRgb*>(drawn.scanLine(y));
-        const auto* from = allocate ? reinterpret_cast<const QRgb*>(image.constScanLine(y)) : to;
-        for (int x = 0; x < image.width(); ++x)
-            to[x] = onWhitePixel(from[x]);
-    }
-    // Every pixel is opaque now, so straight and premultiplied alpha are the same.
-    if (drawn.format() != QImage::Format_ARGB32_Premultiplied)
-        drawn.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
-    return drawn;
 }
 
 // How the module renders a rectangle of a page: some versions scale a clip of width w
@@ -140,10 +98,10 @@ QImage renderPdfPage(QPdfDocument& document, int pageIndex, QSize pageImageSize,
     if (qint64(imageSize.width()) * imageSize.height() > maximumPixels)
         return {};
     if (clip.isEmpty())
-        return onWhite(document.render(pageIndex, pageImageSize, baseOptions()), allocate);
+        return pdfImageOnWhite(document.render(pageIndex, pageImageSize, baseOptions()), allocate);
     if (const std::optional<int>& growth = clipGrowth())
-        return onWhite(renderClipped(document, pageIndex, pageImageSize, clip, *growth), allocate);
+        return pdfImageOnWhite(renderClipped(document, pageIndex, pageImageSize, clip, *growth), allocate);
     if (qint64(pageImageSize.width()) * pageImageSize.height() > maximumPixels)
         return {};
-    return onWhite(document.render(pageIndex, pageImageSize, baseOptions()).copy(clip), allocate);
+    return pdfImageOnWhite(document.render(pageIndex, pageImageSize, baseOptions()).copy(clip), allocate);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "document_view/engine/pdf_image_on_white.h"
+
 #include <QImage>
 #include <QRect>
 #include <QSize>
-#include <functional>
 
 class QPdfDocument;
 
@@ -13,6 +14,5 @@ class QPdfDocument;
 // opaque white background; the image has 4 bytes per pixel. Null when the page or the
 // sizes are unusable. With `allocate`, the result is drawn into the image it makes for the
 // result's size (null: the page is not drawn).
-using PdfImageAllocator = std::function<QImage(QSize)>;
 QImage renderPdfPage(QPdfDocument& document, int pageIndex, QSize pageImageSize, QRect clip,
                      const PdfImageAllocator& allocate = {});
