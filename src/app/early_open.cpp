@@ -73,6 +73,11 @@ void EarlyOpen::onStateChanged()
     const bool movedOn = _controller.filePath() != _path;
     if (!shown && !movedOn)
         return;
+    // The engine stops an open nobody waits for (the file may hold it for good).
+    if (movedOn) {
+        _opening.cancel();
+        _openedBefore.cancel();
+    }
     _opening = QFuture<PdfOpenResult>();
     _openedBefore = QFuture<PdfOpenResult>();
     disconnect(&_controller, nullptr, this, nullptr);

@@ -24,6 +24,8 @@ QString openFailureText(const PdfOpenFailure& failure)
         return QStringLiteral("PdfPasswordException: No password supplied by PasswordProvider.");
     if (failure.kind == PdfOpenFailure::Kind::EngineStopped)
         return QStringLiteral("PdfEngineException: The PDF engine stopped twice while opening this document.");
+    if (failure.kind == PdfOpenFailure::Kind::EngineTimedOut)
+        return QStringLiteral("PdfEngineException: The PDF engine took too long to open this document.");
     if (failure.kind == PdfOpenFailure::Kind::EngineUnavailable)
         return QStringLiteral("PdfEngineException: The PDF engine could not be started (%1).").arg(failure.detail);
     const char* name = engineErrorName(failure.engineError);

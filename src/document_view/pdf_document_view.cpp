@@ -49,6 +49,7 @@ PdfDocumentView::PdfDocumentView(DocumentEngine& engine, QWidget* parent)
 
 PdfDocumentView::~PdfDocumentView()
 {
+    cancelOpens();
     emit documentReleased();
 }
 
@@ -109,6 +110,16 @@ void PdfDocumentView::takeOpenOutcome()
     emit openFinished();
 }
 
+// The engine stops an open nobody waits for: the file may hold it for good.
+void PdfDocumentView::cancelOpens()
+{
+    for (std::optional<QFuture<PdfOpenResult>>* open : {&_opening, &_reopening}) {
+        if (*open)
+            (*open)->cancel();
+        open->reset();
+    }
+}
+
 void PdfDocumentView::adoptFirstPageImage(const PdfFirstPageImage& first)
 {
     if (_state != State::Open || hasFirstPageImage())
@@ -128,8 +139,7 @@ void PdfDocumentView::forgetDocument()
 {
     emit documentReleased();
     ++_loadToken;
-    _opening.reset();
-    _reopening.reset();
+    cancelOpens();
     _state = State::Empty;
     _document.reset();
     _pageSizes.clear();

@@ -142,6 +142,7 @@ private:
     // Tests hold the view's time still and watch its renders through this seam (tests/support).
     friend class PdfDocumentViewTestSeam;
 
+    void cancelOpens();
     void forgetDocument();
     void startOpen();
     void takeOpenOutcome();

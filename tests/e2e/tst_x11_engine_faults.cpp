@@ -132,6 +132,40 @@ private slots:
         QCOMPARE(viewer::title(app().tree()), QStringLiteral("outro.pdf"));
     }
 
+    // Launched on a 238-byte file whose page tree lists itself, which the PDF module loops on for
+    // good: another file opened from the dialog, or after closing the first, shows at once, well
+    // before the looping open's deadline (15 s), and the helper looping on it is gone.
+    void aFileThatHoldsTheEngineGivesWayToTheNext_data()
+    {
+        QTest::addColumn<bool>("closedFirst");
+        QTest::newRow("another file opened") << false;
+        QTest::newRow("closed, then another file opened") << true;
+    }
+
+    void aFileThatHoldsTheEngineGivesWayToTheNext()
+    {
+        QFETCH(bool, closedFirst);
+        const QString looping = _fixtures.selfListingPageTree(QStringLiteral("looping.pdf"));
+        QVERIFY2(launch(SystemLook::Light, {looping}), qPrintable(failure()));
+        const qint64 holder = onlyHelper();
+        QVERIFY(holder > 0);
+        E2E_WAIT_TREE(viewer::title(tree) == QLatin1String("looping.pdf"));
+        if (closedFirst) {
+            xinput::key(QStringLiteral("ctrl+w"));
+            E2E_WAIT_FOR(!app().helperProcessIds().contains(holder), "the helper looping on the closed file ends", 8000);
+        }
+        QVERIFY(app().clickNode(QStringLiteral("Abrir PDF"), QStringLiteral("push button")));
+        const qulonglong dialog = waitForDialogWindow();
+        QVERIFY(dialog);
+        typeIntoDialog(dialog, _onePage);
+        QVERIFY2(app().waitForTree(
+                     [](const AccessibilitySnapshot& tree) { return viewer::pageCountText(tree) == QLatin1String("/ 1"); },
+                     8000),
+                 qPrintable(QStringLiteral("the next file did not show before the looping open's deadline: ") + app().console()));
+        waitForPageDrawn(1);
+        QVERIFY(!app().helperProcessIds().contains(holder));
+    }
+
     // Launched on a file whose page 1 never finishes drawing: the page count and the white pages
     // come as soon as the file is open.
     void launchingOnAPageThatNeverEnds()

@@ -158,6 +158,11 @@ QString PdfFixtures::miscountedPageTree(const QString& name, int listedPages, in
     return emptyPageTree(name, listedPages, statedCount, QSizeF(595, 842));
 }
 
+QString PdfFixtures::selfListingPageTree(const QString& name)
+{
+    return fromObjects(name, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R] /Count 1 >>"});
+}
+
 QString PdfFixtures::blankPages(const QString& name, int count, QSizeF size)
 {
     return emptyPageTree(name, count, count, size);

@@ -44,6 +44,8 @@ public:
     // A broken page tree: its /Kids lists `listedPages` empty A4 pages but its /Count says
     // `statedCount`.
     QString miscountedPageTree(const QString& name, int listedPages, int statedCount);
+    // A page tree whose /Kids lists the tree itself (238 bytes): the PDF module loops on it for good.
+    QString selfListingPageTree(const QString& name);
     // `count` empty pages of `size`, written out by hand: quick for thousands of pages, where the
     // toolkit's PDF writer takes a long time.
     QString blankPages(const QString& name, int count, QSizeF size = QSizeF(595, 842));

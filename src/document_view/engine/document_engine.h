@@ -32,6 +32,7 @@ struct PdfOpenFailure {
         File, Format, Password, Security, Page, Unknown,
         EngineStopped,      // the engine ended twice while opening the file
         EngineUnavailable,  // the engine could not be started
+        EngineTimedOut,     // the engine worked on opening the file past its deadline
     };
     Kind kind = Kind::Unknown;
     int engineError = 1;  // the engine's error number (PDFium's FPDF_ERR_*)

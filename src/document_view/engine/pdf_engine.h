@@ -29,7 +29,8 @@ struct PdfEngineActivity {
 // No fault of the engine takes the program down: a helper that ends is replaced, its documents
 // opened again in the new one, and the request it was serving asked again; a page whose render
 // ended the helper twice is not drawn again in that document, and an open that ended it twice
-// fails. A render under way that is no longer wanted while other work waits is stopped by
+// fails. A render under way that is no longer wanted while other work waits, an open whose
+// future was cancelled, and any request but a render that runs past its deadline are stopped by
 // ending the helper.
 //
 // Requests are made from the UI thread. The application owns one for the whole run and hands
@@ -62,6 +63,14 @@ public:
         // PDF module keeps a little memory of every document it has loaded (a few hundred bytes
         // to kilobytes), which only a new process gives back.
         int opensBeforeRenewal = 500;
+        // How long the helper may work on one request other than a render (an open, a batch of
+        // page sizes or texts, the permission word) before it is ended for it: a file that
+        // holds the engine (a page tree that lists itself, say) fails instead of holding every
+        // file after it. A render may run long: the user can always leave it.
+        int requestDeadlineMs = 15000;
+        // How long an open that nobody waits for any more (its future cancelled: the view moved
+        // on to another file, or closed it) may go on before the helper is ended for it.
+        int unwantedOpenGraceMs = 30;
     };
 
     PdfEngine();

@@ -341,7 +341,7 @@ void PdfEngineCore::run()
                 dispatch(done);
                 sendGiveWayIfUrgentWaits();
             }
-            if (_inFlight && _inFlight->operation == Operation::Render)
+            if (_inFlight)
                 timeoutMs = kWatchPeriodMs;
             socket = _channel.descriptor();
         }
@@ -365,6 +365,8 @@ void PdfEngineCore::run()
             if (socket >= 0 && socket == _channel.descriptor() && (watched[1].revents & (POLLIN | POLLHUP | POLLERR)))
                 readAnswers(done);
             stopUnwantedRender(done);
+            stopUnwantedOpen(done);
+            stopPastDeadline(done);
             keepStandbyHelper();
         }
         for (std::function<void()>& completion : done)
@@ -514,6 +516,10 @@ std::unique_ptr<PdfEngineCore::Job> PdfEngineCore::takeNextJob(Completions& done
         while (!queue.empty()) {
             std::unique_ptr<Job> job = std::move(queue.front());
             queue.pop_front();
+            if (isCancelledOpen(*job)) {
+                fail(*job, done);
+                continue;
+            }
             if (job->operation == Operation::Open)
                 return job;
             Document* document = findDocument(job->documentId);
@@ -653,6 +659,11 @@ bool PdfEngineCore::takeAnswer(PdfHelperFrame frame, Completions& done)
             const bool same = answer->opened && answer->pageCount == document->pageCount;
             document->openInHelper = same;
             document->lost = !same;
+            if (same)
+                document->reopenFaults = 0;  // faults count per episode of reopening
+            else
+                qCWarning(lcPdfEngine).noquote() << "the document" << document->key
+                                                 << "no longer opens as it did; its pages are not drawn again";
         }
         _inFlight.reset();
         _deathsWhileIdle = 0;
@@ -794,6 +805,44 @@ void PdfEngineCore::stopUnwantedRender(Completions& done)
     helperEnded(Ending::OnPurpose, done);
 }
 
+// An open that nobody waits for any more is stopped at once: unlike a render, no later request
+// can want it again, and the file it reads may hold the engine for good.
+void PdfEngineCore::stopUnwantedOpen(Completions& done)
+{
+    if (!_inFlight || !_inFlight->job || !isCancelledOpen(*_inFlight->job)
+        || _inFlight->started.elapsed() < _options.unwantedOpenGraceMs)
+        return;
+    stopInFlight("an open nobody waits for", std::nullopt, done);
+}
+
+// Every request but a render has a deadline; past it, the file is taken to hold the engine.
+void PdfEngineCore::stopPastDeadline(Completions& done)
+{
+    if (!_inFlight || _inFlight->operation == Operation::Render
+        || _inFlight->started.elapsed() < _options.requestDeadlineMs)
+        return;
+    if (_inFlight->reopening) {
+        if (Document* document = findDocument(_inFlight->reopening)) {
+            document->lost = true;
+            qCWarning(lcPdfEngine).noquote() << "opening the document" << document->key
+                                             << "again ran past its deadline; its pages are not drawn again";
+        }
+    }
+    stopInFlight("a request past its deadline", PdfOpenFailure{PdfOpenFailure::Kind::EngineTimedOut, 1, {}}, done);
+}
+
+// Ends the helper for the request it serves, which fails with `failure` (opens) or without a
+// result; what waits behind it goes to the next helper.
+void PdfEngineCore::stopInFlight(const char* why, std::optional<PdfOpenFailure> failure, Completions& done)
+{
+    qCWarning(lcPdfEngine).noquote() << "stopping" << why << "after" << _inFlight->started.elapsed() << "ms";
+    std::unique_ptr<Job> job = std::move(_inFlight->job);
+    _inFlight.reset();
+    helperEnded(Ending::OnPurpose, done);
+    if (job)
+        fail(*job, done, failure);
+}
+
 std::optional<PdfHelperProcess> PdfEngineCore::startHelper(QString& error) const
 {
     return PdfHelperProcess::start(
@@ -851,8 +900,11 @@ void PdfEngineCore::helperEnded(Ending ending, Completions& done)
     }
     if (flight->reopening) {
         Document* document = findDocument(flight->reopening);
-        if (document && ending == Ending::WhileServing && ++document->reopenFaults >= kFaultsBeforeGivingUp)
+        if (document && ending == Ending::WhileServing && ++document->reopenFaults >= kFaultsBeforeGivingUp) {
             document->lost = true;
+            qCWarning(lcPdfEngine).noquote() << "opening the document" << document->key << "again ended"
+                                             << document->reopenFaults << "helpers; its pages are not drawn again";
+        }
         return;
     }
     std::unique_ptr<Job> job = std::move(flight->job);
@@ -903,6 +955,11 @@ bool PdfEngineCore::isWanted(const Job& job) const
         return true;
     return std::any_of(job.waiters.cbegin(), job.waiters.cend(),
                        [](const RenderWaiter& waiter) { return !isCancelled(waiter.cancel); });
+}
+
+bool PdfEngineCore::isCancelledOpen(const Job& job)
+{
+    return job.operation == Operation::Open && job.opened && job.opened->isCanceled();
 }
 
 PdfOpenResult PdfEngineCore::resultFor(quint64 id, Document& document)

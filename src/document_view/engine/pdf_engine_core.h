@@ -138,6 +138,9 @@ private:
     bool finishRender(const Answer& answer, std::vector<UniqueFd>& descriptors, Completions& done);
     bool finishPlainTexts(const Answer& answer, Completions& done);
     void stopUnwantedRender(Completions& done);
+    void stopUnwantedOpen(Completions& done);
+    void stopPastDeadline(Completions& done);
+    void stopInFlight(const char* why, std::optional<PdfOpenFailure> failure, Completions& done);
     void keepStandbyHelper();
     std::optional<PdfHelperProcess> startHelper(QString& error) const;
     // How a helper ended: ended here because its render was unwanted, while it served a
@@ -147,6 +150,7 @@ private:
     void failEverything(const QString& why, Completions& done);
 
     bool isWanted(const Job& job) const;
+    static bool isCancelledOpen(const Job& job);
     PdfOpenResult resultFor(quint64 id, Document& document);
     void fail(Job& job, Completions& done, std::optional<PdfOpenFailure> failure = std::nullopt);
     void requeueFirst(std::unique_ptr<Job> job);

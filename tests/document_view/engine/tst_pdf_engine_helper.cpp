@@ -65,6 +65,9 @@ private slots:
     void aHelperThatOpenedItsShareIsRenewedAtTheNextOpen();
     void aRenderUnderWayWhenTheHelperIsKilledIsAnsweredOnce();
     void anOpenThatEndsTheHelperTwiceFails();
+    void aFileThatHoldsTheEngineFailsAtItsDeadline();
+    void anOpenNobodyWaitsForIsStopped_data();
+    void anOpenNobodyWaitsForIsStopped();
     void theHelperIsLockedDown();
     void theHelperEndsWithTheProgram();
     void theOpenDoesNotWaitForPageOnesImage();
@@ -329,6 +332,58 @@ void TestPdfEngineHelper::anOpenThatEndsTheHelperTwiceFails()
     QVERIFY(opening.result().failure);
     QCOMPARE(opening.result().failure->kind, PdfOpenFailure::Kind::EngineStopped);
     QCOMPARE(engine->activity().openDocuments, 0);
+}
+
+// A file the PDF module loops on for good: its open fails at the deadline, with words of its own,
+// and the file opened after it is served by a new helper.
+void TestPdfEngineHelper::aFileThatHoldsTheEngineFailsAtItsDeadline()
+{
+    PdfEngine::Options options;
+    options.requestDeadlineMs = 500;
+    PdfEngine engine(options);
+    const QString looping = _fixtures.selfListingPageTree(QStringLiteral("looping.pdf"));
+    QFuture<PdfOpenResult> holding = engine.open(looping);
+    QFuture<PdfOpenResult> next = engine.open(_pages);
+    AWAIT(holding);
+    QVERIFY(!holding.result().document);
+    QVERIFY(holding.result().failure);
+    QCOMPARE(holding.result().failure->kind, PdfOpenFailure::Kind::EngineTimedOut);
+    AWAIT(next);
+    QVERIFY(next.result().document);
+    QCOMPARE(next.result().pageCount, 4);
+    QCOMPARE(engine.activity().openDocuments, 1);
+}
+
+void TestPdfEngineHelper::anOpenNobodyWaitsForIsStopped_data()
+{
+    QTest::addColumn<bool>("anotherFileWaits");
+    QTest::newRow("another file opened after it") << true;
+    QTest::newRow("closed, nothing else asked for") << false;
+}
+
+// The user opens another file, or closes this one, while the module loops on a file: that open is
+// stopped at once, long before its deadline, and the next file opens.
+void TestPdfEngineHelper::anOpenNobodyWaitsForIsStopped()
+{
+    QFETCH(bool, anotherFileWaits);
+    PdfEngine::Options options;
+    options.requestDeadlineMs = 3600 * 1000;
+    PdfEngine engine(options);
+    const QString looping = _fixtures.selfListingPageTree(QStringLiteral("looping.pdf"));
+    QFuture<PdfOpenResult> holding = engine.open(looping);
+    QTRY_VERIFY(engine.activity().helper != 0);
+    const pid_t holder = engine.activity().helper;
+    QFuture<PdfOpenResult> next;
+    if (anotherFileWaits)
+        next = engine.open(_pages);
+    holding.cancel();
+    // The helper looping on the file ends; without the stop it would loop for an hour.
+    QTRY_VERIFY_WITH_TIMEOUT(processIsGone(holder), 30000);
+    if (!anotherFileWaits)
+        next = engine.open(_pages);
+    AWAIT(next);
+    QVERIFY(next.result().document);
+    QCOMPARE(next.result().pageCount, 4);
 }
 
 // The helper the program starts has given up what it could gain and runs under its filter

@@ -42,6 +42,9 @@ void TestPdfFailureText::namesTheFailure_data()
     QTest::newRow("engine stopped twice")
         << PdfOpenFailure{Kind::EngineStopped, 1, {}}
         << "PdfEngineException: The PDF engine stopped twice while opening this document.";
+    QTest::newRow("engine past its deadline")
+        << PdfOpenFailure{Kind::EngineTimedOut, 1, {}}
+        << "PdfEngineException: The PDF engine took too long to open this document.";
     QTest::newRow("engine not started")
         << PdfOpenFailure{Kind::EngineUnavailable, 1, "the helper program was not found"}
         << "PdfEngineException: The PDF engine could not be started (the helper program was not found).";
