@@ -13,6 +13,21 @@ void sleepFor(int milliseconds)
     }
 }
 
+// Works the processor for `milliseconds` (forever for a negative number), as a page that takes
+// long to draw does.
+void workFor(int milliseconds)
+{
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long elapsedMs = (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (milliseconds >= 0 && elapsedMs >= milliseconds)
+            return;
+    }
+}
+
 [[noreturn]] void crash()
 {
     std::raise(SIGSEGV);
@@ -55,6 +70,8 @@ HelperFaultPlan HelperFaultPlan::parse(const QByteArray& text)
             plan._faults.append({Action::Abort, pageIndex, 0});
         else if (name == "hang")
             plan._faults.append({Action::Hang, pageIndex, 0});
+        else if (name == "spin")
+            plan._faults.append({Action::Slow, pageIndex, -1});
         else if (name == "slow" && milliseconds > 0)
             plan._faults.append({Action::Slow, pageIndex, milliseconds});
     }
@@ -72,7 +89,7 @@ void HelperFaultPlan::beforeRender(int pageIndex) const
         case Action::Hang:
             for (;;)
                 sleepFor(1000);
-        case Action::Slow: sleepFor(fault.milliseconds); break;
+        case Action::Slow: workFor(fault.milliseconds); break;
         }
     }
 }

@@ -4,10 +4,12 @@
 #include <QList>
 
 // Faults the helper acts out on purpose, so that tests can see the program survive them: a
-// crash, an abort, a hang or a slow render on a given page, or a crash while opening. Read from
+// crash, an abort, a hang (the helper sleeps for good: stopped, deadlocked), a slow render or
+// one that never ends (the helper works the processor meanwhile, as on a heavy page) on a given
+// page, or a crash while opening. Read from
 // the environment variable ORVALIS_PDF_HELPER_FAULTS in builds made with test hooks
 // (ORVALIS_HELPER_FAULTS); release builds ignore it. The plan is a comma-separated list of
-// `crash@P`, `abort@P`, `hang@P`, `slow@P:MS` (P a 0-based page) and `crash-open`.
+// `crash@P`, `abort@P`, `hang@P`, `slow@P:MS`, `spin@P` (P a 0-based page) and `crash-open`.
 class HelperFaultPlan {
 public:
     static HelperFaultPlan fromEnvironment();

@@ -1,7 +1,8 @@
 // The real program when its PDF engine misbehaves: a page that takes forever to draw, a helper
-// process killed while the user scrolls. The helper acts out a fault plan given in its
-// environment (ORVALIS_PDF_HELPER_FAULTS; test builds only): "hang@1" makes the render of
-// page 2 (0-based 1) never end.
+// process killed while the user scrolls, or stopped while the user reads on, a file that holds
+// the engine. The helper acts out a fault plan given in its environment
+// (ORVALIS_PDF_HELPER_FAULTS; test builds only): "spin@1" makes the render of page 2 (0-based 1)
+// never end, the helper working on it for good.
 
 #include "e2e_test.h"
 #include "support/pdf_fixtures.h"
@@ -109,10 +110,43 @@ private slots:
         QVERIFY(app().isRunning());
     }
 
+    void aStoppedHelperIsReplaced_data()
+    {
+        QTest::addColumn<bool>("anotherFile");
+        QTest::newRow("jumping to page 9") << false;
+        QTest::newRow("opening another file") << true;
+    }
+
+    // The helper stops (a debugger, a frozen container, a deadlock: it runs no more and answers
+    // nothing) while the user reads on: it is replaced, and what the user asks for next is drawn.
+    void aStoppedHelperIsReplaced()
+    {
+        QFETCH(bool, anotherFile);
+        QVERIFY2(openTwelvePages(), qPrintable(failure()));
+        waitForPageDrawn(1);
+        const qint64 stopped = onlyHelper();
+        QVERIFY(stopped > 0);
+        QCOMPARE(::kill(pid_t(stopped), SIGSTOP), 0);
+        if (anotherFile) {
+            QVERIFY(app().clickNode(QStringLiteral("Abrir PDF"), QStringLiteral("push button")));
+            const qulonglong dialog = waitForDialogWindow();
+            QVERIFY(dialog);
+            typeIntoDialog(dialog, _onePage);
+            E2E_WAIT_TREE(viewer::pageCountText(tree) == QLatin1String("/ 1"));
+            waitForPageDrawn(1);
+        } else {
+            typePage(9);
+            waitForPageDrawn(9);
+        }
+        const qint64 replacement = onlyHelper();
+        QVERIFY(replacement > 0 && replacement != stopped);
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1/stat").arg(stopped)));
+    }
+
     // From page 1 to page 9 while page 2's render never ends: page 9 is drawn all the same.
     void jumpingAwayFromAPageThatNeverEnds()
     {
-        QVERIFY2(openTwelvePages({faults(QStringLiteral("hang@1"))}), qPrintable(failure()));
+        QVERIFY2(openTwelvePages({faults(QStringLiteral("spin@1"))}), qPrintable(failure()));
         waitForPageDrawn(1);
         typePage(9);
         waitForPageDrawn(9);
@@ -121,7 +155,7 @@ private slots:
     // Another file opened while a page of the first one never ends: the new file is drawn.
     void openingAnotherFileWhileAPageNeverEnds()
     {
-        QVERIFY2(openTwelvePages({faults(QStringLiteral("hang@1"))}), qPrintable(failure()));
+        QVERIFY2(openTwelvePages({faults(QStringLiteral("spin@1"))}), qPrintable(failure()));
         waitForPageDrawn(1);
         QVERIFY(app().clickNode(QStringLiteral("Abrir PDF"), QStringLiteral("push button")));
         const qulonglong dialog = waitForDialogWindow();
@@ -170,7 +204,7 @@ private slots:
     // come as soon as the file is open.
     void launchingOnAPageThatNeverEnds()
     {
-        QVERIFY2(openTwelvePages({faults(QStringLiteral("hang@0"))}), qPrintable(failure()));
+        QVERIFY2(openTwelvePages({faults(QStringLiteral("spin@0"))}), qPrintable(failure()));
         const QRect document = documentInWindow();
         E2E_WAIT(viewer::near(app().grab().pixelColor(document.center()), kWhite),
                  "a white page in the middle of the view");
@@ -181,7 +215,7 @@ private slots:
     // helper started beside the long render all end at once.
     void quittingWhileAPageNeverEnds()
     {
-        QVERIFY2(openTwelvePages({faults(QStringLiteral("hang@0"))}), qPrintable(failure()));
+        QVERIFY2(openTwelvePages({faults(QStringLiteral("spin@0"))}), qPrintable(failure()));
         QList<qint64> helpers;
         E2E_WAIT((helpers = app().helperProcessIds()).size() == 2, "the helper drawing page 1 and a spare beside it");
         for (const qint64 helper : helpers)

@@ -71,6 +71,10 @@ public:
         // How long an open that nobody waits for any more (its future cancelled: the view moved
         // on to another file, or closed it) may go on before the helper is ended for it.
         int unwantedOpenGraceMs = 30;
+        // How long a helper may go without running or using processor time while a request
+        // waits on it before it counts as hung (stopped, deadlocked, blocked) and is replaced;
+        // the request is asked again of the next helper.
+        int hungHelperAfterMs = 1000;
     };
 
     PdfEngine();

@@ -65,6 +65,7 @@ bool isBatch(pdf_helper_protocol::Operation operation)
 
 PdfEngineCore::PdfEngineCore(PdfEngine::Options options) : _options(std::move(options))
 {
+    _clock.start();
     int ends[2] = {-1, -1};
     if (::pipe(ends) == 0) {
         _wakeRead.reset(ends[0]);
@@ -367,6 +368,7 @@ void PdfEngineCore::run()
             stopUnwantedRender(done);
             stopUnwantedOpen(done);
             stopPastDeadline(done);
+            replaceHungHelper(done);
             keepStandbyHelper();
         }
         for (std::function<void()>& completion : done)
@@ -571,6 +573,7 @@ void PdfEngineCore::send(std::unique_ptr<Job> job, Completions& done)
     }
     flight.job = std::move(job);
     flight.started.start();
+    flight.progress = progressWatch();
     _inFlight = std::move(flight);
     if (!_channel.send(encodeRequest(request), descriptors)) {
         helperEnded(Ending::BeforeServing, done);
@@ -597,6 +600,7 @@ void PdfEngineCore::sendReopen(quint64 id, Completions& done)
     flight.operation = Operation::Open;
     flight.reopening = id;
     flight.started.start();
+    flight.progress = progressWatch();
     ++_opensInHelper;
     _inFlight = std::move(flight);
     if (!_channel.send(encodeRequest(request), {document.file.get()}))
@@ -829,6 +833,23 @@ void PdfEngineCore::stopPastDeadline(Completions& done)
         }
     }
     stopInFlight("a request past its deadline", PdfOpenFailure{PdfOpenFailure::Kind::EngineTimedOut, 1, {}}, done);
+}
+
+// A helper that neither runs nor uses processor time while a request waits on it is ended, as
+// if it had crashed: the request is asked again of the next one (and given up once it has ended
+// two), and the view carries on.
+void PdfEngineCore::replaceHungHelper(Completions& done)
+{
+    if (!_inFlight || !_helper || !_inFlight->progress.looksHung(readHelperActivity(_helper->processId()), _clock.elapsed()))
+        return;
+    qCWarning(lcPdfEngine) << "the engine's helper made no progress for" << _options.hungHelperAfterMs
+                           << "ms while a request waited; it is replaced";
+    helperEnded(Ending::WhileServing, done);
+}
+
+PdfHelperProgressWatch PdfEngineCore::progressWatch() const
+{
+    return PdfHelperProgressWatch(_clock.elapsed(), _options.hungHelperAfterMs);
 }
 
 // Ends the helper for the request it serves, which fails with `failure` (opens) or without a

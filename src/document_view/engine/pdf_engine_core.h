@@ -4,6 +4,7 @@
 #include "document_view/engine/pdf_file_snapshot.h"
 #include "document_view/engine/pdf_helper_channel.h"
 #include "document_view/engine/pdf_helper_process.h"
+#include "document_view/engine/pdf_helper_progress.h"
 #include "document_view/engine/pdf_helper_protocol.h"
 #include "platform/file_version.h"
 
@@ -91,6 +92,7 @@ private:
         UniqueFd openedFile;    // an open's file until the helper answers
         FileVersion version;    // that file as it was opened
         QElapsedTimer started;
+        PdfHelperProgressWatch progress;
         bool gaveWay = false;
     };
 
@@ -140,6 +142,8 @@ private:
     void stopUnwantedRender(Completions& done);
     void stopUnwantedOpen(Completions& done);
     void stopPastDeadline(Completions& done);
+    void replaceHungHelper(Completions& done);
+    PdfHelperProgressWatch progressWatch() const;
     void stopInFlight(const char* why, std::optional<PdfOpenFailure> failure, Completions& done);
     void keepStandbyHelper();
     std::optional<PdfHelperProcess> startHelper(QString& error) const;
@@ -166,6 +170,7 @@ private:
     std::optional<PdfHelperProcess> _nextHelper;  // started beforehand, takes over first
     bool _nextHelperIsStandby = false;            // started beside a long render
     QElapsedTimer _helperServingSince;
+    QElapsedTimer _clock;  // the engine thread's time, for the progress watch
     PdfHelperChannel _channel;
     quint64 _nextSerial = 1;
     int _deathsWhileIdle = 0;

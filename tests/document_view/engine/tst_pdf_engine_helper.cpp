@@ -66,6 +66,8 @@ private slots:
     void aRenderUnderWayWhenTheHelperIsKilledIsAnsweredOnce();
     void anOpenThatEndsTheHelperTwiceFails();
     void aFileThatHoldsTheEngineFailsAtItsDeadline();
+    void aHungHelperIsReplaced_data();
+    void aHungHelperIsReplaced();
     void anOpenNobodyWaitsForIsStopped_data();
     void anOpenNobodyWaitsForIsStopped();
     void theHelperIsLockedDown();
@@ -352,6 +354,43 @@ void TestPdfEngineHelper::aFileThatHoldsTheEngineFailsAtItsDeadline()
     QVERIFY(next.result().document);
     QCOMPARE(next.result().pageCount, 4);
     QCOMPARE(engine.activity().openDocuments, 1);
+}
+
+void TestPdfEngineHelper::aHungHelperIsReplaced_data()
+{
+    QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<bool>("stopTheHelper");
+    QTest::addColumn<bool>("pageOneDrawn");
+    // Stopped from outside (a debugger, a frozen container): the page is drawn by the next helper.
+    QTest::newRow("stopped") << QByteArray() << true << true;
+    // Asleep for good inside the render, as in a deadlock: the page that hangs every helper is
+    // given up after two, and the next page is drawn.
+    QTest::newRow("asleep on the page") << QByteArray("hang@1") << false << false;
+}
+
+// A helper that neither runs nor uses processor time while a request waits on it is replaced,
+// and the request asked again, while a helper busy on a slow page is left alone (see
+// aWantedSlowRenderRunsToItsEnd).
+void TestPdfEngineHelper::aHungHelperIsReplaced()
+{
+    QFETCH(QByteArray, fault);
+    QFETCH(bool, stopTheHelper);
+    QFETCH(bool, pageOneDrawn);
+    const auto engine = engineWithFaults(fault);
+    QFuture<PdfOpenResult> opening = engine->open(_pages);
+    AWAIT(opening);
+    const PdfDocumentRef document = opening.result().document;
+    const pid_t first = engine->activity().helper;
+    if (stopTheHelper)
+        QCOMPARE(::kill(first, SIGSTOP), 0);
+    QFuture<QImage> hung = engine->render(document, 1, kSmall, {}, makeCancelFlag());
+    QFuture<QImage> next = engine->render(document, 2, kSmall, {}, makeCancelFlag());
+    AWAIT(next);
+    QCOMPARE(next.result().size(), kSmall);
+    QVERIFY(hung.isFinished());
+    QCOMPARE(hung.result().isNull(), !pageOneDrawn);
+    QVERIFY(engine->activity().helper != first);
+    QTRY_VERIFY(processIsGone(first));
 }
 
 void TestPdfEngineHelper::anOpenNobodyWaitsForIsStopped_data()
