@@ -9,6 +9,7 @@
 #include "pdf_viewer/data/datasources/pdf_local_data_source.h"
 #include "pdf_viewer/data/repositories/pdf_repository_impl.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
+#include "platform/native_path.h"
 #include "platform/platform_bridges.h"
 #include "platform/screen_scale_guess.h"
 
@@ -20,10 +21,10 @@
 int main(int argc, char* argv[])
 {
     // --help and --version answer without a display, so the arguments are read before
-    // the toolkit connects to one.
+    // the toolkit connects to one. A file's name keeps its bytes, valid UTF-8 or not.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << pathFromNativeBytes(QByteArray(argv[i]));
     const CommandLine commandLine = parseCommandLine(arguments);
     if (commandLine.action != CommandLine::Action::Run) {
         std::fputs(qPrintable(commandLine.output), commandLine.action == CommandLine::Action::Fail ? stderr : stdout);

@@ -2,8 +2,7 @@
 
 #include "build_settings/build_config.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "platform/native_path.h"
 
 namespace {
 QString usage()
@@ -44,7 +43,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
             return {CommandLine::Action::Fail, std::nullopt,
                     QStringLiteral("orvalis-viewer: only one file can be opened at a time\n\n") + usage()};
         }
-        result.filePath = QFileInfo(QDir::current(), argument).absoluteFilePath();
+        result.filePath = absoluteNativePath(argument);
     }
     return result;
 }
