@@ -9,7 +9,6 @@
 #include "pdf_viewer/data/datasources/pdf_local_data_source.h"
 #include "pdf_viewer/data/repositories/pdf_repository_impl.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
-#include "platform/native_path.h"
 #include "platform/platform_bridges.h"
 #include "platform/screen_scale_guess.h"
 
@@ -21,11 +20,8 @@
 int main(int argc, char* argv[])
 {
     // --help and --version answer without a display, so the arguments are read before
-    // the toolkit connects to one. A file's name keeps its bytes, valid UTF-8 or not.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << pathFromNativeBytes(QByteArray(argv[i]));
-    const CommandLine commandLine = parseCommandLine(arguments);
+    // the toolkit connects to one.
+    const CommandLine commandLine = parseCommandLine(commandLineArguments(argc, argv));
     if (commandLine.action != CommandLine::Action::Run) {
         std::fputs(qPrintable(commandLine.output), commandLine.action == CommandLine::Action::Fail ? stderr : stdout);
         return commandLine.action == CommandLine::Action::Fail ? 2 : 0;

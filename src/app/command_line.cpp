@@ -18,6 +18,14 @@ QString usage()
 }
 }  // namespace
 
+QStringList commandLineArguments(int argc, const char* const argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << pathFromNativeBytes(QByteArray(argv[i]));
+    return arguments;
+}
+
 CommandLine parseCommandLine(const QStringList& arguments)
 {
     CommandLine result;
