@@ -21,10 +21,7 @@ int main(int argc, char* argv[])
 {
     // --help and --version answer without a display, so the arguments are read before
     // the toolkit connects to one.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const CommandLine commandLine = parseCommandLine(arguments);
+    const CommandLine commandLine = parseCommandLine(commandLineArguments(argc, argv));
     if (commandLine.action != CommandLine::Action::Run) {
         std::fputs(qPrintable(commandLine.output), commandLine.action == CommandLine::Action::Fail ? stderr : stdout);
         return commandLine.action == CommandLine::Action::Fail ? 2 : 0;

@@ -2,8 +2,7 @@
 
 #include "build_settings/build_config.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "platform/native_path.h"
 
 namespace {
 QString usage()
@@ -18,6 +17,14 @@ QString usage()
         "  file.pdf       A PDF file to open at start.\n");
 }
 }  // namespace
+
+QStringList commandLineArguments(int argc, const char* const argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << pathFromNativeBytes(QByteArray(argv[i]));
+    return arguments;
+}
 
 CommandLine parseCommandLine(const QStringList& arguments)
 {
@@ -44,7 +51,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
             return {CommandLine::Action::Fail, std::nullopt,
                     QStringLiteral("orvalis-viewer: only one file can be opened at a time\n\n") + usage()};
         }
-        result.filePath = QFileInfo(QDir::current(), argument).absoluteFilePath();
+        result.filePath = absoluteNativePath(argument);
     }
     return result;
 }

@@ -1,8 +1,8 @@
 #include "document_view/file_watch.h"
 
+#include "platform/native_path.h"
 #include "platform/ui_thread.h"
 
-#include <QFileInfo>
 #include <QFileSystemWatcher>
 
 FileWatch::FileWatch(Clock clock, QObject* parent) : QObject(parent), _clock(std::move(clock))
@@ -21,6 +21,8 @@ void FileWatch::watch(const QString& path)
     _watcher = nullptr;
     _path = path;
     _watchedInode.reset();
+    _fileAlias = ToolkitPathAlias();
+    _folderAlias = ToolkitPathAlias();
     const std::optional<FileVersion> shown = FileVersion::ofPath(path);
     _rule = FileChangeRule(shown);
     if (path.isEmpty())
@@ -29,9 +31,10 @@ void FileWatch::watch(const QString& path)
     connect(_watcher, &QFileSystemWatcher::fileChanged, this, &FileWatch::check);
     connect(_watcher, &QFileSystemWatcher::directoryChanged, this, &FileWatch::check);
     // The folder shows a file renamed over this one, or one that comes back after a delete.
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!folder.isEmpty())
-        _watcher->addPath(folder);
+    const QString absolute = absoluteNativePath(path);
+    _folderAlias = ToolkitPathAlias(absolute.left(qMax<qsizetype>(1, absolute.lastIndexOf(QLatin1Char('/')))));
+    if (!_folderAlias.path().isEmpty())
+        _watcher->addPath(_folderAlias.path());
     watchFileAgain(shown);
 }
 
@@ -40,12 +43,15 @@ void FileWatch::watch(const QString& path)
 void FileWatch::watchFileAgain(const std::optional<FileVersion>& now)
 {
     const std::optional<qint64> inode = now ? std::optional<qint64>(now->inode) : std::nullopt;
-    const bool watched = _watcher->files().contains(_path);
+    const bool watched = !_fileAlias.path().isEmpty() && _watcher->files().contains(_fileAlias.path());
     if (watched && inode == _watchedInode)
         return;
     if (watched)
-        _watcher->removePath(_path);
-    _watchedInode = now && _watcher->addPath(_path) ? inode : std::nullopt;
+        _watcher->removePath(_fileAlias.path());
+    _fileAlias = ToolkitPathAlias();
+    if (now)
+        _fileAlias = ToolkitPathAlias(_path);
+    _watchedInode = now && !_fileAlias.path().isEmpty() && _watcher->addPath(_fileAlias.path()) ? inode : std::nullopt;
 }
 
 void FileWatch::check()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document_view/file_change_rule.h"
+#include "platform/toolkit_path_alias.h"
 
 #include <QObject>
 #include <QString>
@@ -42,6 +43,9 @@ private:
     QString _path;
     FileChangeRule _rule;
     QFileSystemWatcher* _watcher = nullptr;
+    // The names the system's watcher is given for the folder and the file (toolkit_path_alias.h).
+    ToolkitPathAlias _folderAlias;
+    ToolkitPathAlias _fileAlias;
     std::optional<qint64> _watchedInode;  // the file under the name that the system's watcher follows
     QTimer _settleTimer;
 };

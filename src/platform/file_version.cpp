@@ -1,6 +1,6 @@
 #include "platform/file_version.h"
 
-#include <QFile>
+#include "platform/native_path.h"
 
 #include <sys/stat.h>
 
@@ -22,7 +22,7 @@ FileVersion versionOf(const struct stat& status)
 std::optional<FileVersion> FileVersion::ofPath(const QString& path)
 {
     struct stat status {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
+    if (path.isEmpty() || ::stat(nativeBytesOfPath(path).constData(), &status) != 0)
         return std::nullopt;
     return versionOf(status);
 }

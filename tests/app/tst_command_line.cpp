@@ -1,5 +1,7 @@
 #include "app/command_line.h"
+#include "platform/native_path.h"
 
+#include <QFile>
 #include <QDir>
 #include <QTest>
 
@@ -9,6 +11,8 @@ class TestCommandLine : public QObject {
 private slots:
     void parses_data();
     void parses();
+    void keepsTheBytesOfTheFileName_data();
+    void keepsTheBytesOfTheFileName();
 };
 
 void TestCommandLine::parses_data()
@@ -46,6 +50,31 @@ void TestCommandLine::parses()
     QCOMPARE(int(result.action), action);
     QCOMPARE(result.filePath.value_or(QString()), filePath);
     QVERIFY2(result.output.contains(outputContains), qPrintable(result.output));
+}
+
+void TestCommandLine::keepsTheBytesOfTheFileName_data()
+{
+    QTest::addColumn<QByteArray>("argument");
+    QTest::addColumn<QByteArray>("filePath");  // relative to the working folder when it does not start with "/"
+
+    QTest::newRow("absolute, bad bytes") << QByteArray("/tmp/bad\xff\xfe.pdf") << QByteArray("/tmp/bad\xff\xfe.pdf");
+    QTest::newRow("relative, bad bytes") << QByteArray("bad\xff\xfe.pdf") << QByteArray("bad\xff\xfe.pdf");
+    QTest::newRow("relative with steps") << QByteArray("d\xe9/../x\xfe.PDF") << QByteArray("x\xfe.PDF");
+    QTest::newRow("valid utf-8") << QByteArray("/tmp/Relat\xc3\xb3rio.pdf") << QByteArray("/tmp/Relat\xc3\xb3rio.pdf");
+}
+
+void TestCommandLine::keepsTheBytesOfTheFileName()
+{
+    QFETCH(QByteArray, argument);
+    QFETCH(QByteArray, filePath);
+    if (!filePath.startsWith('/'))
+        filePath = QFile::encodeName(QDir::currentPath()) + '/' + filePath;
+    const char* const argv[] = {"orvalis-viewer", argument.constData()};
+
+    const CommandLine result = parseCommandLine(commandLineArguments(2, argv));
+    QCOMPARE(int(result.action), int(CommandLine::Action::Run));
+    QVERIFY(result.filePath);
+    QCOMPARE(nativeBytesOfPath(*result.filePath), filePath);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

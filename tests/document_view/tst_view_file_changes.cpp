@@ -3,9 +3,11 @@
 #include "document_view/open_failure_text.h"
 #include "document_view/pdf_document_view.h"
 #include "pdf_viewer/presentation/controllers/document_view_handle.h"
+#include "platform/native_path.h"
 #include "support/document_view_test_seam.h"
 #include "support/document_view_wiring.h"
 #include "support/fake_document_engine.h"
+#include "support/native_name_files.h"
 #include "support/pdf_fixtures.h"
 #include "support/test_engine.h"
 
@@ -100,8 +102,7 @@ QString TestViewFileChanges::labelled(const QString& name, int pageCount, const 
 
 bool TestViewFileChanges::writeInPlace(const QString& path, const QByteArray& contents)
 {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size();
+    return writeFileBytes(path, contents);
 }
 
 bool TestViewFileChanges::replace(const QString& path, const QString& source, bool inPlace)
@@ -114,7 +115,7 @@ bool TestViewFileChanges::replace(const QString& path, const QString& source, bo
         return writeInPlace(path, contents);
     const QString staged = path + QStringLiteral(".part");
     return writeInPlace(staged, contents)
-           && std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(path).constData()) == 0;
+           && std::rename(nativeBytesOfPath(staged).constData(), nativeBytesOfPath(path).constData()) == 0;
 }
 
 void TestViewFileChanges::letTheChangeSettle()
@@ -252,9 +253,12 @@ void TestViewFileChanges::theFileIsShownAsItIsNow_data()
     QTest::addColumn<int>("standingOnPage");
     QTest::addColumn<int>("newPageCount");
     QTest::addColumn<int>("pageAfter");
-    QTest::newRow("rewritten in place with more pages") << true << 4 << 12 << 4;
-    QTest::newRow("replaced by a rename with the same pages") << false << 4 << 10 << 4;
-    QTest::newRow("replaced by a rename with fewer pages: the last one") << false << 8 << 3 << 3;
+    QTest::addColumn<QByteArray>("name");  // the shown file's name, bytes that are not all UTF-8 too
+    QTest::newRow("rewritten in place with more pages") << true << 4 << 12 << 4 << QByteArray("in-place.pdf");
+    QTest::newRow("replaced by a rename with the same pages") << false << 4 << 10 << 4 << QByteArray("renamed.pdf");
+    QTest::newRow("replaced by a rename with fewer pages: the last one") << false << 8 << 3 << 3 << QByteArray("fewer.pdf");
+    QTest::newRow("in place, bad bytes in the name") << true << 4 << 12 << 4 << QByteArray("in-place\xff\xfe.pdf");
+    QTest::newRow("by a rename, bad bytes in the name") << false << 4 << 10 << 4 << QByteArray("renamed\xff\xfe.pdf");
 }
 
 void TestViewFileChanges::theFileIsShownAsItIsNow()
@@ -263,8 +267,9 @@ void TestViewFileChanges::theFileIsShownAsItIsNow()
     QFETCH(int, standingOnPage);
     QFETCH(int, newPageCount);
     QFETCH(int, pageAfter);
+    QFETCH(QByteArray, name);
     const QString tag = QString::fromLatin1(QTest::currentDataTag()).left(24).replace(QLatin1Char(' '), QLatin1Char('-'));
-    const QString path = labelled(tag + QStringLiteral(".pdf"), 10, QStringLiteral("old"));
+    const QString path = renameToBytes(labelled(tag + QStringLiteral(".pdf"), 10, QStringLiteral("old")), name);
     const QString newer = labelled(tag + QStringLiteral("-new.pdf"), newPageCount, QStringLiteral("new"));
     QVERIFY(!path.isEmpty() && !newer.isEmpty());
     createView(testEngine());
@@ -290,6 +295,8 @@ void TestViewFileChanges::theFileIsShownAsItIsNow()
     // A page count that changed is reported as for an open; one that did not, not at all.
     QCOMPARE(ready.size(), newPageCount == 10 ? 1 : 2);
     QCOMPARE(ready.last().pageCount, newPageCount);
+    view.reset();
+    QVERIFY(!renameToBytes(path, tag.toLatin1() + ".pdf").isEmpty());  // a name the fixtures' folder can remove
 }
 
 void TestViewFileChanges::aChangedFileThatDoesNotOpenShowsTheFailureUntilItOpensAgain()

@@ -2,6 +2,8 @@
 // overlay while the drag hovers, opening on the drop, and drags that open nothing.
 
 #include "e2e_test.h"
+#include "platform/native_path.h"
+#include "support/native_name_files.h"
 #include "support/pdf_fixtures.h"
 
 namespace {
@@ -129,6 +131,25 @@ private slots:
         QColor seen;
         E2E_WAIT((seen = app().grab().pixelColor(8, 3), viewer::near(seen, toolbarBackground(look))),
                  QStringLiteral("toolbar after the drop %1").arg(viewer::describe(seen)));
+    }
+
+    // A file manager escapes the bytes of a name that is not valid UTF-8 in the drop's URI list;
+    // the viewer opens that file and shows its name with replacement characters.
+    void droppedNameThatIsNotUtf8Opens()
+    {
+        const QString path = renameToBytes(viewer::writeMarkedDocument(_fixtures.path(QStringLiteral("bad.pdf")), 5),
+                                           "bad\xff\xfe.pdf");
+        QVERIFY(!path.isEmpty());
+        QVERIFY2(launch(SystemLook::Light), qPrintable(failure()));
+        DragSource source;
+        QVERIFY2(source.start({path}, kSourceCorner), qPrintable(source.failure()));
+        hoverAndSeeTheOverlay(source, SystemLook::Light);
+        source.release();
+
+        E2E_WAIT_TREE(viewer::pageCountText(tree) == QLatin1String("/ 5"));
+        QCOMPARE(viewer::title(app().tree()), QString::fromUtf8("bad\xef\xbf\xbd\xef\xbf\xbd.pdf"));
+        QCOMPARE(source.outcome(), QStringLiteral("copy"));
+        QVERIFY(!renameToBytes(path, "bad.pdf").isEmpty());  // a name the fixtures' folder can remove
     }
 
     // Every part of the window is the page's drop target: no child takes the drag for itself.

@@ -5,7 +5,11 @@
 #include "document_view/engine/pdf_open_failure.h"
 #include "document_view/open_failure_text.h"
 #include "e2e_test.h"
+#include "platform/native_path.h"
+#include "support/native_name_files.h"
 #include "support/pdf_fixtures.h"
+
+#include <QFile>
 
 namespace {
 
@@ -97,6 +101,47 @@ private slots:
         const QColor margin = shot.pixelColor(document.left() + 4, row);
         QVERIFY2(viewer::near(margin, kViewGrey), qPrintable(viewer::describe(margin)));
         QCOMPARE_LE(qAbs(viewer::pageWidthOnRow(shot, document, row) - qRound(595 * 1.6039)), 3);
+    }
+
+    // A name that is not valid UTF-8, given with its bytes (the toolkit's process launcher would
+    // turn them into others, so a shell hands them over), opens and shows with replacement
+    // characters; so does the same file chosen in the dialog, which lists it that way.
+    void nameThatIsNotUtf8Opens_data()
+    {
+        QTest::addColumn<bool>("fromDialog");
+        QTest::newRow("command line") << false;
+        QTest::newRow("dialog") << true;
+    }
+
+    void nameThatIsNotUtf8Opens()
+    {
+        QFETCH(bool, fromDialog);
+        const QString path = renameToBytes(viewer::writeMarkedDocument(_fixtures.path(QStringLiteral("bad.pdf")), 7),
+                                           "bad\xff\xfe.pdf");
+        QVERIFY(!path.isEmpty());
+        const auto renameBack = qScopeGuard([&] { renameToBytes(path, "bad.pdf"); });
+        if (fromDialog) {
+            QVERIFY2(launch(SystemLook::Light), qPrintable(failure()));
+            xinput::key(QStringLiteral("ctrl+o"));
+            const qulonglong dialog = waitForDialogWindow();
+            QVERIFY2(dialog != 0, "the open-file dialog did not show");
+            typeIntoDialog(dialog, QFile::decodeName(nativeBytesOfPath(path)));
+        } else {
+            QByteArray printable;
+            for (const char byte : nativeBytesOfPath(path))
+                printable += QByteArray::number(uchar(byte), 8).rightJustified(3, '0').prepend('\\');
+            QVERIFY2(launch(SystemLook::Light,
+                            {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$(printf \"$1\")\""),
+                             QStringLiteral(ORVALIS_VIEWER_BINARY), QString::fromLatin1(printable)},
+                            {}, QStringLiteral("/bin/sh")),
+                     qPrintable(failure()));
+        }
+
+        E2E_WAIT_TREE(viewer::pageCountText(tree) == QLatin1String("/ 7"));
+        QCOMPARE(viewer::title(app().tree()), QString::fromUtf8("bad\xef\xbf\xbd\xef\xbf\xbd.pdf"));
+        parkPointer();
+        const QRect document = app().inWindow(viewer::documentRect(app().tree(), app().windowRect()));
+        E2E_WAIT(viewer::topPageMark(app().grab(), document) == 1, "page 1 at the top of the view");
     }
 
     void dialogOpensTheTypedPath_data()

@@ -1,9 +1,8 @@
 #include "document_view/engine/pdf_engine_core.h"
 
 #include "document_view/engine/pdf_shared_image.h"
+#include "platform/native_path.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QThread>
 #include <cerrno>
@@ -47,7 +46,7 @@ std::function<void()> deliver(std::shared_ptr<QPromise<T>> promise, T value)
 
 QString keyOf(const QString& path)
 {
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return absoluteNativePath(path);
 }
 
 bool isCancelled(const PdfCancelFlag& cancel)

@@ -1,8 +1,7 @@
 #include "document_view/engine/pdf_file_snapshot.h"
 
 #include "platform/file_version.h"
-
-#include <QFile>
+#include "platform/native_path.h"
 
 #include <cerrno>
 #include <cstring>
@@ -14,7 +13,7 @@
 // it is cleared again once the file is known to be a regular one.
 UniqueFd openRegularFile(const QString& path)
 {
-    UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    UniqueFd fd(::open(nativeBytesOfPath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.isValid())
         return {};
     struct stat status {};

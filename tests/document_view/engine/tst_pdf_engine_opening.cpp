@@ -4,8 +4,10 @@
 
 #include "document_view/engine/pdf_engine.h"
 #include "document_view/engine/pdf_open_failure.h"
+#include "platform/native_path.h"
 #include "support/engine_requests.h"
 #include "support/engine_wait.h"
+#include "support/native_name_files.h"
 #include "support/pdf_fixtures.h"
 #include "support/test_engine.h"
 
@@ -21,6 +23,7 @@ private slots:
 
     void opensGeneratedFiles_data();
     void opensGeneratedFiles();
+    void opensFilesWhoseNamesAreNotUtf8();
     void openFailuresTellTheirKind_data();
     void openFailuresTellTheirKind();
     void requestsWithoutADocumentFinishEmpty();
@@ -67,6 +70,27 @@ void TestPdfEngineOpening::opensGeneratedFiles()
     QVERIFY(opened.firstPage.known);
     QCOMPARE(opened.firstPage.size, sizes.first());
     QCOMPARE(opened.firstPage.rotation, 0);
+}
+
+// Two names the toolkit reads alike (bad\uFFFD.pdf) are two files, also asked for by paths with
+// "." steps.
+void TestPdfEngineOpening::opensFilesWhoseNamesAreNotUtf8()
+{
+    const QString two = renameToBytes(_fixtures.uniform(QStringLiteral("two.pdf"), 2), "bad\xff.pdf");
+    const QString three = renameToBytes(_fixtures.uniform(QStringLiteral("three.pdf"), 3), "bad\xfe.pdf");
+    QVERIFY(!two.isEmpty() && !three.isEmpty());
+    const auto withDotStep = [](const QString& path) {
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        return path.left(slash) + QStringLiteral("/.") + path.mid(slash);
+    };
+    for (const auto& [path, pages] : {std::pair{two, 2}, std::pair{three, 3}, std::pair{withDotStep(two), 2},
+                                      std::pair{withDotStep(three), 3}}) {
+        const PdfOpenResult opened = openOrFail(path);
+        QVERIFY2(opened.document, qPrintable(displayablePath(path)));
+        QCOMPARE(opened.pageCount, pages);
+    }
+    QVERIFY(!renameToBytes(two, "two.pdf").isEmpty());
+    QVERIFY(!renameToBytes(three, "three.pdf").isEmpty());
 }
 
 void TestPdfEngineOpening::openFailuresTellTheirKind_data()

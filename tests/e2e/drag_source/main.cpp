@@ -6,6 +6,10 @@
 // dropped data after the drag has ended.
 //
 //   orvalis-drag-source --at X,Y FILE...
+//
+// Each FILE is an absolute path with its bytes percent-escaped (as in a file URL); the drag
+// carries them as a file manager does, "file://" and the escaped path on a line of
+// "text/uri-list", so a name that is not valid UTF-8 is dragged as it is.
 
 #include <QApplication>
 #include <QDrag>
@@ -13,7 +17,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSocketNotifier>
-#include <QUrl>
 #include <QWidget>
 #include <cstdio>
 #include <unistd.h>
@@ -45,7 +48,7 @@ QPixmap fileIcon()
 
 class FileHolder : public QWidget {
 public:
-    explicit FileHolder(const QList<QUrl>& files) : _files(files)
+    explicit FileHolder(const QList<QByteArray>& files) : _files(files)
     {
         setWindowTitle(QStringLiteral("Orvalis Drag Source"));
         setFixedSize(160, 160);
@@ -66,7 +69,10 @@ protected:
             return;
         auto* drag = new QDrag(this);
         auto* data = new QMimeData;
-        data->setUrls(_files);
+        QByteArray uriList;
+        for (const QByteArray& file : _files)
+            uriList += "file://" + file + "\r\n";
+        data->setData(QStringLiteral("text/uri-list"), uriList);
         drag->setMimeData(data);
         drag->setPixmap(fileIcon());
         const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
@@ -78,7 +84,7 @@ protected:
     }
 
 private:
-    QList<QUrl> _files;
+    QList<QByteArray> _files;
 };
 
 } // namespace
@@ -93,9 +99,9 @@ int main(int argc, char* argv[])
         at = QPoint(xy.value(0).toInt(), xy.value(1).toInt());
         arguments = arguments.mid(2);
     }
-    QList<QUrl> files;
+    QList<QByteArray> files;
     for (const QString& path : arguments)
-        files << QUrl::fromLocalFile(path);
+        files << path.toLatin1();
 
     FileHolder holder(files);
     holder.move(at);

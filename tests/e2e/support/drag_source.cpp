@@ -1,5 +1,7 @@
 #include "drag_source.h"
 
+#include "platform/native_path.h"
+
 #include "desktop_session.h"
 #include "viewer_app.h"
 #include "x_input.h"
@@ -25,8 +27,12 @@ bool DragSource::start(const QStringList& files, QPoint at)
 {
     _process = std::make_unique<QProcess>();
     _process->setProcessEnvironment(DesktopSession::programEnvironment());
+    // Each file as the escaped bytes of its path: a name that is not valid UTF-8 stays itself.
+    QStringList escapedFiles;
+    for (const QString& file : files)
+        escapedFiles << QString::fromLatin1(nativeBytesOfPath(file).toPercentEncoding("/"));
     _process->start(QStringLiteral(ORVALIS_DRAG_SOURCE_BINARY),
-                    QStringList{QStringLiteral("--at"), QStringLiteral("%1,%2").arg(at.x()).arg(at.y())} + files);
+                    QStringList{QStringLiteral("--at"), QStringLiteral("%1,%2").arg(at.x()).arg(at.y())} + escapedFiles);
     if (!_process->waitForStarted(10000)) {
         _failure = QStringLiteral("cannot start ") + QStringLiteral(ORVALIS_DRAG_SOURCE_BINARY);
         return false;

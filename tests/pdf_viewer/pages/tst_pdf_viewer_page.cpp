@@ -4,7 +4,12 @@
 #include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
 #include "pdf_viewer/presentation/widgets/page_number_field.h"
 #include "platform/appearance.h"
+#include "platform/native_path.h"
 #include "platform/platform_registry.h"
+#include "pdf_viewer/presentation/widgets/pdf_toolbar.h"
+#include "pdf_viewer/presentation/widgets/pdf_toolbar_title.h"
+#include "support/native_name_files.h"
+#include "support/pdf_fixtures.h"
 #include "support/pdf_viewer_page_test_seam.h"
 #include "support/application_fixture.h"
 #include "support/fakes.h"
@@ -54,6 +59,7 @@ private slots:
     void notificationsAreCoalescedIntoOneRebuild();
     void drops_data();
     void drops();
+    void aDroppedNameThatIsNotUtf8Opens();
     void dragEnterAndLeaveToggleTheOverlay();
     void noChildTakesADrag_data();
     void noChildTakesADrag();
@@ -316,6 +322,32 @@ void TestPdfViewerPage::drops()
     QVERIFY(!fixture->controller.isDragging());
     QVERIFY(!overlayShown(fixture->app().page()));
     QCOMPARE(*fixture->controller.filePath(), expectedFile.isEmpty() ? QString("/docs/previous.pdf") : expectedFile);
+}
+
+// The drop's own bytes name the file (the toolkit's URLs read them with replacement
+// characters); the view opens it and the toolbar shows the name readably.
+void TestPdfViewerPage::aDroppedNameThatIsNotUtf8Opens()
+{
+    PdfFixtures files;
+    const QString path = renameToBytes(files.uniform(QStringLiteral("three.pdf"), 3), "bad\xff\xfe.pdf");
+    QVERIFY(!path.isEmpty());
+    const QByteArray folder = QUrl::fromLocalFile(files.path(QString())).toEncoded();
+
+    PdfViewerPage* page = fixture->app().page();
+    QMimeData mime;
+    mime.setData(QStringLiteral("text/uri-list"), folder + "/bad%FF%FE.pdf\r\n");
+    const QPoint at(page->width() / 2, page->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(page, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(page, &drop);
+
+    QVERIFY(fixture->controller.filePath());
+    QCOMPARE(nativeBytesOfPath(*fixture->controller.filePath()), nativeBytesOfPath(path));
+    QTRY_COMPARE_WITH_TIMEOUT(fixture->controller.pageCount(), 3, 30000);
+    QCOMPARE(page->toolbar()->titleArea()->title(), QString::fromUtf8("bad\xef\xbf\xbd\xef\xbf\xbd.pdf"));
+    fixture->controller.closePdf();
+    QVERIFY(!renameToBytes(path, "three.pdf").isEmpty());
 }
 
 void TestPdfViewerPage::dragEnterAndLeaveToggleTheOverlay()

@@ -9,6 +9,8 @@
 #include "pdf_viewer/presentation/widgets/pdf_empty_state.h"
 #include "pdf_viewer/presentation/widgets/pdf_sidebar.h"
 #include "pdf_viewer/presentation/widgets/pdf_toolbar.h"
+#include "platform/dropped_files.h"
+#include "platform/native_path.h"
 #include "platform/platform_registry.h"
 #include "platform/website_launcher.h"
 #include "theme/divider_line.h"
@@ -24,7 +26,6 @@
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 PdfViewerPage::PdfViewerPage(PdfViewerStateController& controller, ThemeController& theme, DocumentEngine& engine,
@@ -127,7 +128,9 @@ void PdfViewerPage::rebuild()
     const bool dark = _theme.isDark();
 
     PdfToolbarInputs toolbarInputs;
-    toolbarInputs.fileName = _controller.fileName();
+    // Bytes of the name that are not valid UTF-8 show as replacement characters.
+    if (const std::optional<QString> fileName = _controller.fileName())
+        toolbarInputs.fileName = displayablePath(*fileName);
     toolbarInputs.isSidebarVisible = _controller.isSidebarVisible();
     toolbarInputs.isHandToolActive = _controller.isHandToolActive();
     toolbarInputs.zoomLevel = _controller.zoomLevel();
@@ -321,13 +324,9 @@ void PdfViewerPage::dropEvent(QDropEvent* event)
 {
     event->acceptProposedAction();
     _controller.setDragging(false);
-    const QList<QUrl> urls = event->mimeData() ? event->mimeData()->urls() : QList<QUrl>();
-    for (const QUrl& url : urls) {
-        if (!url.isLocalFile())
-            continue;
-        _controller.loadPdf(url.toLocalFile());
-        return;
-    }
+    const QStringList files = event->mimeData() ? droppedLocalFiles(*event->mimeData()) : QStringList();
+    if (!files.isEmpty())
+        _controller.loadPdf(files.constFirst());
 }
 
 void PdfViewerPage::_showAboutDialog()
