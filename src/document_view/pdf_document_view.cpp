@@ -463,6 +463,7 @@ void PdfDocumentView::readTextOfPagesInView()
 {
     if (!isLaidOut())
         return;
-    for (int pageIndex : pagesToReadTextOf(_navigator.layout(), _navigator.visibleArea(), _scheduler.images()))
+    for (int pageIndex :
+         pagesToReadTextOf(_navigator.layout(), _navigator.visibleArea(), _scheduler.images(), renderConditions().settled))
         _texts.request(pageIndex);
 }

@@ -28,18 +28,20 @@ void TestTextReadRule::pagesToReadTextOf_data()
     QTest::addColumn<QRectF>("visible");
     QTest::addColumn<QList<int>>("withPreview");
     QTest::addColumn<QList<int>>("expected");
+    QTest::addColumn<bool>("settled");
     const QList<int> all{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-    QTest::newRow("the top, every preview there") << QRectF(0, 0, 611, 1000) << all << QList<int>({0, 1});
-    QTest::newRow("the middle, every preview there") << QRectF(0, 3000, 611, 1000) << all << QList<int>({3, 4});
-    QTest::newRow("no preview yet") << QRectF(0, 3000, 611, 1000) << QList<int>() << QList<int>();
+    QTest::newRow("the top, every preview there") << QRectF(0, 0, 611, 1000) << all << QList<int>({0, 1}) << true;
+    QTest::newRow("the middle, every preview there") << QRectF(0, 3000, 611, 1000) << all << QList<int>({3, 4}) << true;
+    QTest::newRow("no preview yet") << QRectF(0, 3000, 611, 1000) << QList<int>() << QList<int>() << true;
     QTest::newRow("one of two in view has its preview") << QRectF(0, 3000, 611, 1000) << QList<int>({4})
-                                                        << QList<int>({4});
+                                                        << QList<int>({4}) << true;
     QTest::newRow("previews around the view only") << QRectF(0, 3000, 611, 1000) << QList<int>({1, 2, 5, 6})
-                                                   << QList<int>();
+                                                   << QList<int>() << true;
     // The gap between pages 2 and 3 is in view, neither page is.
-    QTest::newRow("only the gap between two pages") << QRectF(0, 2551, 611, 6) << all << QList<int>();
-    QTest::newRow("zoomed into a corner of one page") << QRectF(400, 5200, 100, 80) << all << QList<int>({6});
-    QTest::newRow("beside the column") << QRectF(700, 3000, 200, 1000) << all << QList<int>();
+    QTest::newRow("only the gap between two pages") << QRectF(0, 2551, 611, 6) << all << QList<int>() << true;
+    QTest::newRow("zoomed into a corner of one page") << QRectF(400, 5200, 100, 80) << all << QList<int>({6}) << true;
+    QTest::newRow("moving through the middle") << QRectF(0, 3000, 611, 1000) << all << QList<int>() << false;
+    QTest::newRow("beside the column") << QRectF(700, 3000, 200, 1000) << all << QList<int>() << true;
 }
 
 void TestTextReadRule::pagesToReadTextOf()
@@ -47,6 +49,7 @@ void TestTextReadRule::pagesToReadTextOf()
     QFETCH(QRectF, visible);
     QFETCH(QList<int>, withPreview);
     QFETCH(QList<int>, expected);
+    QFETCH(bool, settled);
     PageImageCache images;
     for (int pageIndex = 0; pageIndex < 10; ++pageIndex) {
         PageImages& entry = images.entryFor(pageIndex);
@@ -55,7 +58,7 @@ void TestTextReadRule::pagesToReadTextOf()
             entry.preview.fill(Qt::white);
         }
     }
-    QCOMPARE(::pagesToReadTextOf(tenPages(), visible, images), expected);
+    QCOMPARE(::pagesToReadTextOf(tenPages(), visible, images, settled), expected);
 }
 
 QTEST_APPLESS_MAIN(TestTextReadRule)
