@@ -75,6 +75,11 @@ public:
         // waits on it before it counts as hung (stopped, deadlocked, blocked) and is replaced;
         // the request is asked again of the next helper.
         int hungHelperAfterMs = 1000;
+        // A helper that holds more memory of its own than this once it has nothing to do is
+        // replaced: far more than the documents in use need, it is what the module kept of a
+        // page that made it grow (nested forms, say), and only a new process gives it back.
+        // Its documents are opened again in the new helper when next asked for.
+        qint64 renewIdleHelperAboveBytes = qint64(512) << 20;
     };
 
     PdfEngine();

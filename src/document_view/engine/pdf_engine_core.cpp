@@ -1,5 +1,6 @@
 #include "document_view/engine/pdf_engine_core.h"
 
+#include "document_view/engine/pdf_helper_limits.h"
 #include "document_view/engine/pdf_shared_image.h"
 #include "platform/native_path.h"
 
@@ -340,6 +341,7 @@ void PdfEngineCore::run()
                 answerOpensOfOpenDocuments(done);
                 dispatch(done);
                 sendGiveWayIfUrgentWaits();
+                renewBloatedHelperOnceIdle(done);
             }
             if (_inFlight)
                 timeoutMs = kWatchPeriodMs;
@@ -573,6 +575,7 @@ void PdfEngineCore::send(std::unique_ptr<Job> job, Completions& done)
     flight.job = std::move(job);
     flight.started.start();
     flight.progress = progressWatch();
+    _idleHelperLookedAt = false;
     _inFlight = std::move(flight);
     if (!_channel.send(encodeRequest(request), descriptors)) {
         helperEnded(Ending::BeforeServing, done);
@@ -844,6 +847,20 @@ void PdfEngineCore::replaceHungHelper(Completions& done)
     qCWarning(lcPdfEngine) << "the engine's helper made no progress for" << _options.hungHelperAfterMs
                            << "ms while a request waited; it is replaced";
     helperEnded(Ending::WhileServing, done);
+}
+
+// Looked at once each time the helper has finished its work.
+void PdfEngineCore::renewBloatedHelperOnceIdle(Completions& done)
+{
+    if (hasWork() || !_helper || _idleHelperLookedAt)
+        return;
+    _idleHelperLookedAt = true;
+    const std::optional<qint64> held = privateResidentBytes(_helper->processId());
+    if (!held || *held <= _options.renewIdleHelperAboveBytes)
+        return;
+    qCInfo(lcPdfEngine) << "the engine's helper holds" << (*held >> 20) << "MiB with nothing to do; a new one takes over";
+    helperEnded(Ending::OnPurpose, done);
+    ensureHelper(done);  // ready before the next request comes
 }
 
 PdfHelperProgressWatch PdfEngineCore::progressWatch() const

@@ -143,6 +143,7 @@ private:
     void stopUnwantedOpen(Completions& done);
     void stopPastDeadline(Completions& done);
     void replaceHungHelper(Completions& done);
+    void renewBloatedHelperOnceIdle(Completions& done);
     PdfHelperProgressWatch progressWatch() const;
     void stopInFlight(const char* why, std::optional<PdfOpenFailure> failure, Completions& done);
     void keepStandbyHelper();
@@ -175,6 +176,7 @@ private:
     quint64 _nextSerial = 1;
     int _deathsWhileIdle = 0;
     int _opensInHelper = 0;  // files the running helper has opened, reopens included
+    bool _idleHelperLookedAt = false;  // its memory, since it last served a request
     QString _unavailable;  // why no helper can be started, until new work is asked for
     bool _startWanted = false;
     bool _stopping = false;

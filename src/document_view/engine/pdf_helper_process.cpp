@@ -1,6 +1,7 @@
 #include "document_view/engine/pdf_helper_process.h"
 
 #include "build_settings/build_config.h"
+#include "document_view/engine/pdf_helper_limits.h"
 #include "document_view/engine/pdf_program_files.h"
 
 #include <QFile>
@@ -60,6 +61,7 @@ std::optional<PdfHelperProcess> PdfHelperProcess::fork(int (*serve)(int socketDe
         ours.reset();
         ::_exit(serve(theirs.release()));
     }
+    applyHelperLimits(pid, PdfHelperLimits::forThisMachine());
     return PdfHelperProcess(pid, std::move(ours));
 }
 
@@ -98,6 +100,7 @@ std::optional<PdfHelperProcess> PdfHelperProcess::start(const QString& executabl
                     .arg(executable, QString::fromLocal8Bit(std::strerror(failed)));
         return std::nullopt;
     }
+    applyHelperLimits(pid, PdfHelperLimits::forThisMachine());
     return PdfHelperProcess(pid, std::move(ours));
 }
 

@@ -9,6 +9,7 @@
 #include "document_view/engine/pdf_engine.h"
 #include "document_view/engine/pdf_file_snapshot.h"
 #include "document_view/engine/pdf_helper_channel.h"
+#include "document_view/engine/pdf_helper_limits.h"
 #include "document_view/engine/pdf_helper_process.h"
 #include "document_view/engine/pdf_helper_protocol.h"
 #include "support/engine_wait.h"
@@ -71,6 +72,9 @@ private slots:
     void anOpenNobodyWaitsForIsStopped_data();
     void anOpenNobodyWaitsForIsStopped();
     void theHelperIsLockedDown();
+    void theHelperRunsWithinItsLimits_data();
+    void theHelperRunsWithinItsLimits();
+    void aHelperThatHoldsMuchMemoryWhenIdleIsRenewed();
     void theHelperEndsWithTheProgram();
     void theOpenDoesNotWaitForPageOnesImage();
     void aLaterOpenPlansPageOnesDraw();
@@ -440,6 +444,79 @@ void TestPdfEngineHelper::theHelperIsLockedDown()
     const QByteArray lines = status.readAll();
     QVERIFY2(lines.contains("\nNoNewPrivs:\t1\n"), lines.constData());
     QVERIFY2(lines.contains("\nSeccomp:\t2\n"), lines.constData());
+#endif
+}
+
+void TestPdfEngineHelper::theHelperRunsWithinItsLimits_data()
+{
+    QTest::addColumn<bool>("forked");
+    QTest::newRow("started as a program") << false;
+    QTest::newRow("forked from the program") << true;
+}
+
+// The system ends the helper before the program when memory runs out, and the helper cannot
+// take more than its share: /proc says what the kernel applies.
+void TestPdfEngineHelper::theHelperRunsWithinItsLimits()
+{
+#ifndef __linux__
+    QSKIP("the helper's limits are set on Linux only");
+#else
+    QFETCH(bool, forked);
+    QString error;
+    std::optional<PdfHelperProcess> helper =
+        forked ? PdfHelperProcess::fork([](int socket) {
+            char byte;
+            while (::read(socket, &byte, 1) > 0) {
+            }
+            return 0;
+        })
+               : PdfHelperProcess::start(PdfHelperProcess::executablePath(), {}, error);
+    QVERIFY2(helper, qPrintable(error));
+    const PdfHelperLimits limits = PdfHelperLimits::forThisMachine();
+    QFile score(QStringLiteral("/proc/%1/oom_score_adj").arg(helper->processId()));
+    QVERIFY(score.open(QIODevice::ReadOnly));
+    QCOMPARE(score.readAll().trimmed().toInt(), PdfHelperLimits::kOomScoreAdjustment);
+    if (limits.dataBytes == 0)
+        QSKIP("no data limit in builds with the address sanitizer");
+    QFile status(QStringLiteral("/proc/%1/limits").arg(helper->processId()));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    const auto data = std::find_if(lines.cbegin(), lines.cend(), [](const QByteArray& line) {
+        return line.startsWith("Max data size");
+    });
+    QVERIFY(data != lines.cend());
+    const QList<QByteArray> fields = data->simplified().split(' ');
+    QCOMPARE(fields.value(3).toLongLong(), limits.dataBytes);  // "Max data size <soft> <hard> bytes"
+    QCOMPARE(fields.value(4).toLongLong(), limits.dataBytes);
+#endif
+}
+
+// Once it has nothing to do, a helper holding more memory of its own than it may is replaced,
+// and its document is opened again in the new one when next drawn.
+void TestPdfEngineHelper::aHelperThatHoldsMuchMemoryWhenIdleIsRenewed()
+{
+#ifndef __linux__
+    QSKIP("the helper's memory is read on Linux only");
+#else
+    PdfEngine::Options options;
+    options.renewIdleHelperAboveBytes = 1;  // any helper holds more than this
+    PdfEngine engine(options);
+    engine.start();
+    QTRY_VERIFY(engine.activity().helper != 0);
+    const pid_t opened = engine.activity().helper;
+    QFuture<PdfOpenResult> opening = engine.open(_pages);
+    AWAIT(opening);
+    const PdfDocumentRef document = opening.result().document;
+    // Idle after the open: renewed, and the new helper started at once.
+    QTRY_COMPARE(engine.activity().helperStarts, 2);
+    QTRY_VERIFY(processIsGone(opened));
+    const pid_t renewed = engine.activity().helper;
+    QVERIFY(renewed != 0 && renewed != opened);
+    QFuture<QImage> image = engine.render(document, 1, kSmall, {}, makeCancelFlag());
+    AWAIT(image);
+    QCOMPARE(image.result().size(), kSmall);
+    QTRY_COMPARE(engine.activity().helperStarts, 3);
+    QTRY_VERIFY(processIsGone(renewed));
 #endif
 }
 
