@@ -30,8 +30,8 @@ PdfDocumentView::PdfDocumentView(DocumentEngine& engine, QWidget* parent)
     setMouseTracking(true);
     // Focus comes with a click of any button; trackpad scrolling and pinches ask for it.
     setFocusPolicy(Qt::ClickFocus);
+    DocumentViewAccessible::registerFactory();  // before the name is published (see there)
     setAccessibleName(QStringLiteral("Documento PDF"));
-    DocumentViewAccessible::registerFactory();
     _clock.start();
     _frameTimer.setInterval(kFrameMs);
     _frameTimer.setTimerType(Qt::PreciseTimer);

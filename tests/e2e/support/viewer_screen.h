@@ -28,6 +28,8 @@ inline const QString kHandOffButton = QStringLiteral("Ativar Modo Mão / Arrasto
 // The role Qt gives a button that is switched on and off (the hand-mode and sidebar buttons).
 inline const QString kToggleRole = QStringLiteral("check box");
 inline const QString kPageField = QStringLiteral("Página");
+// The document view, the pages' text for assistive technology.
+inline const QString kDocument = QStringLiteral("Documento PDF");
 
 // The zoom percentage of the toolbar ("160%"), empty while it is not shown.
 QString zoomText(const AccessibilitySnapshot& tree);
