@@ -3,6 +3,7 @@
 #include "document_view/pdf_document_view.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 #include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
+#include "pdf_viewer/presentation/widgets/pdf_page_list.h"
 #include "platform/appearance.h"
 #include "support/application_fixture.h"
 #include "support/fakes.h"
@@ -25,6 +26,8 @@ private slots:
     void zoomKeysReachTheControllerUntilTheViewIsClicked();
     void pageKeysStillReachThePageAfterTheClick_data();
     void pageKeysStillReachThePageAfterTheClick();
+    void tabReachesTheSidebarAndThePages_data();
+    void tabReachesTheSidebarAndThePages();
 
 private:
     // Presses and releases `key` as the window system delivers it.
@@ -32,6 +35,9 @@ private:
     void openDocument();
     void clickOnThePages();
     PdfDocumentView* view() const { return fixture->app().page()->documentRegion()->view(); }
+    PdfPageListView* sidebarList() const { return fixture->app().page()->sidebar()->list(); }
+    // Presses Tab until the focus reaches `target`; the widgets it stopped at on the way, `target` last.
+    QList<QWidget*> tabTo(QWidget* target);
 
     std::unique_ptr<PdfFixtures> fixtures;
     QString document;
@@ -150,6 +156,66 @@ void TestViewKeysOnPage::pageKeysStillReachThePageAfterTheClick()
     QCOMPARE(fixture->controller.filePath().has_value(), effect != "close");
     if (fixture->repository.hasPending())
         fixture->repository.answer(std::nullopt);
+}
+
+QList<QWidget*> TestViewKeysOnPage::tabTo(QWidget* target)
+{
+    QList<QWidget*> stops;
+    for (int i = 0; i < 30 && QApplication::focusWidget() != target; ++i) {
+        press(Qt::Key_Tab);
+        stops << QApplication::focusWidget();
+    }
+    return stops;
+}
+
+void TestViewKeysOnPage::tabReachesTheSidebarAndThePages_data()
+{
+    QTest::addColumn<bool>("sidebarShownAgain");
+    QTest::newRow("sidebar built with the document") << false;
+    QTest::newRow("sidebar hidden and shown again") << true;
+}
+
+// Without a mouse: from the page, Tab goes through the toolbar's controls, then the sidebar's
+// list, then the pages, and round to the page again. In the list the arrows and Enter choose a
+// page; on the pages Page Down moves on.
+void TestViewKeysOnPage::tabReachesTheSidebarAndThePages()
+{
+    QFETCH(bool, sidebarShownAgain);
+    openDocument();
+    PdfViewerPage* page = fixture->app().page();
+    if (sidebarShownAgain) {
+        press(Qt::Key_B, Qt::ControlModifier);
+        QTRY_VERIFY(!page->sidebar());
+        press(Qt::Key_B, Qt::ControlModifier);
+        QTRY_VERIFY(page->sidebar());
+        QTRY_COMPARE(page->sidebar()->list()->model()->rowCount(), 5);
+    }
+    QCOMPARE(QApplication::focusWidget(), page);
+
+    const QList<QWidget*> toList = tabTo(sidebarList());
+    QCOMPARE(toList.last(), sidebarList());
+    QVERIFY(toList.size() > 1);
+    for (QWidget* stop : toList.first(toList.size() - 1))
+        QVERIFY2(page->toolbar()->isAncestorOf(stop), stop->metaObject()->className());
+    QVERIFY(sidebarList()->showsFocusRing());
+    QCOMPARE(sidebarList()->keyboardRow(), 0);  // the current page's row
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    QTRY_COMPARE(fixture->controller.currentPage(), 3);
+    QVERIFY(sidebarList()->hasFocus());
+
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), view());
+    QVERIFY(view()->showsFocusRing());
+    QTRY_VERIFY(!view()->navigator().isMoveRunning());
+    press(Qt::Key_PageDown);
+    QTRY_COMPARE(fixture->controller.currentPage(), 4);
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), page);
+    // And back: Shift+Tab from the page reaches the pages first.
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), view());
 }
 
 QTEST_MAIN(TestViewKeysOnPage)

@@ -46,6 +46,11 @@ QList<int> selectedSidebarRows(const AccessibilitySnapshot& tree);
 QStringList menuEntries(const AccessibilitySnapshot& tree);
 const AccessibleNode* menuEntry(const AccessibilitySnapshot& tree, const QString& label);
 bool isShown(const AccessibilitySnapshot& tree, const QString& name);
+// The first object that reports the keyboard focus, or null.
+const AccessibleNode* focused(const AccessibilitySnapshot& tree);
+// Whether the document view reports the keyboard focus; something in the sidebar's list does.
+bool documentHasFocus(const AccessibilitySnapshot& tree);
+bool sidebarHasFocus(const AccessibilitySnapshot& tree);
 // The document region: the body right of the sidebar, below the toolbar and its divider.
 QRect documentRect(const AccessibilitySnapshot& tree, const QRect& window);
 

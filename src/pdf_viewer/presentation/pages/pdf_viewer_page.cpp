@@ -179,6 +179,7 @@ void PdfViewerPage::rebuildBody(bool dark)
         if (!_emptyState) {
             _emptyState = new PdfEmptyState(_body);
             _bodyStack->addWidget(_emptyState);
+            orderFocusChain();
         }
         _emptyState->rebuild([this] { _controller.pickFile(); }, theme);
         _bodyStack->setCurrentWidget(_emptyState);
@@ -192,6 +193,7 @@ void PdfViewerPage::rebuildBody(bool dark)
         _sidebar->setContentsVisible(!_chromePending);
         _documentRowLayout->insertWidget(0, _sidebar);
         _sidebar->show();
+        orderFocusChain();
     } else if (!showSidebar && _sidebar) {
         delete _sidebar;
     }
@@ -206,6 +208,7 @@ void PdfViewerPage::rebuildBody(bool dark)
         new DocumentViewBinding(_controller.viewHandle(), _documentRegion->view());
         _documentRowLayout->addWidget(_documentRegion, 1);
         _documentRegion->show();
+        orderFocusChain();
     }
     DocumentRegionInputs regionInputs;
     regionInputs.filePath = *_controller.filePath();
@@ -245,25 +248,45 @@ void PdfViewerPage::completeChrome()
     delete _column->replaceWidget(_toolbarStandIn, _toolbar);
     delete std::exchange(_toolbarStandIn, nullptr);
     _toolbar->show();
-    putToolbarFirstInFocusChain();
+    orderFocusChain();
     if (_sidebar)
         _sidebar->setContentsVisible(true);
     rebuild();
 }
 
-// Built last, the toolbar's controls would come after the document in the tab order; they
-// come first, as in a window built all at once.
-void PdfViewerPage::putToolbarFirstInFocusChain()
+namespace {
+
+// The widgets inside `part` that Tab stops at, in their order in the chain.
+QList<QWidget*> tabStopsIn(QWidget* part)
 {
-    QList<QWidget*> focusable;
-    for (QWidget* widget = _toolbar->nextInFocusChain(); widget != _toolbar; widget = widget->nextInFocusChain()) {
-        if (_toolbar->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus))
-            focusable << widget;
+    QList<QWidget*> stops;
+    if (part->focusPolicy() & Qt::TabFocus)
+        stops << part;
+    for (QWidget* widget = part->nextInFocusChain(); widget != part; widget = widget->nextInFocusChain()) {
+        if (part->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus))
+            stops << widget;
     }
+    return stops;
+}
+
+} // namespace
+
+// Tab goes from the page through the toolbar's controls, the sidebar's list and the document
+// view (with what it shows), or the empty state, as they stand from left to right and top to
+// bottom. The chain follows the order the widgets were made in, and the toolbar may come after
+// the document (built after the first frame), or the sidebar after the view (hidden and shown
+// again); so the chain is put in order whenever one of them is made.
+void PdfViewerPage::orderFocusChain()
+{
     QWidget* previous = this;
-    for (QWidget* widget : focusable) {
-        QWidget::setTabOrder(previous, widget);
-        previous = widget;
+    for (QWidget* part : {static_cast<QWidget*>(_toolbar), static_cast<QWidget*>(_sidebar),
+                          static_cast<QWidget*>(_documentRegion), static_cast<QWidget*>(_emptyState)}) {
+        if (!part)
+            continue;
+        for (QWidget* widget : tabStopsIn(part)) {
+            QWidget::setTabOrder(previous, widget);
+            previous = widget;
+        }
     }
 }
 

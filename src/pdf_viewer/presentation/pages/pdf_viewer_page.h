@@ -77,7 +77,7 @@ private:
     void onFocusChanged(QWidget* old, QWidget* now);
     void takeBackFocus();
     void completeChrome();
-    void putToolbarFirstInFocusChain();
+    void orderFocusChain();
 
     PdfViewerStateController& _controller;
     DocumentEngine& _engine;
