@@ -298,6 +298,30 @@ private slots:
         E2E_WAIT_TREE(viewer::menuEntries(tree).isEmpty());
     }
 
+    // A page number typed into the field and submitted gives the keys back at once: to the
+    // pages when they had them, so Page Down moves on; H switches hand mode rather than typing.
+    void keysAfterEnterInThePageField()
+    {
+        QVERIFY2(openTwelvePages(), qPrintable(failure()));
+        xinput::click(documentInWindow().center() + app().windowRect().topLeft());
+        QVERIFY(app().clickNode(viewer::kPageField, QStringLiteral("text")));
+        xinput::key(QStringLiteral("ctrl+a"));
+        xinput::typeText(QStringLiteral("7"));
+        xinput::key(QStringLiteral("Return"));
+        E2E_WAIT(app().pageFieldText() == QLatin1String("7"), app().pageFieldText());
+        E2E_WAIT_TREE(viewer::documentHasFocus(tree));
+
+        xinput::key(QStringLiteral("Next"));
+        E2E_WAIT(app().pageFieldText() == QLatin1String("8"), app().pageFieldText());
+        xinput::key(QStringLiteral("h"));
+        E2E_WAIT_TREE(viewer::isShown(tree, viewer::kHandOffButton));
+        QCOMPARE(app().pageFieldText(), QStringLiteral("8"));
+        parkPointer();
+        std::optional<int> mark;
+        E2E_WAIT((mark = viewer::topPageMark(app().grab(), documentInWindow()), mark == 8),
+                 QStringLiteral("the page at the top of the view shows %1 marks").arg(mark.value_or(0)));
+    }
+
     void sidebarHidesAndShows()
     {
         QVERIFY2(openTwelvePages(), qPrintable(failure()));

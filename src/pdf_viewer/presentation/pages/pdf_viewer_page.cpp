@@ -1,10 +1,12 @@
 #include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
 
 #include "document_view/document_region.h"
+#include "document_view/pdf_document_view.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 #include "pdf_viewer/presentation/pages/document_view_binding.h"
 #include "pdf_viewer/presentation/pages/drop_overlay.h"
 #include "pdf_viewer/presentation/pages/pdf_context_menu.h"
+#include "pdf_viewer/presentation/widgets/page_number_field.h"
 #include "pdf_viewer/presentation/widgets/pdf_about_dialog.h"
 #include "pdf_viewer/presentation/widgets/pdf_empty_state.h"
 #include "pdf_viewer/presentation/widgets/pdf_sidebar.h"
@@ -141,7 +143,10 @@ void PdfViewerPage::rebuild()
     callbacks.onToggleHandTool = [this] { _controller.toggleHandTool(); };
     callbacks.onZoomOut = [this] { _controller.zoomOut(); };
     callbacks.onZoomIn = [this] { _controller.zoomIn(); };
-    callbacks.onPageSubmitted = [this](qint64 page) { _controller.goToPage(page); };
+    callbacks.onPageSubmitted = [this](qint64 page) {
+        _controller.goToPage(page);
+        returnFocusFromPageField();
+    };
     callbacks.onClose = [this] { _controller.closePdf(); };
     callbacks.onAbout = [this] { _showAboutDialog(); };
     callbacks.onWebsite = [this] { _launchWebsite(); };
@@ -312,11 +317,26 @@ void PdfViewerPage::showEvent(QShowEvent* event)
 // focus back, once the change that removed the child has run to its end.
 void PdfViewerPage::onFocusChanged(QWidget* old, QWidget* now)
 {
+    if (_toolbar && now == _toolbar->pageField() && old && old != now)
+        _focusBeforePageField = old;
     if (!old || old == this || !isAncestorOf(old))
         return;
     if (now && old->isVisible())
         return;  // moved on by the user, or to a menu or dialog
     QMetaObject::invokeMethod(this, &PdfViewerPage::takeBackFocus, Qt::QueuedConnection);
+}
+
+// A page number typed and submitted: the keys go back to reading at once, to the document
+// view when it had the focus before the field took it, else to the page and its shortcuts.
+void PdfViewerPage::returnFocusFromPageField()
+{
+    if (!_toolbar || !_toolbar->pageField()->hasFocus())
+        return;
+    QWidget* view = _documentRegion ? _documentRegion->view() : nullptr;
+    if (view && _focusBeforePageField == view && view->isVisible())
+        view->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 void PdfViewerPage::takeBackFocus()
