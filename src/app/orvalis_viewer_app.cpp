@@ -1,7 +1,9 @@
 #include "app/orvalis_viewer_app.h"
 
+#include "document_view/document_view_accessible.h"
 #include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
 #include "platform/appearance.h"
+#include "theme/accessible_role.h"
 #include "theme/theme_controller.h"
 
 #include <QLocale>
@@ -18,6 +20,9 @@ OrvalisViewerApp::OrvalisViewerApp(PdfViewerStateController& controller, Documen
     }
     // The toolkit's own texts follow the one supported locale; the program's are Portuguese.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // Before any widget: the toolkit keeps the interface it first builds for a widget.
+    installAccessibleRoles();
+    DocumentViewAccessible::registerFactory();
 
     _theme = std::make_unique<ThemeController>(*appearance);
     _window = std::make_unique<QWidget>();

@@ -12,7 +12,10 @@ class DocumentViewAccessible : public QAccessibleWidget, public QAccessibleTextI
 public:
     explicit DocumentViewAccessible(PdfDocumentView* view);
 
-    // Lets the accessibility framework make one of these for every document view.
+    // Lets the accessibility framework make one of these for every document view. The toolkit
+    // builds a widget's interface the first time anything about it is published (its name, for
+    // one) and keeps it for the widget's life: a view named before this ran would stay a plain
+    // widget without text. The application runs it before it builds its window.
     static void registerFactory();
 
     void* interface_cast(QAccessible::InterfaceType type) override;

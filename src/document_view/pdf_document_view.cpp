@@ -28,10 +28,10 @@ PdfDocumentView::PdfDocumentView(DocumentEngine& engine, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_AcceptTouchEvents);
     setMouseTracking(true);
-    // Focus comes with a click of any button; trackpad scrolling and pinches ask for it.
-    setFocusPolicy(Qt::ClickFocus);
+    // Focus comes with Tab and a click of any button; trackpad scrolling and pinches ask for it.
+    setFocusPolicy(Qt::StrongFocus);
+    DocumentViewAccessible::registerFactory();  // before the name is published (see there)
     setAccessibleName(QStringLiteral("Documento PDF"));
-    DocumentViewAccessible::registerFactory();
     _clock.start();
     _frameTimer.setInterval(kFrameMs);
     _frameTimer.setTimerType(Qt::PreciseTimer);
@@ -399,8 +399,18 @@ void PdfDocumentView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.fillRect(event->rect(), QColor::fromRgba(kBackground));
-    if (!isLaidOut())
-        return;
+    if (isLaidOut()) {
+        paintPages(painter);
+        // What the first frame shows is painted; the engine's next work can start.
+        if (_scheduler.arePassesHeld())
+            _scheduler.releasePasses();
+    }
+    if (showsFocusRing())
+        FocusRing::of(_theme).paint(painter, rect());
+}
+
+void PdfDocumentView::paintPages(QPainter& painter) const
+{
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const ViewTransform& transform = _navigator.transform();
     const QRectF visible = _navigator.visibleArea();
@@ -421,9 +431,6 @@ void PdfDocumentView::paintEvent(QPaintEvent* event)
                           images->partial, devicePixelRatioF());
         paintSelection(painter, i, onScreen);
     }
-    // What the first frame shows is painted; the engine's next work can start.
-    if (_scheduler.arePassesHeld())
-        _scheduler.releasePasses();
 }
 
 void PdfDocumentView::showEvent(QShowEvent* event)

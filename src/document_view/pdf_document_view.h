@@ -11,6 +11,7 @@
 #include "document_view/render_scheduler.h"
 #include "document_view/text_selection.h"
 #include "document_view/view_key_action.h"
+#include "theme/focus_ring.h"
 #include "theme/theme.h"
 
 #include <QColor>
@@ -35,8 +36,10 @@ class QTouchEvent;
 // area, and a sharp image of the visible part when the preview is too coarse.
 //
 // The view takes the keyboard focus when it is clicked, dragged, pinched or scrolled with a
-// trackpad; while it has it, its page, zoom, arrow, select-all and copy keys come before the
-// page's shortcuts. A drag that starts on text selects it; any other drag pans and glides on.
+// trackpad, or reached with Tab; while it has it, its page, zoom, arrow, select-all and copy keys
+// come before the page's shortcuts. Focus that came with Tab shows the focus ring along the
+// view's edges until the pointer is used on it. A drag that starts on text selects it; any other
+// drag pans and glides on.
 //
 // The view watches its file. Once the file has been rewritten or replaced on disk and has
 // settled, the view shows it as it is now: in place of the document shown, where the view stands
@@ -93,6 +96,8 @@ public:
     // The pages in view whose text is known, with where each starts in visibleText().
     QList<QPair<int, int>> visibleTextPages() const;
     bool isGliding() const { return _glideTimer.isActive(); }
+    // Whether the focus ring shows: the view has the focus, and the keyboard gave it.
+    bool showsFocusRing() const { return _focusCue.isShown(hasFocus()); }
 
     // The watch on the file shown (tests look at the file through it when they choose).
     FileWatch& fileWatch() { return _fileWatch; }
@@ -191,6 +196,7 @@ private:
     void offerSelection();
     void showSelectionMenu(QPointF viewPosition);
     void updateTextCursor(QPointF viewPosition);
+    void paintPages(QPainter& painter) const;
     void paintSelection(QPainter& painter, int pageIndex, const QRectF& pageOnScreen) const;
 
     void startGlide(QPointF velocity);
@@ -231,6 +237,7 @@ private:
 
     // Keys whose press the view handled, so that their release is taken too.
     QSet<int> _keysDown;
+    KeyboardFocusCue _focusCue;
 
     // What the left button does from its press to its release.
     enum class Drag { None, Pan, Select };

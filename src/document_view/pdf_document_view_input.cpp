@@ -5,6 +5,7 @@
 #include "document_view/model/direct_manipulation.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -34,8 +35,14 @@ bool PdfDocumentView::event(QEvent* event)
             return true;
         }
         break;
+    case QEvent::FocusIn:
+        _focusCue.focusIn(static_cast<QFocusEvent*>(event)->reason());
+        update();
+        break;
     case QEvent::FocusOut:
         _keysDown.clear();  // their releases go elsewhere now
+        _focusCue.focusOut(static_cast<QFocusEvent*>(event)->reason());
+        update();
         break;
     case QEvent::NativeGesture:
         handleNativeGesture(static_cast<QNativeGestureEvent*>(event));
@@ -224,6 +231,10 @@ void PdfDocumentView::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
     stopGlide();
+    if (_focusCue.isShown(hasFocus())) {
+        _focusCue.pointerPressed();
+        update();
+    }
     if (event->button() != Qt::LeftButton || !isLaidOut())
         return;
     _pressPosition = event->position();

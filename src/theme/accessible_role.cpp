@@ -19,13 +19,18 @@ QAccessibleInterface* paintedWidgetFactory(const QString&, QObject* object)
 
 } // namespace
 
-void setAccessibleRole(QWidget* widget, QAccessible::Role role)
+void installAccessibleRoles()
 {
     static const bool installed = [] {
         QAccessible::installFactory(paintedWidgetFactory);
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void setAccessibleRole(QWidget* widget, QAccessible::Role role)
+{
+    installAccessibleRoles();
     if (widget)
         widget->setProperty(kRoleProperty, static_cast<int>(role));
 }

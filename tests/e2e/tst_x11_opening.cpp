@@ -28,6 +28,7 @@ class OpeningTest : public EndToEndTest {
 private:
     PdfFixtures _fixtures;
     QString _twelvePages;
+    QString _textPage;
 
     // Closes the open document the way `route` says.
     void closeDocument(CloseRoute route)
@@ -54,7 +55,9 @@ private slots:
     {
         QVERIFY(_fixtures.isValid());
         _twelvePages = viewer::writeMarkedDocument(_fixtures.path(QStringLiteral("twelve.pdf")), 12);
-        QVERIFY(!_twelvePages.isEmpty());
+        _textPage = _fixtures.handWritten(QStringLiteral("text.pdf"), "/MediaBox [0 0 595 842]",
+                                          "BT /F1 14 Tf 40 780 Td (A line a screen reader reads.) Tj ET");
+        QVERIFY(!_twelvePages.isEmpty() && !_textPage.isEmpty());
     }
 
     void commandLineOpensTheDocument_data()
@@ -230,6 +233,38 @@ private slots:
         xinput::key(QStringLiteral("ctrl+equal"));
         QTest::qWait(300);
         QCOMPARE(viewer::zoomText(app().tree()), QStringLiteral("100%"));
+    }
+
+    void screenReaderReadsThePagesOfTheFirstDocument_data()
+    {
+        QTest::addColumn<bool>("fromTheCommandLine");
+        QTest::newRow("launched with the file") << true;
+        QTest::newRow("first Cmd+O of the run") << false;
+    }
+
+    // The first document view of a run is what an assistive technology sees first: a document
+    // whose text is the text of the pages in view, as every later one is.
+    void screenReaderReadsThePagesOfTheFirstDocument()
+    {
+        QFETCH(bool, fromTheCommandLine);
+        if (fromTheCommandLine) {
+            QVERIFY2(launch(SystemLook::Light, {_textPage}), qPrintable(failure()));
+        } else {
+            QVERIFY2(launch(SystemLook::Light), qPrintable(failure()));
+            E2E_WAIT_TREE(viewer::isShown(tree, viewer::kEmptyState));
+            xinput::key(QStringLiteral("ctrl+o"));
+            const qulonglong dialog = waitForDialogWindow();
+            QVERIFY2(dialog != 0, "the open-file dialog did not show");
+            typeIntoDialog(dialog, _textPage);
+        }
+        E2E_WAIT_TREE(viewer::pageCountText(tree) == QLatin1String("/ 1"));
+        E2E_WAIT_TREE(tree.named(viewer::kDocument));
+        const AccessibleNode document = *app().tree().named(viewer::kDocument);
+        QCOMPARE(document.role, QStringLiteral("document"));
+        QString text;
+        E2E_WAIT((text = app().text(document), text.contains(QLatin1String("A line a screen reader reads."))),
+                 QStringLiteral("the document's text is \"%1\"").arg(text));
+        QCOMPARE(text, QStringLiteral("A line a screen reader reads."));
     }
 
     void closingShowsTheEmptyStateAgain_data()

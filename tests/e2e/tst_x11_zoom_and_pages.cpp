@@ -8,10 +8,23 @@
 
 namespace {
 
-enum class Route { Keys, ToolbarButton, ContextMenu, CmdWheel, DoubleClick, SidebarRow, PageField, Wheel };
+enum class Route {
+    Keys,
+    ToolbarButton,
+    ContextMenu,
+    CmdWheel,
+    DoubleClick,
+    SidebarRow,
+    PageField,
+    Wheel,
+    TabToThePages,
+    TabToTheSidebar,
+};
 
 constexpr int kPageWidth = 595;  // points, the pages of the marked test document
 const QColor kViewGrey(0x9E, 0x9E, 0x9E);
+// The light theme's primary colour: the focus ring's.
+const QColor kLightPrimary(0x4A, 0x5D, 0x92);
 
 double percentage(const QString& zoomText)
 {
@@ -47,6 +60,19 @@ private:
         return app().waitForTree([](const AccessibilitySnapshot& tree) {
             return viewer::pageCountText(tree) == QLatin1String("/ 12");
         });
+    }
+
+    // Presses Tab until the keyboard focus is where `reached` says, as a person without a mouse
+    // does; false when it never gets there.
+    bool tabUntil(const std::function<bool(const AccessibilitySnapshot&)>& reached)
+    {
+        for (int presses = 0; presses < 20; ++presses) {
+            xinput::key(QStringLiteral("Tab"));
+            // The press has landed once the focus has moved off the page (or round to it again).
+            if (app().waitForTree(reached, 400))
+                return true;
+        }
+        return false;
     }
 
     void chooseFromContextMenu(const QString& entry)
@@ -176,6 +202,12 @@ private slots:
         QTest::newRow("context menu next") << Route::ContextMenu << QStringLiteral("Próxima Página") << 1 << 2 << true;
         QTest::newRow("context menu previous") << Route::ContextMenu << QStringLiteral("Página Anterior") << 4 << 3 << true;
         QTest::newRow("Page Down key") << Route::Keys << QStringLiteral("Next") << 1 << 2 << true;
+        QTest::newRow("Tab to the pages, Page Down") << Route::TabToThePages << QStringLiteral("Next") << 1 << 2 << true;
+        QTest::newRow("Tab to the pages, End") << Route::TabToThePages << QStringLiteral("End") << 1 << 12 << false;
+        QTest::newRow("Tab to the sidebar, Down and Enter") << Route::TabToTheSidebar << QStringLiteral("Down Down Down Down Return")
+                                                            << 1 << 5 << true;
+        QTest::newRow("Tab to the sidebar, Up and Space") << Route::TabToTheSidebar << QStringLiteral("Up space") << 4 << 3
+                                                          << true;
         QTest::newRow("End key") << Route::Keys << QStringLiteral("End") << 1 << 12 << false;
         QTest::newRow("Home key") << Route::Keys << QStringLiteral("Home") << 6 << 1 << true;
         // 40 notches of 24 units scroll 960 units: page 2 (858 to 1700) fills the view.
@@ -218,6 +250,23 @@ private slots:
         case Route::Wheel:
             xinput::wheel(documentInWindow().center() + app().windowRect().topLeft(), command.toInt());
             break;
+        case Route::TabToThePages: {
+            parkPointer();
+            QVERIFY2(tabUntil(viewer::documentHasFocus), "Tab never reached the pages");
+            // The focus ring along the view's edges, in the theme's primary colour.
+            const QRect document = documentInWindow();
+            QColor edge;
+            E2E_WAIT((edge = app().grab().pixelColor(document.left() + 1, document.center().y()),
+                      viewer::near(edge, kLightPrimary)),
+                     QStringLiteral("the view's edge is %1").arg(viewer::describe(edge)));
+            xinput::key(command);
+            break;
+        }
+        case Route::TabToTheSidebar:
+            QVERIFY2(tabUntil(viewer::sidebarHasFocus), "Tab never reached the sidebar");
+            for (const QString& key : command.split(QLatin1Char(' ')))
+                xinput::key(key);
+            break;
         default:
             QFAIL("not a page route");
         }
@@ -247,6 +296,30 @@ private slots:
         QCOMPARE(viewer::menuEntry(tree, QStringLiteral("Próxima Página"))->enabled, page < 12);
         xinput::key(QStringLiteral("Escape"));
         E2E_WAIT_TREE(viewer::menuEntries(tree).isEmpty());
+    }
+
+    // A page number typed into the field and submitted gives the keys back at once: to the
+    // pages when they had them, so Page Down moves on; H switches hand mode rather than typing.
+    void keysAfterEnterInThePageField()
+    {
+        QVERIFY2(openTwelvePages(), qPrintable(failure()));
+        xinput::click(documentInWindow().center() + app().windowRect().topLeft());
+        QVERIFY(app().clickNode(viewer::kPageField, QStringLiteral("text")));
+        xinput::key(QStringLiteral("ctrl+a"));
+        xinput::typeText(QStringLiteral("7"));
+        xinput::key(QStringLiteral("Return"));
+        E2E_WAIT(app().pageFieldText() == QLatin1String("7"), app().pageFieldText());
+        E2E_WAIT_TREE(viewer::documentHasFocus(tree));
+
+        xinput::key(QStringLiteral("Next"));
+        E2E_WAIT(app().pageFieldText() == QLatin1String("8"), app().pageFieldText());
+        xinput::key(QStringLiteral("h"));
+        E2E_WAIT_TREE(viewer::isShown(tree, viewer::kHandOffButton));
+        QCOMPARE(app().pageFieldText(), QStringLiteral("8"));
+        parkPointer();
+        std::optional<int> mark;
+        E2E_WAIT((mark = viewer::topPageMark(app().grab(), documentInWindow()), mark == 8),
+                 QStringLiteral("the page at the top of the view shows %1 marks").arg(mark.value_or(0)));
     }
 
     void sidebarHidesAndShows()

@@ -69,6 +69,8 @@ private slots:
 
     void focusComesOnlyWithUse_data();
     void focusComesOnlyWithUse();
+    void focusRingShowsOnlyForFocusFromTheKeyboard_data();
+    void focusRingShowsOnlyForFocusFromTheKeyboard();
     void pageKeys_data();
     void pageKeys();
     void arrowKeysMoveAtOnceAndStopAtTheEdges();
@@ -169,6 +171,7 @@ void TestViewKeysAndPointer::focusComesOnlyWithUse_data()
     QTest::newRow("drag") << "drag" << true;
     QTest::newRow("trackpad scroll") << "trackpad" << true;
     QTest::newRow("pinch") << "pinch" << true;
+    QTest::newRow("Tab from the page") << "tab" << true;
     QTest::newRow("mouse wheel") << "wheel" << false;
     QTest::newRow("pointer moving over it") << "hover" << false;
     QTest::newRow("nothing") << "" << false;
@@ -202,8 +205,70 @@ void TestViewKeysAndPointer::focusComesOnlyWithUse()
         sendWheel(view, at, QPoint(0, -120), Qt::NoModifier);
     } else if (use == "hover") {
         QTest::mouseMove(view, at);
+    } else if (use == "tab") {
+        QTest::keyClick(host.get(), Qt::Key_Tab);
     }
     QCOMPARE(QApplication::focusWidget() == view, focused);
+}
+
+void TestViewKeysAndPointer::focusRingShowsOnlyForFocusFromTheKeyboard_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("ring");
+
+    QTest::newRow("nothing") << QStringList{} << false;
+    QTest::newRow("Tab") << QStringList{"tab"} << true;
+    QTest::newRow("Shift+Tab") << QStringList{"backtab"} << true;
+    QTest::newRow("click") << QStringList{"click"} << false;
+    QTest::newRow("Tab, then a click") << QStringList{"tab", "click"} << false;
+    QTest::newRow("Tab, then a page key") << QStringList{"tab", "pagedown"} << true;
+    QTest::newRow("Tab, then the focus handed back to the page") << QStringList{"tab", "page"} << false;
+    QTest::newRow("given by the program") << QStringList{"program"} << false;
+    QTest::newRow("click, then Tab away and back") << QStringList{"click", "tab", "tab"} << true;
+}
+
+// Along the view's edges, 3 pixels of the theme's primary colour and 1 of its surface colour
+// inside them, only while the keyboard gave the view the focus; the middle keeps the pages.
+void TestViewKeysAndPointer::focusRingShowsOnlyForFocusFromTheKeyboard()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, ring);
+    const Theme theme = Theme::light();
+    view->setTheme(theme);
+    openTenPages();
+    for (const QString& step : steps) {
+        if (step == "tab")
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        else if (step == "backtab")
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        else if (step == "click")
+            clickBlank();
+        else if (step == "pagedown")
+            QTest::keyClick(view, Qt::Key_PageDown);
+        else if (step == "page")
+            host->setFocus(Qt::OtherFocusReason);
+        else if (step == "program")
+            view->setFocus(Qt::OtherFocusReason);
+    }
+    QTRY_VERIFY(!view->navigator().isMoveRunning());
+    QCOMPARE(view->showsFocusRing(), ring);
+
+    const QImage shot = view->grab().toImage();
+    const QColor grey = QColor::fromRgba(PdfDocumentView::kBackground);
+    const int middle = shot.height() / 2;
+    const QColor white(Qt::white);
+    // Each edge with what shows there without the ring: the grey around the pages, or page 1,
+    // which runs on below the view's bottom.
+    const QList<QPair<QPoint, QColor>> edges = {{QPoint(0, middle), grey},
+                                                {QPoint(2, middle), grey},
+                                                {QPoint(shot.width() - 1, middle), grey},
+                                                {QPoint(shot.width() / 2, 0), grey},
+                                                {QPoint(shot.width() / 2, shot.height() - 3), white}};
+    for (const auto& [point, plain] : edges)
+        QCOMPARE(shot.pixelColor(point), ring ? theme.colors.primary() : plain);
+    QCOMPARE(shot.pixelColor(3, middle), ring ? theme.colors.surface() : grey);
+    QCOMPARE(shot.pixelColor(4, middle), grey);
+    QCOMPARE(shot.pixelColor(shot.width() / 2, middle), white);  // the page
 }
 
 void TestViewKeysAndPointer::pageKeys_data()

@@ -3,6 +3,8 @@
 #include "document_view/pdf_document_view.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 #include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
+#include "pdf_viewer/presentation/widgets/page_number_field.h"
+#include "pdf_viewer/presentation/widgets/pdf_page_list.h"
 #include "platform/appearance.h"
 #include "support/application_fixture.h"
 #include "support/fakes.h"
@@ -25,6 +27,10 @@ private slots:
     void zoomKeysReachTheControllerUntilTheViewIsClicked();
     void pageKeysStillReachThePageAfterTheClick_data();
     void pageKeysStillReachThePageAfterTheClick();
+    void tabReachesTheSidebarAndThePages_data();
+    void tabReachesTheSidebarAndThePages();
+    void enterInThePageFieldGivesTheKeysBack_data();
+    void enterInThePageFieldGivesTheKeysBack();
 
 private:
     // Presses and releases `key` as the window system delivers it.
@@ -32,6 +38,10 @@ private:
     void openDocument();
     void clickOnThePages();
     PdfDocumentView* view() const { return fixture->app().page()->documentRegion()->view(); }
+    PdfPageListView* sidebarList() const { return fixture->app().page()->sidebar()->list(); }
+    PageNumberField* pageField() const { return fixture->app().page()->toolbar()->pageField(); }
+    // Presses Tab until the focus reaches `target`; the widgets it stopped at on the way, `target` last.
+    QList<QWidget*> tabTo(QWidget* target);
 
     std::unique_ptr<PdfFixtures> fixtures;
     QString document;
@@ -150,6 +160,126 @@ void TestViewKeysOnPage::pageKeysStillReachThePageAfterTheClick()
     QCOMPARE(fixture->controller.filePath().has_value(), effect != "close");
     if (fixture->repository.hasPending())
         fixture->repository.answer(std::nullopt);
+}
+
+QList<QWidget*> TestViewKeysOnPage::tabTo(QWidget* target)
+{
+    QList<QWidget*> stops;
+    for (int i = 0; i < 30 && QApplication::focusWidget() != target; ++i) {
+        press(Qt::Key_Tab);
+        stops << QApplication::focusWidget();
+    }
+    return stops;
+}
+
+void TestViewKeysOnPage::tabReachesTheSidebarAndThePages_data()
+{
+    QTest::addColumn<bool>("sidebarShownAgain");
+    QTest::newRow("sidebar built with the document") << false;
+    QTest::newRow("sidebar hidden and shown again") << true;
+}
+
+// Without a mouse: from the page, Tab goes through the toolbar's controls, then the sidebar's
+// list, then the pages, and round to the page again. In the list the arrows and Enter choose a
+// page; on the pages Page Down moves on.
+void TestViewKeysOnPage::tabReachesTheSidebarAndThePages()
+{
+    QFETCH(bool, sidebarShownAgain);
+    openDocument();
+    PdfViewerPage* page = fixture->app().page();
+    if (sidebarShownAgain) {
+        press(Qt::Key_B, Qt::ControlModifier);
+        QTRY_VERIFY(!page->sidebar());
+        press(Qt::Key_B, Qt::ControlModifier);
+        QTRY_VERIFY(page->sidebar());
+        QTRY_COMPARE(page->sidebar()->list()->model()->rowCount(), 5);
+    }
+    QCOMPARE(QApplication::focusWidget(), page);
+
+    const QList<QWidget*> toList = tabTo(sidebarList());
+    QCOMPARE(toList.last(), sidebarList());
+    QVERIFY(toList.size() > 1);
+    for (QWidget* stop : toList.first(toList.size() - 1))
+        QVERIFY2(page->toolbar()->isAncestorOf(stop), stop->metaObject()->className());
+    QVERIFY(sidebarList()->showsFocusRing());
+    QCOMPARE(sidebarList()->keyboardRow(), 0);  // the current page's row
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    QTRY_COMPARE(fixture->controller.currentPage(), 3);
+    QVERIFY(sidebarList()->hasFocus());
+
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), view());
+    QVERIFY(view()->showsFocusRing());
+    QTRY_VERIFY(!view()->navigator().isMoveRunning());
+    press(Qt::Key_PageDown);
+    QTRY_COMPARE(fixture->controller.currentPage(), 4);
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), page);
+    // And back: Shift+Tab from the page reaches the pages first.
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), view());
+}
+
+void TestViewKeysOnPage::enterInThePageFieldGivesTheKeysBack_data()
+{
+    QTest::addColumn<QString>("before");  // what had the focus before the field: "view", "page" or "toolbar"
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("focusAfter");  // "view", "page" or "field"
+
+    QTest::newRow("from the pages") << "view" << "4" << "view";
+    QTest::newRow("from the pages, a page past the end") << "view" << "9" << "view";
+    QTest::newRow("from the page") << "page" << "4" << "page";
+    QTest::newRow("from a toolbar button, with Tab") << "toolbar" << "4" << "page";
+    QTest::newRow("not a number: the field keeps the keys") << "view" << "4a" << "field";
+}
+
+// After a page number is submitted the keys work at once where they did before the field: the
+// view's keys when the pages had the focus, the page's shortcuts in any case.
+void TestViewKeysOnPage::enterInThePageFieldGivesTheKeysBack()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, typed);
+    QFETCH(QString, focusAfter);
+    openDocument();
+    PdfViewerPage* page = fixture->app().page();
+    if (before == "view") {
+        clickOnThePages();
+    } else if (before == "toolbar") {
+        press(Qt::Key_Tab);
+        QVERIFY(page->toolbar()->isAncestorOf(QApplication::focusWidget()));
+    }
+    QWidget* focusBefore = QApplication::focusWidget();
+    QTest::mouseClick(pageField(), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), pageField());
+    pageField()->selectAll();
+    for (QChar character : typed)
+        QTest::keyClick(pageField(), character.toLatin1());
+    press(Qt::Key_Return);
+
+    QWidget* const expected = focusAfter == "view" ? static_cast<QWidget*>(view())
+                              : focusAfter == "page" ? static_cast<QWidget*>(page)
+                                                     : static_cast<QWidget*>(pageField());
+    QCOMPARE(QApplication::focusWidget(), expected);
+    if (focusAfter == "view")
+        QCOMPARE(focusBefore, view());
+    const qint64 pageBefore = typed == "4" ? 4 : 1;
+    QTRY_COMPARE(fixture->controller.currentPage(), pageBefore);
+    QTRY_VERIFY(!view()->navigator().isMoveRunning());
+
+    // H is the page's shortcut again, not a letter typed into the field.
+    const bool hand = fixture->controller.isHandToolActive();
+    QWindow* window = fixture->app().window()->windowHandle();
+    qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_H, Qt::NoModifier, QStringLiteral("h"), false);
+    qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_H, Qt::NoModifier, QStringLiteral("h"), false);
+    QCoreApplication::processEvents();
+    QCOMPARE(fixture->controller.isHandToolActive() != hand, focusAfter != "field");
+    QCOMPARE(pageField()->text().endsWith(QLatin1Char('h')), focusAfter == "field");
+    // Page Down moves the pages at once when they had the keys.
+    press(Qt::Key_PageDown);
+    QTRY_VERIFY(!view()->navigator().isMoveRunning());
+    QCOMPARE(fixture->controller.currentPage(), focusAfter == "view" ? pageBefore + 1 : pageBefore);
 }
 
 QTEST_MAIN(TestViewKeysOnPage)

@@ -16,6 +16,7 @@ constexpr int kCallTimeoutMs = 5000;
 // AT-SPI state bits (AtspiStateType).
 constexpr int kStateChecked = 4;
 constexpr int kStateEnabled = 8;
+constexpr int kStateFocused = 12;
 constexpr int kStateSelected = 23;
 constexpr int kStateShowing = 25;
 constexpr int kStateVisible = 30;
@@ -130,7 +131,9 @@ QString AccessibilitySnapshot::dump() const
         for (int index = node.parent; index >= 0; index = nodes[index].parent)
             ++depth;
         text += QString(depth * 2, QLatin1Char(' '))
-                + QStringLiteral("[%1] \"%2\"%3\n").arg(node.role, node.name, node.showing ? QString() : QStringLiteral(" (hidden)"));
+                + QStringLiteral("[%1] \"%2\"%3%4\n")
+                      .arg(node.role, node.name, node.showing ? QString() : QStringLiteral(" (hidden)"),
+                           node.focused ? QStringLiteral(" (focused)") : QString());
     }
     return text;
 }
@@ -216,6 +219,7 @@ void AccessibilityTree::collect(const QString& path, int parent, AccessibilitySn
     node.enabled = hasState(words, kStateEnabled);
     node.checked = hasState(words, kStateChecked);
     node.selected = hasState(words, kStateSelected);
+    node.focused = hasState(words, kStateFocused);
     node.parent = parent;
     // The application object reports no states; it counts as shown.
     if (parent < 0)

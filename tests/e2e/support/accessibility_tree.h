@@ -18,6 +18,7 @@ struct AccessibleNode {
     bool enabled = false;
     bool checked = false;   // a toggle that is on
     bool selected = false;  // an item that is selected in its list
+    bool focused = false;   // holds the keyboard focus
     int parent = -1;  // index in the snapshot
 };
 

@@ -90,6 +90,22 @@ const AccessibleNode* sidebarRow(const AccessibilitySnapshot& tree, int page)
     });
 }
 
+const AccessibleNode* focused(const AccessibilitySnapshot& tree)
+{
+    return tree.find([](const AccessibleNode& node) { return node.focused; });
+}
+
+bool documentHasFocus(const AccessibilitySnapshot& tree)
+{
+    return tree.find([](const AccessibleNode& node) { return node.focused && node.name == kDocument; }) != nullptr;
+}
+
+bool sidebarHasFocus(const AccessibilitySnapshot& tree)
+{
+    const AccessibleNode* sidebar = tree.named(kSidebar);
+    return sidebar && !tree.all([](const AccessibleNode& node) { return node.focused; }, sidebar).isEmpty();
+}
+
 QList<int> selectedSidebarRows(const AccessibilitySnapshot& tree)
 {
     QList<int> pages;

@@ -28,6 +28,8 @@ inline const QString kHandOffButton = QStringLiteral("Ativar Modo Mão / Arrasto
 // The role Qt gives a button that is switched on and off (the hand-mode and sidebar buttons).
 inline const QString kToggleRole = QStringLiteral("check box");
 inline const QString kPageField = QStringLiteral("Página");
+// The document view, the pages' text for assistive technology.
+inline const QString kDocument = QStringLiteral("Documento PDF");
 
 // The zoom percentage of the toolbar ("160%"), empty while it is not shown.
 QString zoomText(const AccessibilitySnapshot& tree);
@@ -44,6 +46,11 @@ QList<int> selectedSidebarRows(const AccessibilitySnapshot& tree);
 QStringList menuEntries(const AccessibilitySnapshot& tree);
 const AccessibleNode* menuEntry(const AccessibilitySnapshot& tree, const QString& label);
 bool isShown(const AccessibilitySnapshot& tree, const QString& name);
+// The first object that reports the keyboard focus, or null.
+const AccessibleNode* focused(const AccessibilitySnapshot& tree);
+// Whether the document view reports the keyboard focus; something in the sidebar's list does.
+bool documentHasFocus(const AccessibilitySnapshot& tree);
+bool sidebarHasFocus(const AccessibilitySnapshot& tree);
 // The document region: the body right of the sidebar, below the toolbar and its divider.
 QRect documentRect(const AccessibilitySnapshot& tree, const QRect& window);
 

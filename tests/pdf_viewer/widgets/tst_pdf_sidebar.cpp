@@ -36,6 +36,17 @@ struct SidebarScene {
         sidebar->rebuild(inputs, [this](qint64 page) { selected << page; }, theme);
     }
     QImage grab() { return pixels::grab(&window); }
+    // Tab from the window, which holds the focus as the page does, to the list.
+    bool tabIntoTheList()
+    {
+        window.setFocusPolicy(Qt::StrongFocus);
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            return false;
+        window.setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(&window, Qt::Key_Tab);
+        return sidebar->list()->hasFocus();
+    }
     QScrollBar* scrollBar() const { return sidebar->list()->verticalScrollBar(); }
     void clickRow(qint64 page, QPoint offset = QPoint(60, 0))
     {
@@ -73,6 +84,9 @@ private slots:
     void onlyRowsInViewAreMade();
     void scrollPositionSurvivesRebuilds();
     void listNeverScrollsByItself();
+    void keysChooseAPage_data();
+    void keysChooseAPage();
+    void focusRingMarksTheKeyboardRowOnlyWhileTheKeyboardHasTheList();
 };
 
 void TestPdfSidebar::coloursFollowTheTheme_data()
@@ -324,8 +338,117 @@ void TestPdfSidebar::listNeverScrollsByItself()
     QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFrom(scene.sidebar, row.topLeft() + QPoint(60, 3)));
     QCOMPARE(scene.selected, QList<qint64>{lastVisible});
     QCOMPARE(scene.scrollBar()->value(), 0);
-    // Nor do keys: the list never takes the focus.
-    QCOMPARE(scene.sidebar->list()->focusPolicy(), Qt::NoFocus);
+    // Nor does the click take the focus.
+    QVERIFY(!scene.sidebar->list()->hasFocus());
+}
+
+void TestPdfSidebar::keysChooseAPage_data()
+{
+    QTest::addColumn<qint64>("currentPage");
+    QTest::addColumn<int>("scrolledRows");  // the list scrolled this far down before Tab
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QList<qint64>>("chosen");
+    QTest::addColumn<qint64>("keyboardPage");  // the row the keyboard ends on
+
+    const int down = Qt::Key_Down;
+    const int up = Qt::Key_Up;
+    const int enter = Qt::Key_Return;
+    // The list's viewport holds ten rows (see keysChooseAPage).
+    QTest::newRow("Enter on the current page") << qint64(3) << 0 << QList<int>{enter} << QList<qint64>{3} << qint64(3);
+    QTest::newRow("Down, Down, Enter") << qint64(3) << 0 << QList<int>{down, down, enter} << QList<qint64>{5}
+                                       << qint64(5);
+    QTest::newRow("Up past the first row") << qint64(2) << 0 << QList<int>{up, up, up, int(Qt::Key_Space)}
+                                           << QList<qint64>{1} << qint64(1);
+    QTest::newRow("keypad Enter twice") << qint64(7) << 0 << QList<int>{int(Qt::Key_Enter), down, int(Qt::Key_Enter)}
+                                        << QList<qint64>{7, 8} << qint64(8);
+    QTest::newRow("moving alone chooses nothing") << qint64(3) << 0 << QList<int>{down, up, down} << QList<qint64>{}
+                                                  << qint64(4);
+    QTest::newRow("End, Enter") << qint64(1) << 0 << QList<int>{int(Qt::Key_End), enter} << QList<qint64>{500}
+                                << qint64(500);
+    QTest::newRow("End, Home") << qint64(1) << 0 << QList<int>{int(Qt::Key_End), int(Qt::Key_Home)} << QList<qint64>{}
+                               << qint64(1);
+    QTest::newRow("Page Down") << qint64(1) << 0 << QList<int>{int(Qt::Key_PageDown), enter} << QList<qint64>{11}
+                               << qint64(11);
+    QTest::newRow("Page Up near the top") << qint64(4) << 0 << QList<int>{int(Qt::Key_PageUp)} << QList<qint64>{}
+                                          << qint64(1);
+    QTest::newRow("current page out of view: the top row in view") << qint64(400) << 0 << QList<int>{enter}
+                                                                   << QList<qint64>{1} << qint64(1);
+    QTest::newRow("scrolled down: the top row in view") << qint64(2) << 100 << QList<int>{down, enter}
+                                                        << QList<qint64>{102} << qint64(102);
+}
+
+// Tab brings the keyboard to the list on a row in view; the arrows, Page Up and Down, Home and
+// End move it, bringing its row into view, and Enter or Space choose its page.
+void TestPdfSidebar::keysChooseAPage()
+{
+    QFETCH(qint64, currentPage);
+    QFETCH(int, scrolledRows);
+    QFETCH(QList<int>, keys);
+    QFETCH(QList<qint64>, chosen);
+    QFETCH(qint64, keyboardPage);
+    SidebarScene scene(false, 500, currentPage);
+    PdfPageListView* list = scene.sidebar->list();
+    scene.sidebar->resize(PdfSidebar::kWidth, list->y() + 10 * PdfPageRowDelegate::kRowHeight);
+    QCOMPARE(list->viewport()->height(), 10 * PdfPageRowDelegate::kRowHeight);
+    scene.scrollBar()->setValue(scrolledRows * PdfPageRowDelegate::kRowHeight);
+    QVERIFY(scene.tabIntoTheList());
+
+    for (int key : keys)
+        QTest::keyClick(list, Qt::Key(key));
+    QCOMPARE(scene.selected, chosen);
+    QCOMPARE(list->keyboardRow(), int(keyboardPage - 1));
+    // The keyboard's row is in view.
+    const QRect row = scene.sidebar->rowGeometry(keyboardPage);
+    QVERIFY2(list->geometry().contains(row), qPrintable(QStringLiteral("row at %1").arg(row.top())));
+    // Choosing leaves the highlight to the current page, which the page's rebuild moves.
+    QCOMPARE(accessiblySelectedPages(scene.sidebar),
+             currentPage <= 500 ? QList<qint64>{currentPage} : QList<qint64>{});
+}
+
+// The ring: 3 pixels of the primary colour just inside the keyboard's row, then 1 of the surface
+// colour; drawn only while the list has the focus that Tab gave it.
+void TestPdfSidebar::focusRingMarksTheKeyboardRowOnlyWhileTheKeyboardHasTheList()
+{
+    SidebarScene scene(false, 12, 2);
+    const Theme& theme = scene.theme;
+    PdfPageListView* list = scene.sidebar->list();
+    // A point on the ring's left side and one on its inner edge, in the middle of the row of `page`.
+    auto ringAt = [&](qint64 page) {
+        const QImage image = scene.grab();
+        const QRect row = scene.sidebar->rowGeometry(page);
+        const int inset = PdfPageRowDelegate::kFocusRingInset;
+        return qMakePair(image.pixelColor(row.left() + inset + 1, row.center().y()),
+                         image.pixelColor(row.left() + inset + 3, row.center().y()));
+    };
+    const QColor selectedSurface = theme.colors.primaryContainer();
+    const QColor background = scene.sidebar->background();
+    QCOMPARE(ringAt(2), qMakePair(selectedSurface, selectedSurface));
+
+    QVERIFY(scene.tabIntoTheList());
+    QVERIFY(list->showsFocusRing());
+    QCOMPARE(ringAt(2), qMakePair(theme.colors.primary(), theme.colors.surface()));
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(ringAt(2), qMakePair(selectedSurface, selectedSurface));
+    QCOMPARE(ringAt(3), qMakePair(theme.colors.primary(), theme.colors.surface()));
+
+    // A click on a row is the mouse's: the ring goes, the focus stays.
+    scene.clickRow(5);
+    QVERIFY(list->hasFocus());
+    QVERIFY(!list->showsFocusRing());
+    QCOMPARE(ringAt(3), qMakePair(background, background));
+    // Keys still move the row, without the ring: only Tab brings it back.
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(ringAt(4), qMakePair(background, background));
+
+    // Back with Tab, then away: gone.
+    QVERIFY(scene.tabIntoTheList());
+    QVERIFY(list->showsFocusRing());
+    scene.window.setFocus(Qt::TabFocusReason);
+    QVERIFY(!list->hasFocus());
+    QVERIFY(!list->showsFocusRing());
+    QCOMPARE(list->keyboardRow(), -1);  // no row reads as focused to assistive technology
+    for (qint64 page = 1; page <= 6; ++page)
+        QCOMPARE(ringAt(page).first, page == 2 ? selectedSurface : background);
 }
 
 QTEST_MAIN(TestPdfSidebar)

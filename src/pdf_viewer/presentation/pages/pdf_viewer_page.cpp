@@ -1,10 +1,12 @@
 #include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
 
 #include "document_view/document_region.h"
+#include "document_view/pdf_document_view.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 #include "pdf_viewer/presentation/pages/document_view_binding.h"
 #include "pdf_viewer/presentation/pages/drop_overlay.h"
 #include "pdf_viewer/presentation/pages/pdf_context_menu.h"
+#include "pdf_viewer/presentation/widgets/page_number_field.h"
 #include "pdf_viewer/presentation/widgets/pdf_about_dialog.h"
 #include "pdf_viewer/presentation/widgets/pdf_empty_state.h"
 #include "pdf_viewer/presentation/widgets/pdf_sidebar.h"
@@ -144,7 +146,10 @@ void PdfViewerPage::rebuild()
     callbacks.onToggleHandTool = [this] { _controller.toggleHandTool(); };
     callbacks.onZoomOut = [this] { _controller.zoomOut(); };
     callbacks.onZoomIn = [this] { _controller.zoomIn(); };
-    callbacks.onPageSubmitted = [this](qint64 page) { _controller.goToPage(page); };
+    callbacks.onPageSubmitted = [this](qint64 page) {
+        _controller.goToPage(page);
+        returnFocusFromPageField();
+    };
     callbacks.onClose = [this] { _controller.closePdf(); };
     callbacks.onAbout = [this] { _showAboutDialog(); };
     callbacks.onWebsite = [this] { _launchWebsite(); };
@@ -182,6 +187,7 @@ void PdfViewerPage::rebuildBody(bool dark)
         if (!_emptyState) {
             _emptyState = new PdfEmptyState(_body);
             _bodyStack->addWidget(_emptyState);
+            orderFocusChain();
         }
         _emptyState->rebuild([this] { _controller.pickFile(); }, theme);
         _bodyStack->setCurrentWidget(_emptyState);
@@ -195,6 +201,7 @@ void PdfViewerPage::rebuildBody(bool dark)
         _sidebar->setContentsVisible(!_chromePending);
         _documentRowLayout->insertWidget(0, _sidebar);
         _sidebar->show();
+        orderFocusChain();
     } else if (!showSidebar && _sidebar) {
         delete _sidebar;
     }
@@ -209,6 +216,7 @@ void PdfViewerPage::rebuildBody(bool dark)
         new DocumentViewBinding(_controller.viewHandle(), _documentRegion->view());
         _documentRowLayout->addWidget(_documentRegion, 1);
         _documentRegion->show();
+        orderFocusChain();
     }
     DocumentRegionInputs regionInputs;
     regionInputs.filePath = *_controller.filePath();
@@ -248,25 +256,45 @@ void PdfViewerPage::completeChrome()
     delete _column->replaceWidget(_toolbarStandIn, _toolbar);
     delete std::exchange(_toolbarStandIn, nullptr);
     _toolbar->show();
-    putToolbarFirstInFocusChain();
+    orderFocusChain();
     if (_sidebar)
         _sidebar->setContentsVisible(true);
     rebuild();
 }
 
-// Built last, the toolbar's controls would come after the document in the tab order; they
-// come first, as in a window built all at once.
-void PdfViewerPage::putToolbarFirstInFocusChain()
+namespace {
+
+// The widgets inside `part` that Tab stops at, in their order in the chain.
+QList<QWidget*> tabStopsIn(QWidget* part)
 {
-    QList<QWidget*> focusable;
-    for (QWidget* widget = _toolbar->nextInFocusChain(); widget != _toolbar; widget = widget->nextInFocusChain()) {
-        if (_toolbar->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus))
-            focusable << widget;
+    QList<QWidget*> stops;
+    if (part->focusPolicy() & Qt::TabFocus)
+        stops << part;
+    for (QWidget* widget = part->nextInFocusChain(); widget != part; widget = widget->nextInFocusChain()) {
+        if (part->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus))
+            stops << widget;
     }
+    return stops;
+}
+
+} // namespace
+
+// Tab goes from the page through the toolbar's controls, the sidebar's list and the document
+// view (with what it shows), or the empty state, as they stand from left to right and top to
+// bottom. The chain follows the order the widgets were made in, and the toolbar may come after
+// the document (built after the first frame), or the sidebar after the view (hidden and shown
+// again); so the chain is put in order whenever one of them is made.
+void PdfViewerPage::orderFocusChain()
+{
     QWidget* previous = this;
-    for (QWidget* widget : focusable) {
-        QWidget::setTabOrder(previous, widget);
-        previous = widget;
+    for (QWidget* part : {static_cast<QWidget*>(_toolbar), static_cast<QWidget*>(_sidebar),
+                          static_cast<QWidget*>(_documentRegion), static_cast<QWidget*>(_emptyState)}) {
+        if (!part)
+            continue;
+        for (QWidget* widget : tabStopsIn(part)) {
+            QWidget::setTabOrder(previous, widget);
+            previous = widget;
+        }
     }
 }
 
@@ -292,11 +320,26 @@ void PdfViewerPage::showEvent(QShowEvent* event)
 // focus back, once the change that removed the child has run to its end.
 void PdfViewerPage::onFocusChanged(QWidget* old, QWidget* now)
 {
+    if (_toolbar && now == _toolbar->pageField() && old && old != now)
+        _focusBeforePageField = old;
     if (!old || old == this || !isAncestorOf(old))
         return;
     if (now && old->isVisible())
         return;  // moved on by the user, or to a menu or dialog
     QMetaObject::invokeMethod(this, &PdfViewerPage::takeBackFocus, Qt::QueuedConnection);
+}
+
+// A page number typed and submitted: the keys go back to reading at once, to the document
+// view when it had the focus before the field took it, else to the page and its shortcuts.
+void PdfViewerPage::returnFocusFromPageField()
+{
+    if (!_toolbar || !_toolbar->pageField()->hasFocus())
+        return;
+    QWidget* view = _documentRegion ? _documentRegion->view() : nullptr;
+    if (view && _focusBeforePageField == view && view->isVisible())
+        view->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 void PdfViewerPage::takeBackFocus()

@@ -76,8 +76,9 @@ private:
     void rebuildBody(bool dark);
     void onFocusChanged(QWidget* old, QWidget* now);
     void takeBackFocus();
+    void returnFocusFromPageField();
     void completeChrome();
-    void putToolbarFirstInFocusChain();
+    void orderFocusChain();
 
     PdfViewerStateController& _controller;
     DocumentEngine& _engine;
@@ -100,5 +101,7 @@ private:
     DropOverlay* _dropOverlay = nullptr;
     bool _rebuildScheduled = false;
     bool _focusTakenOnce = false;
+    // Where the focus was before the page field took it.
+    QPointer<QWidget> _focusBeforePageField;
     int _rebuildCount = 0;
 };

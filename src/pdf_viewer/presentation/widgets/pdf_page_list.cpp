@@ -3,6 +3,8 @@
 
 #include "theme/state_layer.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -93,13 +95,17 @@ void PdfPageRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QString text = index.data(Qt::DisplayRole).toString();
     painter->drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetricsF(painter->font()).elidedText(text, Qt::ElideRight, title.width()));
+    if (_view->showsFocusRing() && _view->keyboardRow() == index.row())
+        _look.focusRing.paint(*painter, row.adjusted(kFocusRingInset, kFocusRingInset, -kFocusRingInset, -kFocusRingInset),
+                              kFocusRingRadius);
     painter->restore();
 }
 
 PdfPageListView::PdfPageListView(QWidget* parent) : QListView(parent)
 {
     setFrameShape(QFrame::NoFrame);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the list; a click on a row leaves the focus where it is.
+    setFocusPolicy(Qt::TabFocus);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAutoScroll(false);
@@ -170,6 +176,10 @@ void PdfPageListView::setHoveredRow(int row)
 void PdfPageListView::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
+    if (showsFocusRing()) {
+        _focusCue.pointerPressed();
+        viewport()->update();
+    }
     if (event->button() != Qt::LeftButton)
         return;
     _pressedRow = rowAt(event->position().toPoint());
@@ -198,6 +208,110 @@ void PdfPageListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // The second press of a double click counts as a press of its own.
     mousePressEvent(event);
+}
+
+int PdfPageListView::keyboardRow() const
+{
+    const QModelIndex row = currentIndex();
+    return row.isValid() ? row.row() : -1;
+}
+
+int PdfPageListView::firstKeyboardRow() const
+{
+    const auto* pages = qobject_cast<const PdfPageListModel*>(model());
+    if (!pages || pages->rowCount() == 0)
+        return -1;
+    const qint64 current = pages->currentPage();
+    if (current >= 1 && current <= pages->pageCount()) {
+        const int row = static_cast<int>(pageIndexOf(current));
+        if (visualRect(pages->index(row)).intersects(viewport()->rect()))
+            return row;
+    }
+    const QModelIndex top = indexAt(QPoint(0, 0));
+    return top.isValid() ? top.row() : 0;
+}
+
+void PdfPageListView::moveKeyboardRowTo(int row)
+{
+    const QModelIndex index = model() ? model()->index(row, 0) : QModelIndex();
+    if (!index.isValid())
+        return;
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    scrollTo(index, QAbstractItemView::EnsureVisible);
+    viewport()->update();
+}
+
+std::optional<int> PdfPageListView::keyboardRowAfter(int key) const
+{
+    const int count = model() ? model()->rowCount() : 0;
+    const int row = keyboardRow() >= 0 ? keyboardRow() : firstKeyboardRow();
+    const int rowsInView = qMax(1, viewport()->height() / PdfPageRowDelegate::kRowHeight);
+    switch (key) {
+    case Qt::Key_Up:
+        return qMax(0, row - 1);
+    case Qt::Key_Down:
+        return qMin(count - 1, row + 1);
+    case Qt::Key_PageUp:
+        return qMax(0, row - rowsInView);
+    case Qt::Key_PageDown:
+        return qMin(count - 1, row + rowsInView);
+    case Qt::Key_Home:
+        return 0;
+    case Qt::Key_End:
+        return count - 1;
+    default:
+        return std::nullopt;
+    }
+}
+
+void PdfPageListView::keyPressEvent(QKeyEvent* event)
+{
+    // Keys with modifiers are the page's shortcuts.
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !model() || model()->rowCount() == 0) {
+        event->ignore();
+        return;
+    }
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        const int row = keyboardRow() >= 0 ? keyboardRow() : firstKeyboardRow();
+        moveKeyboardRowTo(row);
+        emit rowClicked(row);
+        event->accept();
+        return;
+    }
+    if (const std::optional<int> row = keyboardRowAfter(key)) {
+        moveKeyboardRowTo(*row);
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void PdfPageListView::focusInEvent(QFocusEvent* event)
+{
+    // Back from another window or a pop-up, the keyboard stays on its row; otherwise it starts
+    // again from the rows in view.
+    const bool back = event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
+    const bool keepRow = back && keyboardRow() >= 0;
+    QListView::focusInEvent(event);
+    _focusCue.focusIn(event->reason());
+    if (!keepRow) {
+        const int row = firstKeyboardRow();
+        const QModelIndex index = row >= 0 ? model()->index(row, 0) : QModelIndex();
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    }
+    viewport()->update();
+}
+
+void PdfPageListView::focusOutEvent(QFocusEvent* event)
+{
+    QListView::focusOutEvent(event);
+    _focusCue.focusOut(event->reason());
+    // The keyboard's row is the list's current item, which assistive technology reads as focused;
+    // with the focus gone for good, no row is.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    viewport()->update();
 }
 
 bool PdfPageListView::viewportEvent(QEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "theme/focus_ring.h"
 #include "theme/type_scale.h"
 
 #include <QAbstractListModel>
@@ -7,6 +8,7 @@
 #include <QListView>
 #include <QSet>
 #include <QStyledItemDelegate>
+#include <optional>
 
 // The sidebar's page list. Row i stands for page i + 1 and holds nothing else; the rows
 // are painted by a delegate on demand, so only the rows in view cost anything.
@@ -42,6 +44,7 @@ struct PdfPageRowLook {
     QColor title;
     QColor selectedTitle;
     QColor stateLayer;
+    FocusRing focusRing;
     QFont titleFont;
     QFont selectedTitleFont;
     QFont badgeFont;
@@ -57,6 +60,9 @@ public:
     static constexpr int kPadding = 16;
     static constexpr int kBadgeRadius = 12;
     static constexpr int kTitleGap = 16;
+    // The focus ring stands this far inside the row, with these corners.
+    static constexpr int kFocusRingInset = 2;
+    static constexpr qreal kFocusRingRadius = 4;
 
     explicit PdfPageRowDelegate(PdfPageListView* view);
     void setLook(const PdfPageRowLook& look) { _look = look; }
@@ -75,14 +81,22 @@ private:
     mutable QSet<int> _builtRows;
 };
 
-// The scrolling list. It never takes the keyboard focus and never scrolls by itself: its
-// scroll position changes only when the user scrolls it.
+// The scrolling list. Its rows are buttons: a click reports its row and leaves the keyboard
+// focus where it was. The keyboard reaches the list with Tab: the focus ring then marks a row
+// (the current page's when it is in view, else the top one in view), the arrow keys, Page Up,
+// Page Down, Home and End move the ring, bringing its row into view, and Enter or Space report
+// that row. Otherwise the list never scrolls by itself: its scroll position changes only when
+// the user scrolls it.
 class PdfPageListView : public QListView {
     Q_OBJECT
 public:
     explicit PdfPageListView(QWidget* parent = nullptr);
     int pressedRow() const { return _pressedRow; }
     int hoveredRow() const { return _hoveredRow; }
+    // The row the keyboard is on, or -1.
+    int keyboardRow() const;
+    // Whether the keyboard row shows the focus ring: the list has the focus that Tab gave it.
+    bool showsFocusRing() const { return _focusCue.isShown(hasFocus()); }
     void setScrollBarColors(const QColor& handle, const QColor& hoveredHandle);
     // Marks the model's current page as the one selected row, as assistive technology reads
     // it (the rows paint their highlight from the model). Never scrolls.
@@ -96,10 +110,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
 private:
     void setHoveredRow(int row);
+    // The row the keyboard starts on when Tab brings it in.
+    int firstKeyboardRow() const;
+    void moveKeyboardRowTo(int row);
+    // The row the key moves the keyboard row to; nullopt for a key that does not move it.
+    std::optional<int> keyboardRowAfter(int key) const;
 
     int rowAt(QPoint position) const;
 
@@ -107,4 +129,5 @@ private:
     QColor _hoveredScrollHandle;
     int _pressedRow = -1;
     int _hoveredRow = -1;
+    KeyboardFocusCue _focusCue;
 };

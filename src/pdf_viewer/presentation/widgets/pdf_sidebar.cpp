@@ -25,6 +25,7 @@ PdfPageRowLook rowLook(const Theme& theme)
     // A selected row's title takes the list's selected colour.
     look.selectedTitle = theme.colors.primary();
     look.stateLayer = theme.defaultTextColor();
+    look.focusRing = FocusRing::of(theme);
     look.titleFont = theme.font(bodyTextOfSize(theme, 13, 400));
     look.selectedTitleFont = theme.font(bodyTextOfSize(theme, 13, 700));
     look.badgeFont = theme.font(bodyTextOfSize(theme, 11, 400));
