@@ -4,7 +4,10 @@
 
 #include <QColor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPdfDocument>
+#include <cmath>
 #include <QStringList>
 #include <functional>
 
@@ -189,15 +192,50 @@ QString BenchmarkDocuments::slowPageDocument(int count, int slowPage)
 {
     if (!isValid() || count < 1)
         return {};
-    const QString file = fileFor(slowPage < 0 ? QStringLiteral("light-twin-%1").arg(count)
-                                              : QStringLiteral("slow-page-%1-of-%2-%3-shapes").arg(slowPage + 1).arg(count).arg(kSlowPageShapes));
+    if (slowPage < 0)
+        return slowPageFile(QStringLiteral("light-twin-%1").arg(count), count, -1, 0);
+    const int repeats = slowPageRepeats();
+    return slowPageFile(QStringLiteral("slow-page-%1-of-%2-%3x%4-shapes").arg(slowPage + 1).arg(count).arg(repeats).arg(kSlowFormShapes),
+                        count, slowPage, repeats);
+}
+
+QString BenchmarkDocuments::slowPageFile(const QString& name, int count, int slowPage, int repeats)
+{
+    const QString file = fileFor(name);
     if (QFile::exists(file))
         return file;
-    return writeDocument(file, [count, slowPage](RawPdfWriter& writer) {
-        for (int i = 0; i < count; ++i)
-            writer.addPage(kPortrait, i == slowPage ? slowPageContent(kPortrait, kSlowPageShapes)
-                                                    : textPageContent(i, count, kPortrait));
+    return writeDocument(file, [count, slowPage, repeats](RawPdfWriter& writer) {
+        const int form = slowPage >= 0 ? writer.addForm(kPortrait, slowPageContent(kPortrait, kSlowFormShapes)) : 0;
+        QByteArray drawings;
+        for (int i = 0; i < repeats; ++i)
+            drawings += "q /S0 Do Q\n";
+        for (int i = 0; i < count; ++i) {
+            if (i == slowPage)
+                writer.addPage(kPortrait, drawings, {form});
+            else
+                writer.addPage(kPortrait, textPageContent(i, count, kPortrait));
+        }
     });
+}
+
+int BenchmarkDocuments::slowPageRepeats()
+{
+    if (_slowPageRepeats > 0 || !isValid())
+        return _slowPageRepeats;
+    _slowPageRepeats = kCalibrationRepeats;
+    const QString probe = slowPageFile(QStringLiteral("slow-page-calibration-%1x%2-shapes").arg(kCalibrationRepeats).arg(kSlowFormShapes),
+                                       1, 0, kCalibrationRepeats);
+    QPdfDocument document;
+    if (probe.isEmpty() || document.load(probe) != QPdfDocument::Error::None)
+        return _slowPageRepeats;
+    const QSize previewSize = (kPortrait * 200.0 / 72.0).toSize();
+    document.render(0, QSize(64, 64));  // the module's first render loads what any render needs
+    QElapsedTimer timer;
+    timer.start();
+    document.render(0, previewSize);
+    _slowFormMs = qMax(0.01, double(timer.nsecsElapsed()) / 1e6 / kCalibrationRepeats);
+    _slowPageRepeats = qBound(kCalibrationRepeats, int(std::ceil(kSlowPageTargetMs / _slowFormMs)), 100000);
+    return _slowPageRepeats;
 }
 
 QString BenchmarkDocuments::largePage()

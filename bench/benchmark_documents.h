@@ -26,18 +26,32 @@ public:
     QString textPages(int count);
     // One page of kLargeSide × kLargeSide points covered by a labelled grid.
     QString largePage();
-    // `count` A4 pages of text, except page `slowPage` (0-based), which is covered by
-    // kSlowPageShapes small filled rectangles of many colours: several seconds for the engine
-    // to draw at preview size, while every other page takes milliseconds. With `slowPage` −1
-    // every page is text: the same document without the slow page.
+    // `count` A4 pages of text, except page `slowPage` (0-based), which draws kSlowFormShapes
+    // small filled rectangles of many colours `slowPageRepeats()` times over: seconds for the
+    // engine to draw at preview size on this machine, while every other page takes milliseconds.
+    // With `slowPage` −1 every page is text: the same document without the slow page.
     QString slowPageDocument(int count, int slowPage);
 
-    static constexpr int kSlowPageShapes = 200000;
+    // How often the slow page draws its rectangles, so that the PDF module takes about
+    // kSlowPageTargetMs for it at preview size here: measured once, on a page drawing them
+    // kCalibrationRepeats times. Machines differ tenfold; a fixed page was done on a fast one
+    // before the benchmark could act while it was being drawn.
+    int slowPageRepeats();
+    // What the calibration measured for one drawing of the rectangles, in milliseconds.
+    double slowFormMs() const { return _slowFormMs; }
+
+    static constexpr int kSlowFormShapes = 20000;
+    static constexpr int kSlowPageTargetMs = 4000;
+    static constexpr int kCalibrationRepeats = 10;
 
     static QSizeF textPageSize(int pageIndex);
 
 private:
     QString fileFor(const QString& name) const;
+    QString slowPageFile(const QString& name, int count, int slowPage, int repeats);
+
+    int _slowPageRepeats = 0;
+    double _slowFormMs = 0;
 
     std::unique_ptr<QTemporaryDir> _temporary;
     QString _folder;

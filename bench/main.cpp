@@ -354,8 +354,14 @@ int main(int argc, char* argv[])
     if (reopening)
         std::fputs(qPrintable(formatReopenReport(*reopening)), stdout);
     if (!slowPageComparisons.isEmpty() || !launches.quits.isEmpty()) {
-        const SlowPageSetting setting{kSlowPageCount, SlowPageRun::kSlowPage + 1, BenchmarkDocuments::kSlowPageShapes,
-                                      kSlowPageRuns, PdfDocumentView::kHandleMoveMs, launchOptions.runs,
+        const int repeats = documents.slowPageRepeats();
+        const SlowPageSetting setting{kSlowPageCount,
+                                      SlowPageRun::kSlowPage + 1,
+                                      repeats * BenchmarkDocuments::kSlowFormShapes,
+                                      documents.slowFormMs() * repeats,
+                                      kSlowPageRuns,
+                                      PdfDocumentView::kHandleMoveMs,
+                                      launchOptions.runs,
                                       LaunchBenchmark::Settings().quitHeadStartMs};
         std::fputs(qPrintable(formatSlowPageReport(setting, slowPageComparisons, launches.quits)), stdout);
     }

@@ -49,14 +49,28 @@ void RawPdfWriter::writeObject(int number, const QByteArray& body)
         _failed = true;
 }
 
-void RawPdfWriter::addPage(QSizeF size, const QByteArray& content)
+int RawPdfWriter::addForm(QSizeF bbox, const QByteArray& content)
+{
+    if (!isOpen())
+        return 0;
+    const int form = reserveObject();
+    writeObject(form, pdf_file_bytes::stream(content, "/Type /XObject /Subtype /Form /BBox [0 0 " + number(bbox.width())
+                                                          + ' ' + number(bbox.height()) + "]"));
+    return form;
+}
+
+void RawPdfWriter::addPage(QSizeF size, const QByteArray& content, const QList<int>& forms)
 {
     if (!isOpen())
         return;
+    QByteArray xObjects;
+    for (qsizetype i = 0; i < forms.size(); ++i)
+        xObjects += "/S" + QByteArray::number(i) + ' ' + QByteArray::number(forms[i]) + " 0 R ";
     const int page = reserveObject();
     const int stream = reserveObject();
     writeObject(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + number(size.width()) + ' '
-                          + number(size.height()) + "] /Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> /Contents "
+                          + number(size.height()) + "] /Resources << /Font << /F1 3 0 R /F2 4 0 R >>"
+                          + (xObjects.isEmpty() ? QByteArray() : " /XObject << " + xObjects + ">>") + " >> /Contents "
                           + QByteArray::number(stream) + " 0 R >>");
     writeObject(stream, pdf_file_bytes::stream(content));
     _pages.append(page);

@@ -14,7 +14,10 @@ public:
     explicit RawPdfWriter(const QString& path);
 
     bool isOpen() const { return _file.isOpen(); }
-    void addPage(QSizeF size, const QByteArray& content);
+    // A form XObject of `bbox` drawing `content`; its object number, for addPage's `forms`.
+    int addForm(QSizeF bbox, const QByteArray& content);
+    // A page; it can draw each of `forms` as /S0, /S1 … ("/S0 Do").
+    void addPage(QSizeF size, const QByteArray& content, const QList<int>& forms = {});
     // Writes the page tree, the cross-reference table and the trailer, and closes the file.
     bool finish();
 

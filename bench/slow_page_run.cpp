@@ -140,9 +140,12 @@ PdfDocumentView* SlowPageRun::currentView() const
     return _session.currentView();
 }
 
+// Not until every page size is known: the engine reads the sizes after the slow page, which
+// would be drawn by then, and the action would no longer meet it being drawn. The pages all have
+// the size of page 1, which the view takes for those it does not know yet.
 bool SlowPageRun::showFirstPage(const QString& path)
 {
-    return _session.showFirstPage(path);
+    return _session.showFirstPage(path, false);
 }
 
 bool SlowPageRun::isPageDrawn(int pageIndex) const

@@ -29,7 +29,7 @@ PdfDocumentView* ViewerSession::currentView() const
     return region ? region->view() : nullptr;
 }
 
-bool ViewerSession::showFirstPage(const QString& path)
+bool ViewerSession::showFirstPage(const QString& path, bool untilSizesKnown)
 {
     closeDocument();
     PdfViewerStateController& controller = _viewer.controller();
@@ -41,7 +41,9 @@ bool ViewerSession::showFirstPage(const QString& path)
     const bool shown = _wait.until(
         [&] {
             const PdfDocumentView* view = currentView();
-            return failed() || (view && controller.pageCount() > 0 && view->arePageSizesSettled() && isPageDrawn(0));
+            return failed()
+                   || (view && controller.pageCount() > 0 && (!untilSizesKnown || view->arePageSizesSettled())
+                       && isPageDrawn(0));
         },
         kOpenLimitMs);
     if (!shown || failed()) {

@@ -18,9 +18,9 @@ public:
     ViewerSession(OrvalisViewerApp& viewer, PdfEngine& engine, TaskWait& wait);
 
     PdfDocumentView* currentView() const;
-    // Opens `path` afresh and waits until page 1 is drawn, the view ready for commands and every
-    // page size known.
-    bool showFirstPage(const QString& path);
+    // Opens `path` afresh and waits until page 1 is drawn and the view ready for commands, and
+    // with `untilSizesKnown` until it knows every page's size.
+    bool showFirstPage(const QString& path, bool untilSizesKnown = true);
     // Whether page `pageIndex` is in view and drawn as sharp as the screen needs.
     bool isPageDrawn(int pageIndex) const;
     void closeDocument();
