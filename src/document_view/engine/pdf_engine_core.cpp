@@ -158,7 +158,7 @@ void PdfEngineCore::post(std::unique_ptr<Job> job)
     if (_stopping)
         return;  // the promises end cancelled
     _unavailable.clear();
-    _deathsWhileIdle = 0;
+    _deathsAtStart = 0;
     _queues[size_t(job->priority)].push_back(std::move(job));
     startThreadIfNeeded();
     wake();
@@ -445,6 +445,7 @@ bool PdfEngineCore::ensureHelper(Completions& done)
     }
     ++_helperStarts;
     _opensInHelper = 0;
+    _helperAnswered = false;
     _helperPid = started->processId();
     _helperServingSince.start();
     _channel = PdfHelperChannel(started->takeSocket());
@@ -642,7 +643,7 @@ void PdfEngineCore::readAnswers(Completions& done)
             helperEnded(Ending::WhileServing, done);
             return;
         case PdfHelperChannel::ReadStatus::Closed:
-            helperEnded(_inFlight ? Ending::WhileServing : Ending::BeforeServing, done);
+            helperEnded(_inFlight && !hasFailedToStart() ? Ending::WhileServing : Ending::BeforeServing, done);
             return;
         }
     }
@@ -660,6 +661,7 @@ bool PdfEngineCore::takeAnswer(PdfHelperFrame frame, Completions& done)
         return false;
     if (_inFlight->reopening) {
         Document* document = findDocument(_inFlight->reopening);
+        _helperAnswered = true;
         if (document) {
             // The same file as before, or it counts as lost rather than show another.
             const bool same = answer->opened && answer->pageCount == document->pageCount;
@@ -672,7 +674,7 @@ bool PdfEngineCore::takeAnswer(PdfHelperFrame frame, Completions& done)
                                                  << "no longer opens as it did; its pages are not drawn again";
         }
         _inFlight.reset();
-        _deathsWhileIdle = 0;
+        _deathsAtStart = 0;
         return true;
     }
     Job& job = *_inFlight->job;
@@ -707,8 +709,19 @@ bool PdfEngineCore::takeAnswer(PdfHelperFrame frame, Completions& done)
         return false;
     }
     _inFlight.reset();
-    _deathsWhileIdle = 0;
+    _deathsAtStart = 0;
+    _helperAnswered = true;
     return true;
+}
+
+// A helper that exits with a failure before it has answered anything could not start (a broken
+// installation, a library missing, no lock-down to be had): that is no fault of the request it
+// was sent, which waits for the next helper, and three in a row make the engine unavailable. One
+// that crashes is taken to have crashed on its request.
+bool PdfEngineCore::hasFailedToStart()
+{
+    constexpr int kExitWaitMs = 20;
+    return !_helperAnswered && _helper && _helper->exitedWithFailure(kExitWaitMs);
 }
 
 void PdfEngineCore::finishOpen(const Answer& answer, Completions& done)
@@ -929,12 +942,18 @@ void PdfEngineCore::helperEnded(Ending ending, Completions& done)
     if (ending != Ending::OnPurpose)
         qCWarning(lcPdfEngine) << "the engine's helper ended; a new one takes over";
 
-    if (!flight || (ending == Ending::BeforeServing && flight->reopening)) {
-        if (ending != Ending::OnPurpose && ++_deathsWhileIdle >= kDeathsBeforeUnavailable)
-            failEverything(QStringLiteral("the helper program ended %1 times in a row at start").arg(_deathsWhileIdle),
+    // Ended before it served: the request it was sent waits for the next helper, unless helpers
+    // keep ending so, when none can be had.
+    if (ending == Ending::BeforeServing || (!flight && ending != Ending::OnPurpose)) {
+        if (flight && flight->job)
+            requeueFirst(std::move(flight->job));
+        if (++_deathsAtStart >= kDeathsBeforeUnavailable)
+            failEverything(QStringLiteral("the helper program ended %1 times in a row at start").arg(_deathsAtStart),
                            done);
         return;
     }
+    if (!flight)
+        return;
     if (flight->reopening) {
         Document* document = findDocument(flight->reopening);
         if (document && ending == Ending::WhileServing && ++document->reopenFaults >= kFaultsBeforeGivingUp) {
@@ -947,10 +966,6 @@ void PdfEngineCore::helperEnded(Ending ending, Completions& done)
     std::unique_ptr<Job> job = std::move(flight->job);
     if (ending == Ending::OnPurpose) {
         fail(*job, done);
-        return;
-    }
-    if (ending == Ending::BeforeServing) {
-        requeueFirst(std::move(job));
         return;
     }
     ++job->faults;

@@ -153,6 +153,7 @@ private:
     enum class Ending { OnPurpose, WhileServing, BeforeServing };
     void helperEnded(Ending ending, Completions& done);
     void failEverything(const QString& why, Completions& done);
+    bool hasFailedToStart();
 
     bool isWanted(const Job& job) const;
     static bool isCancelledOpen(const Job& job);
@@ -174,9 +175,10 @@ private:
     QElapsedTimer _clock;  // the engine thread's time, for the progress watch
     PdfHelperChannel _channel;
     quint64 _nextSerial = 1;
-    int _deathsWhileIdle = 0;
+    int _deathsAtStart = 0;
     int _opensInHelper = 0;  // files the running helper has opened, reopens included
     bool _idleHelperLookedAt = false;  // its memory, since it last served a request
+    bool _helperAnswered = false;      // the running helper has answered a request
     QString _unavailable;  // why no helper can be started, until new work is asked for
     bool _startWanted = false;
     bool _stopping = false;

@@ -124,6 +124,23 @@ PdfHelperProcess::~PdfHelperProcess()
     end();
 }
 
+bool PdfHelperProcess::exitedWithFailure(int waitMs)
+{
+    if (_pid <= 0)
+        return false;
+    for (int waited = 0;; ++waited) {
+        int status = 0;
+        const pid_t ended = ::waitpid(_pid, &status, WNOHANG);
+        if (ended == _pid) {
+            _pid = -1;
+            return WIFEXITED(status) && WEXITSTATUS(status) != 0;
+        }
+        if ((ended < 0 && errno != EINTR) || waited >= waitMs)
+            return false;
+        ::usleep(1000);
+    }
+}
+
 void PdfHelperProcess::end()
 {
     _socket.reset();

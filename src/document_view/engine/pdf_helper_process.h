@@ -34,6 +34,10 @@ public:
     UniqueFd takeSocket() { return std::move(_socket); }
     // Kills the process at once and collects it.
     void end();
+    // Whether the process has ended by exiting with a status other than 0 (rather than by a
+    // signal: a crash, an abort, a kill), waiting up to `waitMs` for it to end; it is collected
+    // once it has ended. A helper that exits so is one that could not start or serve.
+    bool exitedWithFailure(int waitMs);
 
 private:
     PdfHelperProcess(pid_t pid, UniqueFd socket) : _pid(pid), _socket(std::move(socket)) {}

@@ -16,6 +16,7 @@
 #include "support/pdf_fixtures.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QFile>
 #include <atomic>
 #include <QTest>
@@ -69,6 +70,8 @@ private slots:
     void aFileThatHoldsTheEngineFailsAtItsDeadline();
     void aHungHelperIsReplaced_data();
     void aHungHelperIsReplaced();
+    void noHelperToBeHadFailsEveryRequestUntilOneStarts();
+    void aMissingHelperProgramIsSaid();
     void anOpenNobodyWaitsForIsStopped_data();
     void anOpenNobodyWaitsForIsStopped();
     void theHelperIsLockedDown();
@@ -395,6 +398,54 @@ void TestPdfEngineHelper::aHungHelperIsReplaced()
     QCOMPARE(hung.result().isNull(), !pageOneDrawn);
     QVERIFY(engine->activity().helper != first);
     QTRY_VERIFY(processIsGone(first));
+}
+
+// A helper that ends as it starts, three times in a row (a broken install, a library missing):
+// the engine counts as unavailable and answers at once, with the reason, instead of starting
+// helpers for ever; the next request tries again, and once a helper starts, files open.
+void TestPdfEngineHelper::noHelperToBeHadFailsEveryRequestUntilOneStarts()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString working = folder.filePath(QStringLiteral("works"));
+    const QString script = folder.filePath(QStringLiteral("helper.sh"));
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n[ -e '" + QFile::encodeName(working) + "' ] || exit 1\nexec '"
+               + QFile::encodeName(PdfHelperProcess::executablePath()) + "' \"$@\"\n");
+    file.close();
+    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    PdfEngine::Options options;
+    options.helperProgram = script;
+    PdfEngine engine(options);
+
+    QFuture<PdfOpenResult> failing = engine.open(_pages);
+    AWAIT(failing);
+    QVERIFY(!failing.result().document);
+    QVERIFY(failing.result().failure);
+    QCOMPARE(failing.result().failure->kind, PdfOpenFailure::Kind::EngineUnavailable);
+    QVERIFY2(failing.result().failure->detail.contains(QLatin1String("3 times")), qPrintable(failing.result().failure->detail));
+
+    QFile marker(working);
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    QFuture<PdfOpenResult> opening = engine.open(_pages);
+    AWAIT(opening);
+    QVERIFY(opening.result().document);
+    QCOMPARE(opening.result().pageCount, 4);
+}
+
+void TestPdfEngineHelper::aMissingHelperProgramIsSaid()
+{
+    PdfEngine::Options options;
+    options.helperProgram = QStringLiteral("/nonexistent/orvalis-pdf-helper");
+    PdfEngine engine(options);
+    QFuture<PdfOpenResult> failing = engine.open(_pages);
+    AWAIT(failing);
+    QVERIFY(failing.result().failure);
+    QCOMPARE(failing.result().failure->kind, PdfOpenFailure::Kind::EngineUnavailable);
+    QVERIFY2(failing.result().failure->detail.contains(QLatin1String("/nonexistent/orvalis-pdf-helper")),
+             qPrintable(failing.result().failure->detail));
 }
 
 void TestPdfEngineHelper::anOpenNobodyWaitsForIsStopped_data()
