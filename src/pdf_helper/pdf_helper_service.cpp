@@ -64,7 +64,9 @@ PdfHelperService::Outcome PdfHelperService::serve(PdfHelperFrame frame, std::opt
         if (document) {
             const QDeadlineTimer deadline = request->budgetMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
                                                                   : QDeadlineTimer(request->budgetMs);
-            answer.text = document->pageText(request->pageIndex, deadline);
+            const std::optional<PdfPageText> text = document->pageText(request->pageIndex, deadline, _isRequestWaiting);
+            answer.gaveWay = !text;
+            answer.text = text.value_or(PdfPageText());
         }
         reply = replyTo(*request, answer);
         break;

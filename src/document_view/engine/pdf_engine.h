@@ -15,6 +15,7 @@ struct PdfEngineActivity {
     int rendersSent = 0;          // render requests sent to a helper
     int rendersAnswered = 0;      // render requests a helper answered
     int pageInfoBatchesSent = 0;  // batches of page sizes sent to a helper
+    int textReadsSent = 0;        // reads of a page's text with boxes sent, each going on counted again
     int helperStarts = 0;         // helpers that took over serving
     int standbyHelperStarts = 0;  // spares started beside a long render
     pid_t helper = 0;             // the serving helper's process, 0 while none serves

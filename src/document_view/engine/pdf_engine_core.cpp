@@ -58,7 +58,7 @@ bool isCancelled(const PdfCancelFlag& cancel)
 // Requests the helper answers in part when told to give way.
 bool isBatch(pdf_helper_protocol::Operation operation)
 {
-    return operation == Operation::PageInfos || operation == Operation::PlainTexts;
+    return operation == Operation::PageInfos || operation == Operation::PlainTexts || operation == Operation::Text;
 }
 
 }  // namespace
@@ -384,6 +384,7 @@ PdfEngineActivity PdfEngineCore::activity() const
     activity.rendersSent = _rendersSent.load();
     activity.rendersAnswered = _renderCount.load();
     activity.pageInfoBatchesSent = _pageInfoBatchesSent.load();
+    activity.textReadsSent = _textReadsSent.load();
     activity.helperStarts = _helperStarts.load();
     activity.standbyHelperStarts = _standbyHelperStarts.load();
     activity.helper = _helperPid.load();
@@ -586,6 +587,8 @@ void PdfEngineCore::send(std::unique_ptr<Job> job, Completions& done)
         ++_rendersSent;
     else if (request.operation == Operation::PageInfos)
         ++_pageInfoBatchesSent;
+    else if (request.operation == Operation::Text)
+        ++_textReadsSent;
 }
 
 void PdfEngineCore::sendReopen(quint64 id, Completions& done)
@@ -695,7 +698,11 @@ bool PdfEngineCore::takeAnswer(PdfHelperFrame frame, Completions& done)
             return false;
         break;
     case Operation::Text:
-        done.push_back(deliver(job.text, answer->text));
+        // A reading that gave way goes on, ahead of other text work, once the urgent work is done.
+        if (answer->gaveWay)
+            requeueFirst(std::move(_inFlight->job));
+        else
+            done.push_back(deliver(job.text, answer->text));
         break;
     case Operation::PlainTexts:
         if (!finishPlainTexts(*answer, done))

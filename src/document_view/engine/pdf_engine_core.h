@@ -195,6 +195,7 @@ private:
     std::atomic<int> _helperStarts{0};
     std::atomic<int> _rendersSent{0};
     std::atomic<int> _pageInfoBatchesSent{0};
+    std::atomic<int> _textReadsSent{0};
     std::atomic<int> _standbyHelperStarts{0};
     std::atomic<pid_t> _helperPid{0};
     std::atomic<pid_t> _standbyPid{0};

@@ -33,6 +33,7 @@ const QString kInfosKey = QStringLiteral("infos");
 const QString kImageKey = QStringLiteral("image");
 const QString kTextKey = QStringLiteral("text");
 const QString kBoxesKey = QStringLiteral("boxes");
+const QString kGaveWayKey = QStringLiteral("later");
 const QString kPermissionsKey = QStringLiteral("perm");
 const QString kLastPageKey = QStringLiteral("last");
 const QString kPlainTextsKey = QStringLiteral("texts");
@@ -372,6 +373,8 @@ QByteArray encodeAnswer(Operation operation, const Answer& answer)
     case Operation::Text:
         map.insert(kTextKey, utf16Bytes(answer.text.text));
         map.insert(kBoxesKey, boxBytes(answer.text.chars));
+        if (answer.gaveWay)
+            map.insert(kGaveWayKey, true);
         break;
     case Operation::PlainTexts: {
         QCborArray texts;
@@ -505,9 +508,11 @@ std::optional<Answer> decodeAnswer(Operation operation, QByteArrayView message)
     case Operation::Render: read = readRenderAnswer(*map, answer); break;
     case Operation::Text: {
         const std::optional<PdfPageText> text = readText(map->value(kTextKey), map->value(kBoxesKey));
-        read = text.has_value();
+        const QCborValue gaveWay = map->value(kGaveWayKey);
+        read = text.has_value() && (gaveWay.isUndefined() || gaveWay.isBool());
         if (text)
             answer.text = *text;
+        answer.gaveWay = gaveWay.isTrue();
         break;
     }
     case Operation::PlainTexts: read = readPlainTextsAnswer(*map, answer); break;

@@ -70,8 +70,10 @@ struct Answer {
     QList<PdfPageInfo> pageInfos;
     // Render: none when the page could not be drawn
     std::optional<ImageLayout> image;
-    // Text
+    // Text; `gaveWay`: not every box is read yet, the reading gave way to a request waiting (it
+    // goes on where it stopped when the page is asked for again)
     PdfPageText text;
+    bool gaveWay = false;
     // PlainTexts: one per page from the first asked for
     QStringList plainTexts;
     // Permissions

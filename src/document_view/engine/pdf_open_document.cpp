@@ -173,13 +173,18 @@ QString PdfOpenDocument::plainText(int pageIndex)
     return text;
 }
 
-PdfPageText PdfOpenDocument::pageText(int pageIndex, QDeadlineTimer deadline)
+std::optional<PdfPageText> PdfOpenDocument::pageText(int pageIndex, QDeadlineTimer deadline,
+                                                     const std::function<bool()>& giveWay)
 {
     if (_pagesWithoutText.contains(pageIndex))
-        return {};
-    PdfPageText text = readPdfPageText(pdf(), pageIndex, pageFrame(pageIndex), deadline);
+        return PdfPageText();
+    if (!_textReading || _textReading->pageIndex() != pageIndex)
+        _textReading = std::make_unique<PdfPageTextReading>(pdf(), pageIndex, pageFrame(pageIndex));
+    if (!_textReading->readOn(deadline, giveWay))
+        return std::nullopt;
+    PdfPageText text = std::exchange(_textReading, nullptr)->text();
     if (!_snapshot->isUnchanged())
-        return {};
+        return PdfPageText();
     if (text.text.isEmpty())
         _pagesWithoutText.insert(pageIndex);
     return text;

@@ -61,8 +61,9 @@ public:
     // renderPdfPage); null when the file changed while it was read.
     QImage render(int pageIndex, QSize pageImageSize, QRect clip, const PdfImageAllocator& allocate = {});
     // The page's text with its character boxes (see readPdfPageText); none when the file
-    // changed while it was read.
-    PdfPageText pageText(int pageIndex, QDeadlineTimer deadline);
+    // changed while it was read. Nullopt when it gave way to `giveWay` before every box was
+    // read: asked again for the same page, the reading goes on where it stopped.
+    std::optional<PdfPageText> pageText(int pageIndex, QDeadlineTimer deadline, const std::function<bool()>& giveWay = {});
     // The same page's text without boxes; empty when the file changed while it was read.
     QString plainText(int pageIndex);
 
@@ -83,4 +84,5 @@ private:
     // Pages whose text came back empty, read once per version of the file (see there).
     PdfPagesWithoutText _pagesWithoutText{std::nullopt};
     QString _path;
+    std::unique_ptr<PdfPageTextReading> _textReading;  // a page's text that gave way before its end
 };

@@ -146,31 +146,61 @@ QString readPdfPagePlainText(QPdfDocument& document, int pageIndex)
 PdfPageText readPdfPageText(QPdfDocument& document, int pageIndex, const std::optional<PdfPageFrame>& frame,
                             QDeadlineTimer deadline)
 {
-    PdfPageText result;
-    if (pageIndex < 0 || pageIndex >= document.pageCount())
-        return result;
-    result.text = readPdfPagePlainText(document, pageIndex);
-    result.chars.reserve(result.text.size());
-    for (QChar character : std::as_const(result.text))
-        result.chars.append(PdfTextChar{character, QRectF()});
+    PdfPageTextReading reading(document, pageIndex, frame);
+    reading.readOn(deadline);
+    return reading.text();
+}
 
-    const PageTextBoxes boxes(document, pageIndex, frame);
+// What is left to read of a page: the characters grouped for the search, and how far it got.
+struct PdfPageTextReading::Steps {
+    Steps(QPdfDocument& document, int pageIndex, const std::optional<PdfPageFrame>& frame, const QString& text)
+        : boxes(document, pageIndex, frame), groups(occurrenceGroups(text, searchFor)), toEngineIndex(engineIndices(text))
+    {
+        installSearchWarningFilter();
+        search.setDocument(&document);
+    }
 
-    installSearchWarningFilter();
+    PageTextBoxes boxes;
     QPdfSearchModel search;
-    search.setDocument(&document);
     QList<QChar> searchFor;
-    const QList<QList<int>> groups = occurrenceGroups(result.text, searchFor);
-    const QList<int> toEngineIndex = engineIndices(result.text);
-    for (int g = 0; g < groups.size() && !deadline.hasExpired(); ++g) {
-        const QList<int>& places = groups[g];
-        if (const auto found = boxes.boxesOfOccurrences(search, searchFor[g], places.size())) {
+    QList<QList<int>> groups;
+    QList<int> toEngineIndex;
+    int nextGroup = 0;
+};
+
+PdfPageTextReading::PdfPageTextReading(QPdfDocument& document, int pageIndex, const std::optional<PdfPageFrame>& frame)
+    : _pageIndex(pageIndex)
+{
+    if (pageIndex < 0 || pageIndex >= document.pageCount())
+        return;
+    _text.text = readPdfPagePlainText(document, pageIndex);
+    _text.chars.reserve(_text.text.size());
+    for (QChar character : std::as_const(_text.text))
+        _text.chars.append(PdfTextChar{character, QRectF()});
+    _steps = std::make_unique<Steps>(document, pageIndex, frame, _text.text);
+}
+
+PdfPageTextReading::~PdfPageTextReading() = default;
+
+bool PdfPageTextReading::readOn(QDeadlineTimer deadline, const std::function<bool()>& giveWay)
+{
+    if (!_steps)
+        return true;
+    Steps& steps = *_steps;
+    // At least one step each time, so that a reading that keeps giving way still gets done.
+    for (bool stepped = false; steps.nextGroup < steps.groups.size() && !deadline.hasExpired();
+         ++steps.nextGroup, stepped = true) {
+        if (stepped && giveWay && giveWay())
+            return false;
+        const QList<int>& places = steps.groups[steps.nextGroup];
+        if (const auto found = steps.boxes.boxesOfOccurrences(steps.search, steps.searchFor[steps.nextGroup], places.size())) {
             for (int k = 0; k < places.size(); ++k)
-                result.chars[places[k]].box = found->at(k);
+                _text.chars[places[k]].box = found->at(k);
             continue;
         }
         for (int k = 0; k < places.size() && !deadline.hasExpired(); ++k)
-            result.chars[places[k]].box = boxes.boxOfCharacterAt(toEngineIndex[places[k]]);
+            _text.chars[places[k]].box = steps.boxes.boxOfCharacterAt(steps.toEngineIndex[places[k]]);
     }
-    return result;
+    _steps.reset();
+    return true;
 }

@@ -561,8 +561,8 @@ void TestPdfEngineHelper::aHelperThatHoldsMuchMemoryWhenIdleIsRenewed()
     // Idle after the open: renewed, and the new helper started at once.
     QTRY_COMPARE(engine.activity().helperStarts, 2);
     QTRY_VERIFY(processIsGone(opened));
+    QTRY_VERIFY(engine.activity().helper != 0 && engine.activity().helper != opened);
     const pid_t renewed = engine.activity().helper;
-    QVERIFY(renewed != 0 && renewed != opened);
     QFuture<QImage> image = engine.render(document, 1, kSmall, {}, makeCancelFlag());
     AWAIT(image);
     QCOMPARE(image.result().size(), kSmall);

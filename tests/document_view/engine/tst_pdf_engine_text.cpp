@@ -30,6 +30,7 @@ private slots:
     void readsTextWithBoxesOnThePageAsShown();
     void readsEveryBoxOfADensePage();
     void textOutlastsItsBoxBudget();
+    void aTextReadGivesWayToAPageInView();
     void placesTextOfPagesWithMovedBoxes_data();
     void placesTextOfPagesWithMovedBoxes();
     void plainTextsAreTheTextsWithoutBoxes();
@@ -156,6 +157,31 @@ void TestPdfEngineText::readsEveryBoxOfADensePage()
         }
         ++index;  // the line break
     }
+}
+
+// A page's text with boxes takes one search of the page per distinct character: a page image
+// asked for meanwhile is drawn between two of them, and the reading then goes on where it was,
+// to every box.
+void TestPdfEngineText::aTextReadGivesWayToAPageInView()
+{
+    PdfEngine engine;
+    engine.setTextBoxBudgetMs(-1);
+    QFuture<PdfOpenResult> opening = engine.open(_denseText);
+    AWAIT(opening);
+    const PdfDocumentRef document = opening.result().document;
+    QVERIFY(document);
+    QFuture<PdfPageText> reading = engine.readText(document, 0);
+    QTRY_COMPARE(engine.activity().textReadsSent, 1);
+    QFuture<QImage> image = engine.render(document, 0, QSize(60, 85), {}, makeCancelFlag());
+    AWAIT(image);
+    QVERIFY(!image.result().isNull());
+    QVERIFY2(!reading.isFinished(), "the page image waited for the whole text");
+    AWAIT(reading);
+    QVERIFY(engine.activity().textReadsSent >= 2);
+    const PdfPageText text = reading.result();
+    QCOMPARE(text.text.split(QLatin1Char('\n')).size(), 36);
+    for (const PdfTextChar& character : text.chars)
+        QVERIFY2(character.character.isSpace() || !character.box.isEmpty(), qPrintable(QString(character.character)));
 }
 
 void TestPdfEngineText::textOutlastsItsBoxBudget()

@@ -127,6 +127,11 @@ void TestPdfHelperProtocol::answersDecodeToWhatWasSent()
     QCOMPARE(text->text.chars.size(), 4);
     QCOMPARE(text->text.chars[2].character, QChar(u'á'));
     QCOMPARE(text->text.chars[2].box, QRectF(5.5, 2, 3, 4));
+    QVERIFY(!text->gaveWay);
+    Answer unfinished;
+    unfinished.gaveWay = true;
+    const std::optional<Answer> later = decodeAnswer(Operation::Text, encodeAnswer(Operation::Text, unfinished));
+    QVERIFY(later && later->gaveWay);
 
     const std::optional<Answer> infos = decodeAnswer(Operation::PageInfos, encodeAnswer(Operation::PageInfos, infosAnswer()));
     QVERIFY(infos);
@@ -244,6 +249,9 @@ void TestPdfHelperProtocol::malformedAnswersAreRefused_data()
     });
     QTest::newRow("half a character") << Operation::Text << changed(Operation::Text, textAnswer(), [](QCborMap& m) {
         m.insert(QStringLiteral("text"), m.value(QStringLiteral("text")).toByteArray() + 'x');
+    });
+    QTest::newRow("gave way, not said with yes or no") << Operation::Text << changed(Operation::Text, textAnswer(), [](QCborMap& m) {
+        m.insert(QStringLiteral("later"), 1);
     });
     QTest::newRow("a box of negative width") << Operation::Text << changed(Operation::Text, textAnswer(), [](QCborMap& m) {
         QByteArray boxes = m.value(QStringLiteral("boxes")).toByteArray();

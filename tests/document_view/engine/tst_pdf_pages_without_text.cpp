@@ -36,7 +36,7 @@ QString textOfFirstPage(const QString& path)
     const std::unique_ptr<PdfOpenDocument> document = PdfOpenDocument::open(path, failure);
     if (!document)
         return QStringLiteral("<not opened>");
-    return document->pageText(0, QDeadlineTimer(5000)).text;
+    return document->pageText(0, QDeadlineTimer(5000)).value_or(PdfPageText()).text;
 }
 
 }  // namespace
