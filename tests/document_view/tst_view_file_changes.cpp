@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QWheelEvent>
 #include <cstdio>
 #include <memory>
 
@@ -313,10 +314,9 @@ void TestViewFileChanges::aRewriteThatPausesKeepsThePlace()
     QTRY_VERIFY(!view->navigator().isMoveRunning());
     QTRY_VERIFY(drawAll(Qt::red));
     QTRY_COMPARE(pixelAtTheCentre(), qRgb(255, 0, 0));
-    const QRectF standing = view->navigator().visibleArea();
     const double zoom = view->navigator().zoom();
+    const QRectF before = view->navigator().visibleArea();
     const qsizetype readyBefore = ready.size();
-    const qsizetype pageReportsBefore = pageReports.size();
 
     const qint64 changedAt = now;
     QVERIFY(writeInPlace(path, firstPart));
@@ -326,6 +326,17 @@ void TestViewFileChanges::aRewriteThatPausesKeepsThePlace()
     fake->opens[1]->addResult(PdfOpenResult{nullptr, failure, 0, PdfPageInfo(), std::nullopt});
     fake->opens[1]->finish();
     QTRY_VERIFY(view->fileWatch().isUnopenable());
+    // The reader reads on meanwhile: where they stand then is where the file comes back.
+    const QPointF centre(view->width() / 2.0, view->height() / 2.0);
+    QWheelEvent wheel(centre, view->mapToGlobal(centre), QPoint(), QPoint(0, -2400), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view.get(), &wheel);
+    const QRectF standing = view->navigator().visibleArea();
+    QVERIFY(standing.top() > before.top());
+    const int page = view->navigator().currentPage().value_or(-1);
+    QTRY_COMPARE(pageReports.last(), page);
+    QTRY_VERIFY(drawAll(Qt::red));
+    const qsizetype pageReportsBefore = pageReports.size();
 
     // Within the grace: the version before, as the reader left it, and nothing told.
     now = changedAt + qMin(pauseMs, FileChangeRule::kUnopenableGraceMs - 1);
@@ -335,7 +346,7 @@ void TestViewFileChanges::aRewriteThatPausesKeepsThePlace()
     QVERIFY(handle.viewReady());
     QCOMPARE(pixelAtTheCentre(), qRgb(255, 0, 0));
     QCOMPARE(view->navigator().visibleArea(), standing);
-    QCOMPARE(view->navigator().currentPage().value_or(-1), 20);
+    QCOMPARE(view->navigator().currentPage().value_or(-1), page);
     QCOMPARE(ready.size(), readyBefore);
     QCOMPARE(pageReports.size(), pageReportsBefore);
 
@@ -360,13 +371,13 @@ void TestViewFileChanges::aRewriteThatPausesKeepsThePlace()
     QCOMPARE(view->state(), PdfDocumentView::State::Open);
     QVERIFY(!view->failureWidget());
     QVERIFY(handle.viewReady());
-    QCOMPARE(view->navigator().currentPage().value_or(-1), 20);
+    QCOMPARE(view->navigator().currentPage().value_or(-1), page);
     QCOMPARE(view->navigator().zoom(), zoom);
     QCOMPARE(view->navigator().visibleArea(), standing);
     QTRY_COMPARE(ready.size(), readyBefore + (failureShows ? 2 : 1));
     QCOMPARE(ready.last().pageCount, 32);
     QCOMPARE(ready.last().zoom, zoom);
-    QTRY_COMPARE(pageReports.last(), 20);
+    QTRY_COMPARE(pageReports.last(), page);
     if (!failureShows)  // the version before is painted until the new images come
         QCOMPARE(pixelAtTheCentre(), qRgb(255, 0, 0));
     QTRY_VERIFY(drawAll(Qt::blue));
