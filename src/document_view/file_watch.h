@@ -28,7 +28,7 @@ public:
     void watch(const QString& path);
     QString path() const { return _path; }
 
-    // Looks at the file now, as a notice of the system's watcher and the settle timer do.
+    // Looks at the file now, as a notice of the system's watcher and the timer of the waits do.
     void check();
     bool isSettling() const { return _rule.isSettling(); }
 

@@ -36,6 +36,7 @@ private slots:
     void aRewriteThatPausesKeepsThePlace_data();
     void aRewriteThatPausesKeepsThePlace();
     void aPageOfTheNewVersionThatDrawsNothingIsNotTheOldPage();
+    void aFileThatDidNotOpenAtFirstIsShownOnceItOpens();
 
     // On the real engine.
     void theFileIsShownAsItIsNow_data();
@@ -414,6 +415,41 @@ void TestViewFileChanges::aPageOfTheNewVersionThatDrawsNothingIsNotTheOldPage()
         const PageImages* images = view->images().find(pageIndex);
         QVERIFY(!images->previewStale && !images->partialStale);
     }
+}
+
+// A file that failed to open when it was set has no place to come back to: once it opens it is
+// shown as a first open is. The failure display stays while the new version is opening, and a
+// version that fails too shows its own failure.
+void TestViewFileChanges::aFileThatDidNotOpenAtFirstIsShownOnceItOpens()
+{
+    const QString path = fixtures.uniform(QStringLiteral("not-at-first.pdf"), 3);
+    createView(*fake);
+    view->setDocument(path, 1);
+    fake->opens[0]->addResult(PdfOpenResult{nullptr, pdfOpenFailure(PdfiumError::Format), 0, PdfPageInfo(), std::nullopt});
+    fake->opens[0]->finish();
+    QTRY_COMPARE(view->state(), PdfDocumentView::State::Failed);
+
+    QVERIFY(writeInPlace(path, QByteArray("%PDF-1.7 still broken")));
+    letTheChangeSettle();
+    QCOMPARE(fake->opens.size(), 2);
+    QVERIFY(view->failureWidget() && view->failureWidget()->isVisible());
+    const PdfOpenFailure password = pdfOpenFailure(PdfiumError::Password);
+    fake->opens[1]->addResult(PdfOpenResult{nullptr, password, 0, PdfPageInfo(), std::nullopt});
+    fake->opens[1]->finish();
+    QTRY_COMPARE(view->failureText(), openFailureText(password));
+    QCOMPARE(view->state(), PdfDocumentView::State::Failed);
+
+    QVERIFY(writeInPlace(path, QByteArray("%PDF-1.7 mended at last")));
+    letTheChangeSettle();
+    QCOMPARE(fake->opens.size(), 3);
+    QVERIFY(view->failureWidget() && view->failureWidget()->isVisible());
+    fake->opens[2]->addResult(FakeDocumentEngine::openResult(5));
+    fake->opens[2]->finish();
+    QTRY_VERIFY(handle.viewReady());
+    QVERIFY(!view->failureWidget());
+    QCOMPARE(view->navigator().currentPage().value_or(-1), 1);
+    QTRY_COMPARE(ready.size(), 1);
+    QCOMPARE(ready.last().pageCount, 5);
 }
 
 void TestViewFileChanges::theFileIsShownAsItIsNow_data()
