@@ -1,19 +1,24 @@
 #include "document_view/file_change_rule.h"
 
-#include <utility>
-
 FileChangeRule::Verdict FileChangeRule::look(const std::optional<FileVersion>& now, qint64 nowMs)
 {
-    if (!now || now == _shown) {
-        _seen.reset();
+    if (now != _latest) {
+        _latest = now;
+        _latestSinceMs = nowMs;
+    }
+    if (!now) {
+        _unopenable = false;
         return Verdict::Unchanged;
     }
-    if (now != _seen) {
-        _seen = now;
-        _seenSinceMs = nowMs;
+    if (now == _shown) {
+        if (!_unopenable || nowMs < unopenableDueMs())
+            return Verdict::Unchanged;
+        _unopenable = false;
+        return Verdict::StayedUnopenable;
     }
     if (nowMs < settleDueMs())
         return Verdict::Settling;
-    _shown = std::exchange(_seen, std::nullopt);
+    _shown = now;
+    _unopenable = false;
     return Verdict::Settled;
 }

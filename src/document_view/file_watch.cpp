@@ -7,8 +7,8 @@
 
 FileWatch::FileWatch(Clock clock, QObject* parent) : QObject(parent), _clock(std::move(clock))
 {
-    _settleTimer.setSingleShot(true);
-    connect(&_settleTimer, &QTimer::timeout, this, &FileWatch::check);
+    _lookAgainTimer.setSingleShot(true);
+    connect(&_lookAgainTimer, &QTimer::timeout, this, &FileWatch::check);
 }
 
 FileWatch::~FileWatch() = default;
@@ -16,7 +16,7 @@ FileWatch::~FileWatch() = default;
 void FileWatch::watch(const QString& path)
 {
     Q_ASSERT(isOnUiThread());
-    _settleTimer.stop();
+    _lookAgainTimer.stop();
     delete _watcher;
     _watcher = nullptr;
     _path = path;
@@ -64,14 +64,34 @@ void FileWatch::check()
     const qint64 now = _clock();
     switch (_rule.look(version, now)) {
     case FileChangeRule::Verdict::Unchanged:
-        _settleTimer.stop();
+        if (_rule.isUnopenable())
+            lookAgainAt(_rule.unopenableDueMs(), now, FileChangeRule::kUnopenableGraceMs);
+        else
+            _lookAgainTimer.stop();
         break;
     case FileChangeRule::Verdict::Settling:
-        _settleTimer.start(static_cast<int>(qBound<qint64>(1, _rule.settleDueMs() - now, FileChangeRule::kSettleMs)));
+        lookAgainAt(_rule.settleDueMs(), now, FileChangeRule::kSettleMs);
         break;
     case FileChangeRule::Verdict::Settled:
-        _settleTimer.stop();
+        _lookAgainTimer.stop();
         emit changeSettled();
         break;
+    case FileChangeRule::Verdict::StayedUnopenable:
+        _lookAgainTimer.stop();
+        emit stayedUnopenable();
+        break;
     }
+}
+
+void FileWatch::noteUnopenable()
+{
+    Q_ASSERT(isOnUiThread());
+    _rule.markUnopenable();
+    check();
+}
+
+// The wait is judged on the clock; the timer only comes back to look.
+void FileWatch::lookAgainAt(qint64 dueMs, qint64 nowMs, qint64 longestMs)
+{
+    _lookAgainTimer.start(static_cast<int>(qBound<qint64>(1, dueMs - nowMs, longestMs)));
 }

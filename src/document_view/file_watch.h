@@ -13,7 +13,8 @@ class QFileSystemWatcher;
 
 // Watches the file a view shows, and its folder, so that a file rewritten in place and one
 // replaced under its name (a new file renamed over it) are both seen; says when such a change
-// has settled (FileChangeRule). The settle wait reads the clock it is given.
+// has settled, and when a version that did not open has stayed (FileChangeRule). Both waits read
+// the clock they are given.
 //
 // Runs on the UI thread.
 class FileWatch : public QObject {
@@ -28,16 +29,25 @@ public:
     void watch(const QString& path);
     QString path() const { return _path; }
 
-    // Looks at the file now, as a notice of the system's watcher and the settle timer do.
+    // Looks at the file now, as a notice of the system's watcher and the timer of the waits do.
     void check();
     bool isSettling() const { return _rule.isSettling(); }
+
+    // The version that settled last does not open: stayedUnopenable() follows unless the file
+    // changes or goes missing within the grace.
+    void noteUnopenable();
+    bool isUnopenable() const { return _rule.isUnopenable(); }
 
 signals:
     // The file changed and has settled since: the view shows it as it is now.
     void changeSettled();
+    // The version that did not open is still the file, FileChangeRule::kUnopenableGraceMs after
+    // it last changed.
+    void stayedUnopenable();
 
 private:
     void watchFileAgain(const std::optional<FileVersion>& now);
+    void lookAgainAt(qint64 dueMs, qint64 nowMs, qint64 longestMs);
 
     Clock _clock;
     QString _path;
@@ -47,5 +57,5 @@ private:
     ToolkitPathAlias _folderAlias;
     ToolkitPathAlias _fileAlias;
     std::optional<qint64> _watchedInode;  // the file under the name that the system's watcher follows
-    QTimer _settleTimer;
+    QTimer _lookAgainTimer;  // comes back to look when a wait may be over
 };

@@ -58,8 +58,13 @@ void PageSizeLoader::takeBatch(int firstPage, const QList<PdfPageInfo>& infos, q
         _nextUnknown = static_cast<int>(_sizes.size());
         return;
     }
-    for (qsizetype i = 0; i < infos.size() && firstPage + i < _sizes.size(); ++i)
-        _sizes[firstPage + i] = PageSizeEntry{infos[i].size, true};
+    // A page the engine could not measure (its file changed on disk since it was opened, or the
+    // page is broken) keeps what it shows: a size of nothing would fold the column up under the
+    // reader.
+    for (qsizetype i = 0; i < infos.size() && firstPage + i < _sizes.size(); ++i) {
+        if (infos[i].known)
+            _sizes[firstPage + i] = PageSizeEntry{infos[i].size, true};
+    }
     _nextUnknown = static_cast<int>(qMin(_sizes.size(), firstPage + infos.size()));
     qCInfo(lcPageSizes) << "page sizes known up to" << _nextUnknown << "of" << _sizes.size();
     emit sizesRead();

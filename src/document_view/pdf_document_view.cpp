@@ -44,6 +44,7 @@ PdfDocumentView::PdfDocumentView(DocumentEngine& engine, QWidget* parent)
     connect(&_texts, &PageTextStore::textArrived, this, &PdfDocumentView::onPageTextArrived);
     connect(&_scheduler, &RenderScheduler::passFinished, this, &PdfDocumentView::readTextOfPagesInView);
     connect(&_fileWatch, &FileWatch::changeSettled, this, &PdfDocumentView::onFileChangeSettled);
+    connect(&_fileWatch, &FileWatch::stayedUnopenable, this, &PdfDocumentView::failAfterChange);
     connect(&_pageSizes, &PageSizeLoader::sizesRead, this, &PdfDocumentView::onPageSizesRead);
 }
 
@@ -71,6 +72,7 @@ void PdfDocumentView::setDocument(const QString& path, quint64 openGeneration)
 {
     if (_state != State::Empty && path == _path && openGeneration == _generation)
         return;
+    _place.reset();
     forgetDocument();
     _path = path;
     _generation = openGeneration;
@@ -140,6 +142,7 @@ void PdfDocumentView::forgetDocument()
     emit documentReleased();
     ++_loadToken;
     cancelOpens();
+    _unopenedFailure.reset();
     _state = State::Empty;
     _document.reset();
     _pageSizes.clear();
@@ -172,25 +175,44 @@ void PdfDocumentView::onOpened(const PdfOpenResult& result)
     _scheduler.setDocument(_document);
     _texts.setDocument(_document);
     _state = State::Open;
-    _pageSizes.load(result);
+    const std::optional<DocumentPlace> place = std::exchange(_place, std::nullopt);
+    _pageSizes.load(result, place ? place->pageSizes : QList<PageSizeEntry>());
+    if (place)
+        _navigator = place->navigator;
     emit documentOpened();
+    if (place)
+        _navigator.setViewSize(size());
     applyLayout();
     if (result.firstPageImage) {
         _scheduler.adoptFirstPageImage(*result.firstPageImage);
         _scheduler.holdPasses();
     }
-    tryFirstDisplay();
+    if (place)
+        returnToPlace();
+    else
+        tryFirstDisplay();
     update();
+}
+
+// Where the reader stood when the last version that opened gave way to the failure display,
+// adapted to this version as for a rewrite the view showed at once. The controller heard of no
+// pages meanwhile, so the count is reported again, and the page with it.
+void PdfDocumentView::returnToPlace()
+{
+    qCInfo(lcDocumentView) << "back where the reader stood, on page" << _navigator.currentPage().value_or(1);
+    _readyReportDue = true;
+    queueReports();
+    afterTransformChange();
 }
 
 // ---- The file changed on disk ------------------------------------------------------------
 
-// An open document stays on screen until the file as it is now has opened; a load under way or
-// a failure starts over.
+// An open document, or the failure display, stays on screen until the file as it is now has
+// opened or failed; a load under way starts over.
 void PdfDocumentView::onFileChangeSettled()
 {
     qCInfo(lcDocumentView) << "the file changed on disk:" << _path;
-    if (_state != State::Open) {
+    if (_state != State::Open && _state != State::Failed) {
         forgetDocument();
         startOpen();
         return;
@@ -205,13 +227,27 @@ void PdfDocumentView::onFileChangeSettled()
     whenFinished(*_reopening, this, [takeIfCurrent](const PdfOpenResult&) { takeIfCurrent(); }, takeIfCurrent);
 }
 
+// A version that does not open may be one that its writer has not finished (it paused for
+// longer than the settle wait): the pages of the last version that opened stay, where the reader
+// stands, until a later version opens or this one has stayed for the grace (failAfterChange).
 void PdfDocumentView::takeReopenOutcome()
 {
     const PdfOpenResult result = outcomeOf(*std::exchange(_reopening, std::nullopt));
-    if (result.document)
+    if (_state == State::Failed) {
+        forgetDocument();  // the failure display goes; the place stays
+        onOpened(result);
+        return;
+    }
+    if (result.document) {
+        _unopenedFailure.reset();
         showNewVersion(result);
-    else if (FileVersion::ofPath(_path))  // deleted meanwhile, it stays shown as it was
-        failAfterChange(result.failure.value_or(PdfOpenFailure()));
+        return;
+    }
+    if (!FileVersion::ofPath(_path))  // deleted meanwhile, it stays shown as it was
+        return;
+    qCInfo(lcDocumentView) << "the file as it is now does not open, still showing the version before:" << _path;
+    _unopenedFailure = result.failure.value_or(PdfOpenFailure());
+    _fileWatch.noteUnopenable();
 }
 
 // The new version takes the old one's place where the view stands; the old images are painted
@@ -236,11 +272,17 @@ void PdfDocumentView::showNewVersion(const PdfOpenResult& result)
     afterTransformChange();
 }
 
-// What a file that does not open shows, as when it was opened first; the controller hears of no
-// pages, as for a failed open.
-void PdfDocumentView::failAfterChange(const PdfOpenFailure& failure)
+// What a file that has stayed unopenable shows, as when it was opened first; the controller hears
+// of no pages, as for a failed open. Where the reader stood is the document's: a version that
+// opens later comes back there.
+void PdfDocumentView::failAfterChange()
 {
+    if (_state != State::Open || !_unopenedFailure)
+        return;
+    const PdfOpenFailure failure = *_unopenedFailure;
+    DocumentPlace place{_navigator, _pageSizes.sizes()};
     forgetDocument();
+    _place = std::move(place);
     showFailure(openFailureText(failure));
     if (_onReady)
         _onReady(0, 1.0);

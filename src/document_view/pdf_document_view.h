@@ -43,8 +43,11 @@ class QTouchEvent;
 //
 // The view watches its file. Once the file has been rewritten or replaced on disk and has
 // settled, the view shows it as it is now: in place of the document shown, where the view stands
-// (clamped to the new layout), painting the images it has until the new ones arrive; a file that
-// does not open then shows the failure display, a deleted one stays shown.
+// (clamped to the new layout), painting the images it has until the new ones arrive. A version
+// that does not open leaves the document shown where it is, and the view keeps watching; only a
+// file that has stayed unopenable for FileChangeRule::kUnopenableGraceMs after its last change
+// shows the failure display, and a version that opens after that comes back where the reader
+// stood. A deleted file stays shown.
 //
 // Whoever drives the view from outside (showPage, the zoom steps, applyZoom) does so between
 // documentOpened() and documentReleased().
@@ -155,7 +158,8 @@ private:
     void onFileChangeSettled();
     void takeReopenOutcome();
     void showNewVersion(const PdfOpenResult& result);
-    void failAfterChange(const PdfOpenFailure& failure);
+    void failAfterChange();
+    void returnToPlace();
     void showFailure(const QString& text);
     void onPageSizesRead();
     void applyLayout();
@@ -213,6 +217,15 @@ private:
     std::optional<QFuture<PdfOpenResult>> _opening;  // while the engine opens the file
     std::optional<QFuture<PdfOpenResult>> _reopening;  // while it opens the file changed on disk
     quint64 _reopenSerial = 0;
+    // Why the file as it is now did not open, while the version before stays shown.
+    std::optional<PdfOpenFailure> _unopenedFailure;
+    // Where the reader stood in the last version that opened, kept while the failure display
+    // shows after a change, with that version's page sizes for the layout until they are read.
+    struct DocumentPlace {
+        DocumentNavigator navigator;
+        QList<PageSizeEntry> pageSizes;
+    };
+    std::optional<DocumentPlace> _place;
     PdfDocumentRef _document;
     PageSizeLoader _pageSizes;
     QString _failureText;

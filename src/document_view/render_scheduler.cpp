@@ -313,6 +313,8 @@ void RenderScheduler::onPreview(int pageIndex, const PdfCancelFlag& flag, double
         held->previewRequest.reset();
         if (image.isNull()) {
             held->previewFailed = true;  // not asked again until the page changes
+            if (held->previewStale)  // the file as it was would stand for the page as it is now
+                dropStaleImages(pageIndex);
         } else {
             held->preview = image;
             held->previewStale = false;
@@ -326,6 +328,20 @@ void RenderScheduler::onPreview(int pageIndex, const PdfCancelFlag& flag, double
     }
     startNextPreview();
     schedulePass();
+}
+
+// A page of the file as it is now that draws nothing shows white, not the page it was: the
+// images on screen all come from one version of the file.
+void RenderScheduler::dropStaleImages(int pageIndex)
+{
+    PageImages* held = _images.findMutable(pageIndex);
+    held->preview = QImage();
+    held->previewStale = false;
+    if (held->partialStale) {  // a render of the page's part as it is now may be on its way
+        held->partial = QImage();
+        held->partialStale = false;
+    }
+    emit imagesChanged();
 }
 
 // A render that failed is taken like one that drew nothing: the page keeps what it had, and the

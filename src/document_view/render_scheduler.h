@@ -110,6 +110,7 @@ private:
     qsizetype nextPreviewPosition() const;
     void onPreview(int pageIndex, const PdfCancelFlag& flag, double scale, QSizeF pageSize, const QImage& image);
     void onPreviewFailed(int pageIndex, const PdfCancelFlag& flag);
+    void dropStaleImages(int pageIndex);
     void requestPartial(int pageIndex, const QRectF& visiblePart, double scale);
     void onPartial(int pageIndex, const PdfCancelFlag& flag, const PagePartPlan& plan, const QImage& image);
     void holdPartial(PageImages& images, const PagePartPlan& plan, const QImage& image);

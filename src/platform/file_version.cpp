@@ -6,15 +6,22 @@
 
 namespace {
 
+qint64 nanoseconds(const struct timespec& time)
+{
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
 FileVersion versionOf(const struct stat& status)
 {
 #ifdef __APPLE__
     const struct timespec& modified = status.st_mtimespec;
+    const struct timespec& statusChanged = status.st_ctimespec;
 #else
     const struct timespec& modified = status.st_mtim;
+    const struct timespec& statusChanged = status.st_ctim;
 #endif
-    return FileVersion{qint64(status.st_dev), qint64(status.st_ino), qint64(status.st_size),
-                       qint64(modified.tv_sec) * 1000000000 + modified.tv_nsec};
+    return FileVersion{qint64(status.st_dev), qint64(status.st_ino), qint64(status.st_size), nanoseconds(modified),
+                       nanoseconds(statusChanged)};
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ private slots:
     void aBatchBeyondTheEndIsCutToThePages();
     void untilReadAPageTakesItsGuessOrPageOnesSize_data();
     void untilReadAPageTakesItsGuessOrPageOnesSize();
+    void aPageTheEngineCannotMeasureKeepsWhatItShows();
     void anEngineThatGivesUpLeavesTheRestAsTheyAre_data();
     void anEngineThatGivesUpLeavesTheRestAsTheyAre();
     void answersForAnEarlierDocumentAreDropped_data();
@@ -134,6 +135,21 @@ void TestPageSizeLoader::untilReadAPageTakesItsGuessOrPageOnesSize()
     loader->load(opened(4, kLetter), guessed);
     QCOMPARE(sizesOf(loader->sizes()), expected);
     QCOMPARE(knownOf(loader->sizes()), QList<bool>({true, false, false, false}));
+}
+
+// The engine measures nothing of a file that changed on disk since it was opened (and nothing
+// of a broken page): such a page keeps the size it shows rather than take a size of nothing,
+// which would fold the column up under the reader; the pages after it are read on.
+void TestPageSizeLoader::aPageTheEngineCannotMeasureKeepsWhatItShows()
+{
+    loader->load(opened(5), {PageSizeEntry{kA4, true}, PageSizeEntry{kA4, true}, PageSizeEntry{kWide, true}});
+    QVERIFY(readAsked(1));
+    engine->finishPageInfoRead(0, {kLetter, QSizeF(0, 0)});
+    QVERIFY(readAsked(2));
+    engine->finishPageInfoRead(1, {QSizeF(0, 0), kWide});
+    QTRY_VERIFY(loader->isSettled());
+    QCOMPARE(sizesOf(loader->sizes()), QList<QSizeF>({kA4, kLetter, kWide, kA4, kWide}));
+    QCOMPARE(knownOf(loader->sizes()), QList<bool>({true, true, false, false, true}));
 }
 
 void TestPageSizeLoader::anEngineThatGivesUpLeavesTheRestAsTheyAre_data()

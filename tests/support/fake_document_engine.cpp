@@ -36,7 +36,7 @@ void FakeDocumentEngine::finishPageInfoRead(int index, const QList<QSizeF>& size
 {
     QList<PdfPageInfo> infos;
     for (const QSizeF& size : sizes)
-        infos.append(PdfPageInfo{size, 0, true});
+        infos.append(PdfPageInfo{size, 0, !size.isEmpty()});
     pageInfoReads[index].promise->addResult(infos);
     pageInfoReads[index].promise->finish();
 }

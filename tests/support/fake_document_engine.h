@@ -69,7 +69,8 @@ public:
     // for, or fails it.
     void finishRender(int index, QColor color = Qt::white);
     void failRender(int index);
-    // Answers page-size read `index` with `sizes`, one per page from its first, or fails it.
+    // Answers page-size read `index` with `sizes`, one per page from its first (an empty size:
+    // a page the engine could not measure), or fails it.
     void finishPageInfoRead(int index, const QList<QSizeF>& sizes);
     void failPageInfoRead(int index);
     // Answers text read `index` with one line of `text` (a box per character), or fails it.

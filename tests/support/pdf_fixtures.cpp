@@ -99,6 +99,27 @@ QString PdfFixtures::handWritten(const QString& name, const QByteArray& pageEntr
     return fromObjects(name, objects);
 }
 
+QString PdfFixtures::textPages(const QString& name, const QStringList& lines)
+{
+    const int pageCount = static_cast<int>(lines.size());
+    const int fontObject = 3 + 2 * pageCount;
+    QByteArray kids;
+    for (int i = 0; i < pageCount; ++i)
+        kids += QByteArray::number(3 + 2 * i) + " 0 R ";
+    QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pageCount) + " >>",
+    };
+    for (int i = 0; i < pageCount; ++i) {
+        objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 "
+                       + QByteArray::number(fontObject) + " 0 R >> >> /Contents " + QByteArray::number(4 + 2 * i)
+                       + " 0 R >>";
+        objects << stream("BT /F1 24 Tf 72 700 Td (" + lines[i].toLatin1() + ") Tj ET");
+    }
+    objects << "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
+    return fromObjects(name, objects);
+}
+
 QByteArray PdfFixtures::stream(const QByteArray& content, const QByteArray& entries)
 {
     return pdf_file_bytes::stream(content, entries);

@@ -36,6 +36,9 @@ public:
     // stream, which can draw text with the font /F1 (Helvetica).
     QString handWritten(const QString& name, const QByteArray& pageEntries, const QByteArray& content);
 
+    // One A4 page per line, each showing its line in Helvetica, written out by hand: two files of
+    // lines as long as each other's are as long as each other.
+    QString textPages(const QString& name, const QStringList& lines);
     // Pages of `sizes` whose first page takes the engine long to draw (10^levels small discs); the
     // others are empty. For what happens while a slow render is under way.
     QString heavyFirstPage(const QString& name, const QList<QSizeF>& sizes, int levels = 5);

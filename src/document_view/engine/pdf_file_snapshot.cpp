@@ -47,11 +47,13 @@ std::shared_ptr<PdfFileSnapshot> PdfFileSnapshot::adopt(UniqueFd descriptor, Pdf
     struct stat status {};
     if (!descriptor.isValid() || opened.size < 0 || ::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return nullptr;
-    return std::shared_ptr<PdfFileSnapshot>(new PdfFileSnapshot(std::move(descriptor), opened));
+    const std::optional<FileVersion> now = FileVersion::ofDescriptor(descriptor.get());
+    const qint64 statusChangedNs = now ? now->statusChangedNs : -1;
+    return std::shared_ptr<PdfFileSnapshot>(new PdfFileSnapshot(std::move(descriptor), opened, statusChangedNs));
 }
 
-PdfFileSnapshot::PdfFileSnapshot(UniqueFd descriptor, PdfFileStamp opened)
-    : _descriptor(std::move(descriptor)), _size(opened.size), _opened(opened)
+PdfFileSnapshot::PdfFileSnapshot(UniqueFd descriptor, PdfFileStamp opened, qint64 statusChangedNs)
+    : _descriptor(std::move(descriptor)), _size(opened.size), _opened(opened), _statusChangedNs(statusChangedNs)
 {
 }
 
@@ -62,7 +64,7 @@ std::optional<PdfFileVersion> PdfFileSnapshot::version() const
     struct stat status {};
     if (::fstat(_descriptor.get(), &status) != 0)
         return std::nullopt;
-    return PdfFileVersion{quint64(status.st_dev), quint64(status.st_ino), _opened};
+    return PdfFileVersion{quint64(status.st_dev), quint64(status.st_ino), _opened, _statusChangedNs};
 }
 
 PdfFileStamp PdfFileSnapshot::stamp() const

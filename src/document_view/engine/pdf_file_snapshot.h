@@ -17,11 +17,13 @@ struct PdfFileStamp {
     static std::optional<PdfFileStamp> of(int descriptor);
 };
 
-// One version of one file: the file (its device and inode) with its stamp.
+// One version of one file: the file (its device and inode) with its stamp, and its status-change
+// time, which tells a file written anew with its size and its modification time set back.
 struct PdfFileVersion {
     quint64 device = 0;
     quint64 inode = 0;
     PdfFileStamp stamp;
+    qint64 statusChangedNs = -1;
     bool operator==(const PdfFileVersion&) const = default;
 };
 
@@ -50,7 +52,8 @@ public:
 
     // The size the file had when it was opened.
     qint64 size() const { return _size; }
-    // The file and its stamp when it was opened; nullopt when the file cannot be looked at.
+    // The file and its stamp when it was opened, with its status-change time when the snapshot
+    // was made; nullopt when the file cannot be looked at.
     std::optional<PdfFileVersion> version() const;
 
     // Copies up to `length` bytes from `offset` into `data` and returns the count: `length`,
@@ -63,11 +66,14 @@ public:
     bool isUnchanged() const;
 
 private:
-    PdfFileSnapshot(UniqueFd descriptor, PdfFileStamp opened);
+    PdfFileSnapshot(UniqueFd descriptor, PdfFileStamp opened, qint64 statusChangedNs);
     PdfFileStamp stamp() const;
 
     UniqueFd _descriptor;
     qint64 _size = 0;
     PdfFileStamp _opened;
+    // Not part of the stamp that reads are checked against: deleting the file, or renaming it,
+    // moves it too, and such a file is still read as opened.
+    qint64 _statusChangedNs = -1;
     mutable bool _changed = false;
 };

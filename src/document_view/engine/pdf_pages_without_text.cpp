@@ -8,7 +8,8 @@
 // Found by the hash table through the key's namespace.
 static size_t qHash(const PdfFileVersion& version, size_t seed = 0)
 {
-    return qHashMulti(seed, version.device, version.inode, version.stamp.size, version.stamp.modifiedNs);
+    return qHashMulti(seed, version.device, version.inode, version.stamp.size, version.stamp.modifiedNs,
+                      version.statusChangedNs);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // a reader who reopens documents does: Qt's PDF module keeps kilobytes for every such read.
 
 #include "document_view/engine/pdf_open_document.h"
+#include "support/file_times.h"
 #include "support/pdf_fixtures.h"
 
 #include <QDeadlineTimer>
@@ -47,6 +48,7 @@ class TestPdfPagesWithoutText : public QObject {
 private slots:
     void reopeningAFileKeepsNoMemoryForItsPagesWithoutText_data();
     void reopeningAFileKeepsNoMemoryForItsPagesWithoutText();
+    void aFileRewrittenWithTextIsReadAgain_data();
     void aFileRewrittenWithTextIsReadAgain();
 
 private:
@@ -78,13 +80,25 @@ void TestPdfPagesWithoutText::reopeningAFileKeepsNoMemoryForItsPagesWithoutText(
              qPrintable(QStringLiteral("%1 opens kept %2 bytes").arg(kOpens).arg(grown)));
 }
 
+void TestPdfPagesWithoutText::aFileRewrittenWithTextIsReadAgain_data()
+{
+    QTest::addColumn<bool>("keepTimes");
+    QTest::newRow("written in place") << false;
+    // Only the status-change time tells this version from the one before.
+    QTest::newRow("written in place with its size, its times set back") << true;
+}
+
 // What is remembered belongs to one version of the file: the same file written anew, with text
 // on the page this time, is read again.
 void TestPdfPagesWithoutText::aFileRewrittenWithTextIsReadAgain()
 {
-    const QString withText = _fixtures.handWritten(QStringLiteral("with-text.pdf"), "/MediaBox [0 0 400 400]",
-                                                   "BT /F1 20 Tf 50 300 Td (Rewritten) Tj ET");
-    const QString path = _fixtures.handWritten(QStringLiteral("rewritten.pdf"), "/MediaBox [0 0 400 400]", "");
+    QFETCH(bool, keepTimes);
+    const QByteArray text = "BT /F1 20 Tf 50 300 Td (Rewritten) Tj ET";
+    QByteArray drawing = "0 0 m 400 400 l S";
+    drawing += QByteArray(text.size() - drawing.size(), ' ');
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+    const QString withText = _fixtures.handWritten(tag + "-with-text.pdf", "/MediaBox [0 0 400 400]", text);
+    const QString path = _fixtures.handWritten(tag + ".pdf", "/MediaBox [0 0 400 400]", drawing);
     QVERIFY(!withText.isEmpty() && !path.isEmpty());
     QCOMPARE(textOfFirstPage(path), QString());
     QCOMPARE(textOfFirstPage(path), QString());
@@ -92,10 +106,14 @@ void TestPdfPagesWithoutText::aFileRewrittenWithTextIsReadAgain()
     QFile source(withText);
     QVERIFY(source.open(QIODevice::ReadOnly));
     const QByteArray bytes = source.readAll();
-    QFile target(path);  // written in place: the same file, a new version of it
-    QVERIFY(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(target.write(bytes), bytes.size());
-    target.close();
+    QCOMPARE(bytes.size(), QFile(path).size());
+    if (keepTimes) {
+        QVERIFY(rewriteKeepingTimes(path, bytes));
+    } else {
+        QFile target(path);  // written in place: the same file, a new version of it
+        QVERIFY(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(target.write(bytes), bytes.size());
+    }
 
     QCOMPARE(textOfFirstPage(path), QStringLiteral("Rewritten"));
 }
