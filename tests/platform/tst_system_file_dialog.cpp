@@ -46,10 +46,33 @@ int liveFileSystemModels()
 }
 
 #ifdef __linux__
-// Entries of a folder under /proc/self, without the folder's own descriptor while it is read.
-int procEntries(const char* folder, bool ownDescriptorListed)
+// Threads of this process, without the workers of Qt's thread pool: they draw and convert large
+// images for whoever asks, come and go on their own and are bounded by the pool.
+struct Threads {
+    int own = 0;
+    int pooled = 0;
+};
+
+Threads threads()
 {
-    DIR* directory = ::opendir(folder);
+    Threads counted;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "Thread (pooled)")
+            ++counted.pooled;
+        else
+            ++counted.own;
+    }
+    return counted;
+}
+
+int threadCount() { return threads().own; }
+
+// Open descriptors, without the folder's own while it is read and the one event-loop
+// descriptor each worker of the thread pool holds.
+int descriptorCount()
+{
+    DIR* directory = ::opendir("/proc/self/fd");
     if (!directory)
         return -1;
     int count = 0;
@@ -57,11 +80,8 @@ int procEntries(const char* folder, bool ownDescriptorListed)
         if (entry->d_name[0] != '.')
             ++count;
     ::closedir(directory);
-    return ownDescriptorListed ? count - 1 : count;
+    return count - 1 - threads().pooled;
 }
-
-int threadCount() { return procEntries("/proc/self/task", false); }
-int descriptorCount() { return procEntries("/proc/self/fd", true); }
 #endif
 
 }  // namespace
@@ -134,6 +154,10 @@ std::optional<QStringList> TestSystemFileDialog::pick(Answer answer, const QStri
     }
     dialog->setDirectory(_folder.path());
     auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!nameField) {
+        qWarning("the dialog has no name field of Qt's (a native panel?)");
+        return std::nullopt;
+    }
     switch (answer) {
     case Answer::TypedName:
         nameField->setFocus();
