@@ -4,11 +4,12 @@
 // page 1 is on screen, against a bare Qt window on the same stack, and times what the program
 // does while a page takes seconds to draw: jumping away, opening another file, quitting.
 // Also copies all text of real documents and times it against reading the same text with the PDF
-// module alone.
+// module alone, and reads the memory, descriptors and threads of the process after hundreds of
+// files opened through the open-file dialog.
 // Usage: orvalis-bench [--documents DIR] [--scroll-frames N] [--only TEXT[,TEXT…]] [--launch-runs N]
 //                      [--corpus DIR] [--corpus-files A,B] [--corpus-pick N] [--reading-seconds S]
 //                      [--reopen-passes N] [--reopen-documents N] [--reopen-trim]
-//                      [--copy-files A,B] [--copy-runs N]
+//                      [--copy-files A,B] [--copy-runs N] [--dialog-opens N]
 
 #include "app/orvalis_viewer_app.h"
 #include "document_view/engine/pdf_engine.h"
@@ -16,6 +17,8 @@
 #include "benchmark_documents.h"
 #include "copy_report.h"
 #include "copy_run.h"
+#include "dialog_report.h"
+#include "dialog_run.h"
 #include "document_run.h"
 #include "figures_report.h"
 #include "launch_run.h"
@@ -69,6 +72,10 @@ constexpr int kSlowPageRuns = 7;
 
 // The memory after many documents: the same real documents opened pass after pass.
 const QString kReopenSection = QStringLiteral("reopening");
+
+// What opening files through the open-file dialog leaves behind, against loadPdf alone.
+const QString kDialogSection = QStringLiteral("dialog");
+constexpr int kDialogFolderFiles = 12;
 
 // The copy figures: a 14-page paper and a 352-page book of the corpus, with the time the copy of
 // all their text may take.
@@ -144,7 +151,8 @@ int main(int argc, char* argv[])
         QStringLiteral("only"),
         QStringLiteral("Measure only the parts whose name contains <text>, or one of several comma-separated "
                        "texts: document names such as \"1 page\" or \"5 000 pages\" (its memory too), or "
-                       "\"slow page\", or \"reopening\" (the memory after many real documents)."),
+                       "\"slow page\", or \"reopening\" (the memory after many real documents), or \"dialog\" (files "
+                       "opened through the open-file dialog)."),
         QStringLiteral("text"));
     const QCommandLineOption launchRunsOption(
         QStringLiteral("launch-runs"),
@@ -198,7 +206,13 @@ int main(int argc, char* argv[])
     const QCommandLineOption copyRunsOption(QStringLiteral("copy-runs"),
                                             QStringLiteral("Runs of each copy figure (default 3)."),
                                             QStringLiteral("count"), QStringLiteral("3"));
+    const QCommandLineOption dialogOpensOption(
+        QStringLiteral("dialog-opens"),
+        QStringLiteral("Files opened one after another through the open-file dialog, and as many through loadPdf, "
+                       "for the memory, descriptors and threads they leave behind (default 600; 0 skips)."),
+        QStringLiteral("count"), QStringLiteral("600"));
     parser.addOption(readingSecondsOption);
+    parser.addOption(dialogOpensOption);
     parser.addOption(copyFilesOption);
     parser.addOption(copyRunsOption);
     parser.process(application);
@@ -283,6 +297,12 @@ int main(int argc, char* argv[])
             progress(QStringLiteral("no corpus folder: the reopening passes are skipped"));
     }
 
+    const int dialogOpens = parser.value(dialogOpensOption).toInt();
+    QStringList dialogFolder;
+    if (filter.accepts(kDialogSection) && dialogOpens > 0)
+        dialogFolder = DialogRun::folderOfCopies(onePage, QDir(documents.folder()).filePath(QStringLiteral("dialog")),
+                                                 kDialogFolderFiles);
+
     PdfLocalDataSource dataSource;
     PdfRepositoryImpl repository(dataSource);
     PdfViewerStateController controller(repository);
@@ -306,6 +326,7 @@ int main(int argc, char* argv[])
     QList<DocumentFigures> runs;
     QList<DocumentFigures> pacedRuns;
     std::optional<ReopenFigures> reopening;
+    QList<DialogFigures> dialogRuns;
     {
         DocumentRun runner(application, viewer, engine, heartbeat, settings);
         for (const BenchmarkCase& benchmarkCase : cases) {
@@ -323,6 +344,15 @@ int main(int argc, char* argv[])
         if (!reopenCases.isEmpty()) {
             ReopenRun reopen(runner, engine, progress);
             reopening = reopen.measure(reopenCases, reopenPasses, parser.isSet(reopenTrimOption));
+        }
+        if (!dialogFolder.isEmpty()) {
+            DialogRun dialogRun(runner, controller, engine, progress);
+            for (const bool throughDialog : {true, false}) {
+                progress(QStringLiteral("opening %1 files through %2 …")
+                             .arg(dialogOpens)
+                             .arg(throughDialog ? QStringLiteral("the open-file dialog") : QStringLiteral("loadPdf")));
+                dialogRuns << dialogRun.measure(dialogFolder, dialogOpens, throughDialog);
+            }
         }
     }
     QList<CopyFigures> copies;
@@ -353,6 +383,8 @@ int main(int argc, char* argv[])
         std::fputs(qPrintable(formatPacedScrollReport(pacedRuns, readingSeconds)), stdout);
     if (reopening)
         std::fputs(qPrintable(formatReopenReport(*reopening)), stdout);
+    if (!dialogRuns.isEmpty())
+        std::fputs(qPrintable(formatDialogReport(dialogRuns)), stdout);
     if (!slowPageComparisons.isEmpty() || !launches.quits.isEmpty()) {
         const int repeats = documents.slowPageRepeats();
         const SlowPageSetting setting{kSlowPageCount,

@@ -53,6 +53,8 @@ QFuture<std::optional<QStringList>> SystemFileDialog::pickFiles(const FileDialog
     QFuture<std::optional<QStringList>> future = promise->future();
     promise->start();
 
+    // Each request has a dialog of its own, deleted once it has answered; with it go its
+    // file-system model, the model's thread and its folder watchers (or the native panel).
     auto* dialog = new RecoveringFileDialog(QApplication::activeWindow());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
