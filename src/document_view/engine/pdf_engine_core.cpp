@@ -721,14 +721,14 @@ bool PdfEngineCore::takeAnswer(PdfHelperFrame frame, Completions& done)
     return true;
 }
 
-// A helper that exits with a failure before it has answered anything could not start (a broken
-// installation, a library missing, no lock-down to be had): that is no fault of the request it
-// was sent, which waits for the next helper, and three in a row make the engine unavailable. One
+// A helper that exits as one that cannot start, before it has answered anything (a broken
+// installation, a library missing, no lock-down to be had), ended through no fault of the request
+// it was sent, which waits for the next helper; three in a row make the engine unavailable. One
 // that crashes is taken to have crashed on its request.
 bool PdfEngineCore::hasFailedToStart()
 {
     constexpr int kExitWaitMs = 20;
-    return !_helperAnswered && _helper && _helper->exitedWithFailure(kExitWaitMs);
+    return !_helperAnswered && _helper && _helper->exitedUnableToStart(kExitWaitMs);
 }
 
 void PdfEngineCore::finishOpen(const Answer& answer, Completions& done)

@@ -124,7 +124,7 @@ PdfHelperProcess::~PdfHelperProcess()
     end();
 }
 
-bool PdfHelperProcess::exitedWithFailure(int waitMs)
+bool PdfHelperProcess::exitedUnableToStart(int waitMs)
 {
     if (_pid <= 0)
         return false;
@@ -133,7 +133,10 @@ bool PdfHelperProcess::exitedWithFailure(int waitMs)
         const pid_t ended = ::waitpid(_pid, &status, WNOHANG);
         if (ended == _pid) {
             _pid = -1;
-            return WIFEXITED(status) && WEXITSTATUS(status) != 0;
+            if (!WIFEXITED(status))
+                return false;
+            const int code = WEXITSTATUS(status);
+            return code == 2 || code == 3 || code == 126 || code == 127;
         }
         if ((ended < 0 && errno != EINTR) || waited >= waitMs)
             return false;

@@ -34,10 +34,12 @@ public:
     UniqueFd takeSocket() { return std::move(_socket); }
     // Kills the process at once and collects it.
     void end();
-    // Whether the process has ended by exiting with a status other than 0 (rather than by a
-    // signal: a crash, an abort, a kill), waiting up to `waitMs` for it to end; it is collected
-    // once it has ended. A helper that exits so is one that could not start or serve.
-    bool exitedWithFailure(int waitMs);
+    // Whether the process has ended by exiting as a helper that could not start does: the
+    // helper program's own 2 (not started by the program) or 3 (no lock-down to be had), or the
+    // system's 126 or 127 (the program or a library it needs could not be loaded). Waits up to
+    // `waitMs` for it to end, and collects it once it has. A crash, an abort or a kill is not
+    // such an end, nor is the exit of a sanitized build that reports a crash.
+    bool exitedUnableToStart(int waitMs);
 
 private:
     PdfHelperProcess(pid_t pid, UniqueFd socket) : _pid(pid), _socket(std::move(socket)) {}

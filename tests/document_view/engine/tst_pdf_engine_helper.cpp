@@ -400,7 +400,7 @@ void TestPdfEngineHelper::aHungHelperIsReplaced()
     QTRY_VERIFY(processIsGone(first));
 }
 
-// A helper that ends as it starts, three times in a row (a broken install, a library missing):
+// A helper that ends as it starts, three times in a row (a broken install: a library missing):
 // the engine counts as unavailable and answers at once, with the reason, instead of starting
 // helpers for ever; the next request tries again, and once a helper starts, files open.
 void TestPdfEngineHelper::noHelperToBeHadFailsEveryRequestUntilOneStarts()
@@ -411,7 +411,7 @@ void TestPdfEngineHelper::noHelperToBeHadFailsEveryRequestUntilOneStarts()
     const QString script = folder.filePath(QStringLiteral("helper.sh"));
     QFile file(script);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\n[ -e '" + QFile::encodeName(working) + "' ] || exit 1\nexec '"
+    file.write("#!/bin/sh\n[ -e '" + QFile::encodeName(working) + "' ] || exit 127\nexec '"
                + QFile::encodeName(PdfHelperProcess::executablePath()) + "' \"$@\"\n");
     file.close();
     QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
