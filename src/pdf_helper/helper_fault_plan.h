@@ -5,8 +5,9 @@
 
 // Faults the helper acts out on purpose, so that tests can see the program survive them: a
 // crash, an abort, a hang or a slow render on a given page, or a crash while opening. Read from
-// the environment variable ORVALIS_PDF_HELPER_FAULTS in builds made with test hooks
-// (ORVALIS_HELPER_FAULTS); release builds ignore it. The plan is a comma-separated list of
+// the environment variable ORVALIS_PDF_HELPER_FAULTS only in builds configured with
+// ORVALIS_HELPER_TEST_HOOKS (ORVALIS_HELPER_FAULTS in the code); every other build, and so every
+// package, never reads it. The plan is a comma-separated list of
 // `crash@P`, `abort@P`, `hang@P`, `slow@P:MS` (P a 0-based page) and `crash-open`.
 class HelperFaultPlan {
 public:
