@@ -66,6 +66,13 @@ constexpr Refusal refusedWith[] = {
     {"stat", EACCES}, {"lstat", EACCES},
 };
 
+// The SIGSYS handler below reads and writes the registers of x86-64 and AArch64 only.
+#if defined(__x86_64__) || defined(__aarch64__)
+constexpr bool handlesTraps = true;
+#else
+constexpr bool handlesTraps = false;
+#endif
+
 // clone's flags are its first argument on every architecture the program is built for but s390.
 #if defined(__s390__) || defined(__s390x__)
 constexpr unsigned cloneFlagsArgument = 1;
@@ -103,6 +110,10 @@ struct CountedRefusals {
     std::atomic<int> counts[highestCallNumber + 1] = {};
 };
 CountedRefusals counted;
+
+// For the calls that name a thread and trap (callsOnAThread): which argument, plus one, by
+// system call number; 0 for the others.
+int trappedThreadArgument[highestCallNumber + 1] = {};
 
 class Filter {
 public:
@@ -163,6 +174,44 @@ bool allowOnItself(Filter& filter, const char* call, unsigned processArgument, b
     return allowFor(scmp_datum_t(getpid())) && (!zeroIsItself || allowFor(0));
 }
 
+// Calls that name a process or a thread whose scheduling the C library reads and sets for a
+// thread of the helper, by its thread id (pthread_getattr_np, pthread_setschedparam, a thread's
+// priority): allowed on the caller (0); another id traps, and the handler lets it through on
+// the calling thread's own id (as 0) and refuses it on anything else.
+struct CallOnAThread {
+    const char* call;
+    unsigned threadArgument;
+    bool processWhich;  // getpriority and setpriority: `which` must be PRIO_PROCESS
+};
+constexpr CallOnAThread callsOnAThread[] = {
+    {"sched_getaffinity", 0, false},  {"sched_setaffinity", 0, false}, {"sched_getparam", 0, false},
+    {"sched_setparam", 0, false},     {"sched_getscheduler", 0, false}, {"sched_setscheduler", 0, false},
+    {"sched_getattr", 0, false},      {"sched_setattr", 0, false},      {"getpriority", 1, true},
+    {"setpriority", 1, true},
+};
+
+bool addCallOnAThread(Filter& filter, const CallOnAThread& call)
+{
+    const auto conditions = [&](scmp_compare compare) {
+        std::vector<scmp_arg_cmp> all{SCMP_CMP(call.threadArgument, compare, 0)};
+        if (call.processWhich)
+            all.push_back(SCMP_A0(SCMP_CMP_EQ, PRIO_PROCESS));
+        return all;
+    };
+    if (!filter.allow(call.call, conditions(SCMP_CMP_EQ)))
+        return false;
+    if (!handlesTraps) {
+        std::vector<scmp_arg_cmp> processWhich;
+        if (call.processWhich)
+            processWhich.push_back(SCMP_A0(SCMP_CMP_EQ, PRIO_PROCESS));
+        return allowOnItself(filter, call.call, call.threadArgument, false, processWhich);
+    }
+    const int number = seccomp_syscall_resolve_name(call.call);
+    if (number >= 0 && number <= highestCallNumber)
+        trappedThreadArgument[number] = int(call.threadArgument) + 1;
+    return filter.add(SCMP_ACT_TRAP, call.call, conditions(SCMP_CMP_NE));
+}
+
 bool addProcessRules(Filter& filter)
 {
     // New threads of this process only; a clone without CLONE_THREAD would be a new process.
@@ -171,12 +220,9 @@ bool addProcessRules(Filter& filter)
     bool allowed = allowOnItself(filter, "kill", 0, false) && allowOnItself(filter, "tgkill", 0, false)
                    && allowOnItself(filter, "rt_sigqueueinfo", 0, false)
                    && allowOnItself(filter, "rt_tgsigqueueinfo", 0, false)
-                   && allowOnItself(filter, "prlimit64", 0, true)
-                   && allowOnItself(filter, "getpriority", 1, true, {SCMP_A0(SCMP_CMP_EQ, PRIO_PROCESS)})
-                   && allowOnItself(filter, "setpriority", 1, true, {SCMP_A0(SCMP_CMP_EQ, PRIO_PROCESS)});
-    for (const char* call : {"sched_getaffinity", "sched_setaffinity", "sched_getparam", "sched_setparam",
-                             "sched_getscheduler", "sched_setscheduler", "sched_getattr", "sched_setattr"})
-        allowed = allowed && allowOnItself(filter, call, 0, true);
+                   && allowOnItself(filter, "prlimit64", 0, true);
+    for (const CallOnAThread& call : callsOnAThread)
+        allowed = allowed && addCallOnAThread(filter, call);
     if (!allowed)
         return false;
     // The handler of SIGSYS answers stat by name (below); nothing may replace it.
@@ -231,7 +277,6 @@ bool addOpeningRules(Filter& filter, FileNames names)
 // filter and Landlock allow or refuse, and asking the descriptor. The handler also answers the
 // counted refusals.
 #if defined(__x86_64__) || defined(__aarch64__)
-constexpr bool handlesTraps = true;
 
 auto& argumentRegister(ucontext_t& context, int index)
 {
@@ -270,15 +315,29 @@ long statByName(int folder, const char* name, struct stat* status, int flags)
     return result;
 }
 
+// The trapped call again, with its thread named as 0, which the filter lets through.
+long onTheCallingThread(ucontext_t& context, int call, int threadArgument)
+{
+    long arguments[6];
+    for (int i = 0; i < 6; ++i)
+        arguments[i] = long(argumentRegister(context, i));
+    arguments[threadArgument] = 0;
+    const long result = ::syscall(call, arguments[0], arguments[1], arguments[2], arguments[3], arguments[4], arguments[5]);
+    return result < 0 ? -errno : result;
+}
+
 void answerTrappedCall(int, siginfo_t* info, void* contextPointer)
 {
     const int savedError = errno;
     auto& context = *static_cast<ucontext_t*>(contextPointer);
     const int call = info->si_syscall;
     long result = -EPERM;
+    const int threadArgument = call >= 0 && call <= highestCallNumber ? trappedThreadArgument[call] - 1 : -1;
     if (call == SYS_newfstatat) {
         result = statByName(int(argumentRegister(context, 0)), reinterpret_cast<const char*>(argumentRegister(context, 1)),
                             reinterpret_cast<struct stat*>(argumentRegister(context, 2)), int(argumentRegister(context, 3)));
+    } else if (threadArgument >= 0 && pid_t(argumentRegister(context, threadArgument)) == pid_t(::syscall(SYS_gettid))) {
+        result = onTheCallingThread(context, call, threadArgument);
     } else if (call >= 0 && call <= highestCallNumber) {
         counted.counts[call].fetch_add(1, std::memory_order_relaxed);
         if (counted.errors[call])
@@ -308,7 +367,6 @@ bool addStatRules(Filter& filter)
 #else
 // Elsewhere stat by name stays allowed and refusals are not counted: the helper is built for
 // x86-64 and AArch64.
-constexpr bool handlesTraps = false;
 
 bool installTrapHandler(QString&)
 {

@@ -38,6 +38,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <net/if.h>
+#include <pthread.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -624,6 +625,23 @@ QList<Probe> keptAbilities(const ProbeSubjects& subjects, const QByteArray& exis
              cpu_set_t processors;
              return resultOf(::sched_getaffinity(0, sizeof processors, &processors));
          }},
+        // As the C library does for a thread (pthread_getattr_np): by the thread's own id.
+        {"read a thread's attributes and processors", [](const QByteArray&) {
+             std::atomic<int> error = -1;
+             std::thread thread([&error] {
+                 cpu_set_t processors;
+                 pthread_attr_t attributes;
+                 if (::sched_getaffinity(pid_t(::syscall(SYS_gettid)), sizeof processors, &processors) != 0) {
+                     error = errno;
+                     return;
+                 }
+                 error = ::pthread_getattr_np(::pthread_self(), &attributes);
+                 if (error == 0)
+                     ::pthread_attr_destroy(&attributes);
+             });
+             thread.join();
+             return error.load();
+         }},
     };
 }
 
@@ -1144,7 +1162,8 @@ void TestProcessLockdown::keptAfterLockdown_data()
     for (const QByteArray& mode : modes())
         for (const char* name : {"shared memory", "pass a descriptor over the socket", "read a file opened before",
                                  "stat a descriptor", "change a descriptor's flags", "start a thread", "signal itself",
-                                 "read its own limits", "read its own priority", "read its own processors"})
+                                 "read its own limits", "read its own priority", "read its own processors",
+                                 "read a thread's attributes and processors"})
             QTest::addRow("%s: %s", mode.constData(), name) << mode << QByteArray("kept.") + name;
 }
 
