@@ -101,9 +101,9 @@ constexpr scmp_datum_t openingForMoreThanReading[] = {O_WRONLY, O_RDWR, O_CREAT,
                                                       O_PATH};
 constexpr scmp_datum_t allOfThem = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | (O_TMPFILE & ~O_DIRECTORY) | O_PATH;
 
-// With Refusals::Counted: the error each refused call is answered with (0: the default, EPERM;
-// -1: not refused) and how many times it was, by system call number. Written before the filter
-// is installed, read by the SIGSYS handler.
+// With Refusals::Counted: the error each refused call is answered with (0 for the default,
+// EPERM) and how many times it was, by system call number. Written before the filter is
+// installed, read by the SIGSYS handler.
 constexpr int highestCallNumber = 1023;
 struct CountedRefusals {
     int errors[highestCallNumber + 1] = {};
