@@ -895,9 +895,9 @@ private slots:
 
 private:
 #ifdef __linux__
-    // Starts this program as a locked-down child, as the program starts its helper, with
-    // `inherited` open in this process without close-on-exec, and returns what it reported
-    // and what was seen of it.
+    // Starts this program as a locked-down child, as the program starts its helper, while this
+    // process holds a file open without close-on-exec, and returns what the child reported and
+    // what was seen of it from outside.
     ChildSeen runLockedChild(const QList<QByteArray>& arguments);
 #endif
     // The lockdowns this kernel offers: "strict" always, "confined" where reading can be confined.
