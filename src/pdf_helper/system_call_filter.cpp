@@ -115,6 +115,16 @@ CountedRefusals counted;
 // system call number; 0 for the others.
 int trappedThreadArgument[highestCallNumber + 1] = {};
 
+// Argument `argument` compared by `compare` (with a mask first for SCMP_CMP_MASKED_EQ).
+constexpr scmp_arg_cmp argumentIs(unsigned argument, scmp_compare compare, scmp_datum_t value)
+{
+    return scmp_arg_cmp{argument, compare, value, 0};
+}
+constexpr scmp_arg_cmp maskedArgumentIs(unsigned argument, scmp_datum_t mask, scmp_datum_t value)
+{
+    return scmp_arg_cmp{argument, SCMP_CMP_MASKED_EQ, mask, value};
+}
+
 class Filter {
 public:
     explicit Filter(Refusals refusals) : _refusals(refusals), _context(seccomp_init(defaultAction())) {}
@@ -167,7 +177,7 @@ bool allowOnItself(Filter& filter, const char* call, unsigned processArgument, b
                    const std::vector<scmp_arg_cmp>& alsoRequired = {})
 {
     const auto allowFor = [&](scmp_datum_t process) {
-        std::vector<scmp_arg_cmp> conditions{SCMP_CMP(processArgument, SCMP_CMP_EQ, process)};
+        std::vector<scmp_arg_cmp> conditions{argumentIs(processArgument, SCMP_CMP_EQ, process)};
         conditions.insert(conditions.end(), alsoRequired.begin(), alsoRequired.end());
         return filter.allow(call, conditions);
     };
@@ -193,9 +203,9 @@ constexpr CallOnAThread callsOnAThread[] = {
 bool addCallOnAThread(Filter& filter, const CallOnAThread& call)
 {
     const auto conditions = [&](scmp_compare compare) {
-        std::vector<scmp_arg_cmp> all{SCMP_CMP(call.threadArgument, compare, 0)};
+        std::vector<scmp_arg_cmp> all{argumentIs(call.threadArgument, compare, 0)};
         if (call.processWhich)
-            all.push_back(SCMP_A0(SCMP_CMP_EQ, PRIO_PROCESS));
+            all.push_back(argumentIs(0, SCMP_CMP_EQ, PRIO_PROCESS));
         return all;
     };
     if (!filter.allow(call.call, conditions(SCMP_CMP_EQ)))
@@ -203,7 +213,7 @@ bool addCallOnAThread(Filter& filter, const CallOnAThread& call)
     if (!handlesTraps) {
         std::vector<scmp_arg_cmp> processWhich;
         if (call.processWhich)
-            processWhich.push_back(SCMP_A0(SCMP_CMP_EQ, PRIO_PROCESS));
+            processWhich.push_back(argumentIs(0, SCMP_CMP_EQ, PRIO_PROCESS));
         return allowOnItself(filter, call.call, call.threadArgument, false, processWhich);
     }
     const int number = seccomp_syscall_resolve_name(call.call);
@@ -215,7 +225,7 @@ bool addCallOnAThread(Filter& filter, const CallOnAThread& call)
 bool addProcessRules(Filter& filter)
 {
     // New threads of this process only; a clone without CLONE_THREAD would be a new process.
-    if (!filter.allow("clone", {SCMP_CMP(cloneFlagsArgument, SCMP_CMP_MASKED_EQ, CLONE_THREAD | namespaceFlags, CLONE_THREAD)}))
+    if (!filter.allow("clone", {maskedArgumentIs(cloneFlagsArgument, CLONE_THREAD | namespaceFlags, CLONE_THREAD)}))
         return false;
     bool allowed = allowOnItself(filter, "kill", 0, false) && allowOnItself(filter, "tgkill", 0, false)
                    && allowOnItself(filter, "rt_sigqueueinfo", 0, false)
@@ -226,23 +236,23 @@ bool addProcessRules(Filter& filter)
     if (!allowed)
         return false;
     // The handler of SIGSYS answers stat by name (below); nothing may replace it.
-    return filter.allow("rt_sigaction", {SCMP_A0(SCMP_CMP_NE, SIGSYS)});
+    return filter.allow("rt_sigaction", {argumentIs(0, SCMP_CMP_NE, SIGSYS)});
 }
 
 bool addDescriptorRules(Filter& filter)
 {
     for (scmp_datum_t command : allowedFcntl)
-        if (!filter.allow("fcntl", {SCMP_A1(SCMP_CMP_MASKED_EQ, lowerHalf, command)}))
+        if (!filter.allow("fcntl", {maskedArgumentIs(1, lowerHalf, command)}))
             return false;
     // Status flags without O_ASYNC, which signals the descriptor's owner on input.
-    if (!filter.allow("fcntl", {SCMP_A1(SCMP_CMP_MASKED_EQ, lowerHalf, F_SETFL), SCMP_A2(SCMP_CMP_MASKED_EQ, O_ASYNC, 0)}))
+    if (!filter.allow("fcntl", {maskedArgumentIs(1, lowerHalf, F_SETFL), maskedArgumentIs(2, O_ASYNC, 0)}))
         return false;
     for (scmp_datum_t request : allowedIoctl)
-        if (!filter.allow("ioctl", {SCMP_A1(SCMP_CMP_MASKED_EQ, lowerHalf, request)}))
+        if (!filter.allow("ioctl", {maskedArgumentIs(1, lowerHalf, request)}))
             return false;
     // The thread's name, which Qt sets for the threads it starts.
     for (int option : {PR_SET_NAME, PR_GET_NAME})
-        if (!filter.allow("prctl", {SCMP_A0(SCMP_CMP_EQ, scmp_datum_t(option))}))
+        if (!filter.allow("prctl", {argumentIs(0, SCMP_CMP_EQ, scmp_datum_t(option))}))
             return false;
     return true;
 }
@@ -262,10 +272,10 @@ bool addOpeningRules(Filter& filter, FileNames names)
                 return false;
             continue;
         }
-        if (!filter.allow(call.call, {SCMP_CMP(call.flagsArgument, SCMP_CMP_MASKED_EQ, allOfThem, 0)}))
+        if (!filter.allow(call.call, {maskedArgumentIs(call.flagsArgument, allOfThem, 0)}))
             return false;
         for (scmp_datum_t flag : openingForMoreThanReading)
-            if (!filter.refuse(call.call, EACCES, {SCMP_CMP(call.flagsArgument, SCMP_CMP_MASKED_EQ, flag, flag)}))
+            if (!filter.refuse(call.call, EACCES, {maskedArgumentIs(call.flagsArgument, flag, flag)}))
                 return false;
     }
     return true;
