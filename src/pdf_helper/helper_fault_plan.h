@@ -8,7 +8,9 @@
 // the environment variable ORVALIS_PDF_HELPER_FAULTS only in builds configured with
 // ORVALIS_HELPER_TEST_HOOKS (ORVALIS_HELPER_FAULTS in the code); every other build, and so every
 // package, never reads it. The plan is a comma-separated list of
-// `crash@P`, `abort@P`, `hang@P`, `slow@P:MS` (P a 0-based page) and `crash-open`.
+// `crash@P`, `abort@P`, `hang@P`, `slow@P:MS` (P a 0-based page) and `crash-open`; and
+// `end-on-refusal`, which makes the helper end at the first system call its lockdown refuses,
+// so that a test sees whether the whole helper meets any in its work.
 class HelperFaultPlan {
 public:
     static HelperFaultPlan fromEnvironment();
@@ -19,7 +21,8 @@ public:
     void beforeRender(int pageIndex) const;
     void beforeOpen() const;
 
-    bool isEmpty() const { return _faults.isEmpty() && !_crashOnOpen; }
+    bool isEmpty() const { return _faults.isEmpty() && !_crashOnOpen && !_endOnRefusal; }
+    bool endsOnRefusal() const { return _endOnRefusal; }
 
 private:
     enum class Action { Crash, Abort, Hang, Slow };
@@ -30,4 +33,5 @@ private:
     };
     QList<Fault> _faults;
     bool _crashOnOpen = false;
+    bool _endOnRefusal = false;
 };

@@ -110,6 +110,8 @@ struct CountedRefusals {
     std::atomic<int> counts[highestCallNumber + 1] = {};
 };
 CountedRefusals counted;
+// With Refusals::Ending.
+bool endOnRefusal = false;
 
 // For the calls that name a thread and trap (callsOnAThread): which argument, plus one, by
 // system call number; 0 for the others.
@@ -164,7 +166,7 @@ public:
     QString problem() const { return _problem; }
 
 private:
-    uint32_t defaultAction() const { return _refusals == Refusals::Counted ? SCMP_ACT_TRAP : SCMP_ACT_ERRNO(EPERM); }
+    uint32_t defaultAction() const { return _refusals == Refusals::Silent ? SCMP_ACT_ERRNO(EPERM) : SCMP_ACT_TRAP; }
 
     Refusals _refusals;
     scmp_filter_ctx _context;
@@ -336,6 +338,16 @@ long onTheCallingThread(ucontext_t& context, int call, int threadArgument)
     return result < 0 ? -errno : result;
 }
 
+// Says which call was refused, with only what a signal handler may call, and ends the process.
+[[noreturn]] void endForRefusal(int call)
+{
+    char line[] = "orvalis-pdf-helper: system call 0000 refused\n";
+    for (int digit = 3, rest = call; digit >= 0; --digit, rest /= 10)
+        line[32 + digit] = char('0' + rest % 10);
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, sizeof line - 1);
+    ::_exit(70);
+}
+
 void answerTrappedCall(int, siginfo_t* info, void* contextPointer)
 {
     const int savedError = errno;
@@ -348,6 +360,8 @@ void answerTrappedCall(int, siginfo_t* info, void* contextPointer)
                             reinterpret_cast<struct stat*>(argumentRegister(context, 2)), int(argumentRegister(context, 3)));
     } else if (threadArgument >= 0 && pid_t(argumentRegister(context, threadArgument)) == pid_t(::syscall(SYS_gettid))) {
         result = onTheCallingThread(context, call, threadArgument);
+    } else if (endOnRefusal) {
+        endForRefusal(call);
     } else if (call >= 0 && call <= highestCallNumber) {
         counted.counts[call].fetch_add(1, std::memory_order_relaxed);
         if (counted.errors[call])
@@ -423,6 +437,7 @@ bool installSystemCallFilter(FileNames names, QString* error, Refusals refusals)
     // numbered differently and miss every rule: it ends the process. Older kernels know only
     // the default, which ends the thread.
     seccomp_attr_set(filter.context(), SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS);
+    endOnRefusal = refusals == Refusals::Ending;
     QString problem;
     if (!addRules(filter, names, problem))
         return fail(problem.isEmpty() ? filter.problem() : problem);

@@ -27,9 +27,11 @@
 //
 // With Refusals::Counted every refusal is answered the same way but passes through the
 // process's SIGSYS handler, which counts it (refusedSystemCalls): for tests and for finding
-// what a new version of a library needs. The helper itself uses Refusals::Silent.
+// what a new version of a library needs. With Refusals::Ending the first refusal ends the
+// process instead, after a line on the error output naming the call: for tests of the whole
+// helper, which see it replaced. The helper itself uses Refusals::Silent.
 enum class FileNames { Refused, ReadOnly };
-enum class Refusals { Silent, Counted };
+enum class Refusals { Silent, Counted, Ending };
 bool installSystemCallFilter(FileNames names, QString* error, Refusals refusals = Refusals::Silent);
 
 // Each system call refused since a filter with Refusals::Counted was installed, by name, with

@@ -1,3 +1,4 @@
+#include "document_view/engine/pdf_engine.h"
 #include "document_view/engine/pdf_file_bytes.h"
 #include "document_view/engine/pdf_file_snapshot.h"
 #include "document_view/engine/pdf_file_structure.h"
@@ -892,6 +893,7 @@ private slots:
     void fontsLinkedFromElsewhereStayReadable();
     void theCorpusRendersWithoutARefusal_data();
     void theCorpusRendersWithoutARefusal();
+    void theHelperProgramMeetsNoRefusalInItsWork();
 
 private:
 #ifdef __linux__
@@ -1383,6 +1385,65 @@ void TestProcessLockdown::theCorpusRendersWithoutARefusal()
     }
     qInfo("%s: page 1 of %d files (%d of them load) drawn locked down", mode.constData(), int(files.size()), loaded);
     QVERIFY2(different.isEmpty(), qPrintable(different.join(QLatin1String(", "))));
+#endif
+}
+
+namespace {
+template <typename T>
+bool finishes(const QFuture<T>& future)
+{
+    // Only a helper that hangs reaches the limit.
+    QDeadlineTimer deadline(120000);
+    while (!future.isFinished() && !deadline.hasExpired())
+        QTest::qWait(1);
+    return future.isFinished();
+}
+}  // namespace
+
+// The helper program itself, as the program starts it, serving the fixture and page 1 of every
+// file of the corpus (where it is present) with each request the view makes: opening, page
+// sizes, images, text and the permission word. Told by its fault plan to end at the first call
+// its lockdown refuses, it is never replaced.
+void TestProcessLockdown::theHelperProgramMeetsNoRefusalInItsWork()
+{
+#ifndef ORVALIS_HELPER_FAULTS
+    QSKIP("the helper ends on a refusal only in builds with ORVALIS_HELPER_TEST_HOOKS");
+#else
+    PdfEngine::Options options;
+    options.helperEnvironment << "ORVALIS_PDF_HELPER_FAULTS=end-on-refusal";
+    // Every helper but the first would be a replacement.
+    options.standbyHelperAfterMs = 1000000;
+    options.opensBeforeRenewal = 1000000;
+    PdfEngine engine(options);
+    engine.start();
+    QStringList files{_pdfPath};
+    const QString dir = corpusDir();
+    for (const QFileInfo& file : dir.isEmpty() ? QFileInfoList() : corpusFiles(dir))
+        files << file.filePath();
+    int drawn = 0;
+    for (const QString& file : files) {
+        QFuture<PdfOpenResult> opening = engine.open(file);
+        QVERIFY2(finishes(opening), qPrintable(file));
+        const PdfOpenResult opened = opening.result();
+        if (!opened.document)
+            continue;
+        QFuture<QList<PdfPageInfo>> sizes = engine.readPageInfos(opened.document, 0);
+        QFuture<QImage> image = engine.render(opened.document, 0, QSize(200, 200), {}, makeCancelFlag());
+        QFuture<PdfPageText> text = engine.readText(opened.document, 0);
+        QFuture<PdfPermissions> permissions = engine.permissions(opened.document);
+        QVERIFY2(finishes(sizes) && finishes(image) && finishes(text) && finishes(permissions), qPrintable(file));
+        drawn += !image.result().isNull();
+        if (file == _pdfPath) {
+            QVERIFY(text.result().text.contains(QLatin1String("Orvalis Viewer 42")));
+            QCOMPARE(permissions.result().kind, _reference.permissions == QLatin1String("none")
+                                                    ? PdfPermissions::Kind::NotEncrypted
+                                                    : PdfPermissions::Kind::Word);
+        }
+    }
+    qInfo("page 1 of %d files drawn by the helper program", drawn);
+    QVERIFY(drawn > 0);
+    QCOMPARE(engine.activity().helperStarts, 1);
+    engine.shutDown();
 #endif
 }
 

@@ -68,7 +68,8 @@ int servePdfRequests(int socketDescriptor, void (*warmUpForStrictLockdown)())
     // last words (and a sanitizer's report).
     closeDescriptorsNotHandedOver({socketDescriptor, STDERR_FILENO});
     QCoreApplication application(argc, argv);
-    if (!startLockedDownHelper(warmUpForStrictLockdown))
+    const HelperFaultPlan faults = HelperFaultPlan::fromEnvironment();
+    if (!startLockedDownHelper(warmUpForStrictLockdown, faults.endsOnRefusal() ? Refusals::Ending : Refusals::Silent))
         return 3;
 
     endWithTheProgram(socketDescriptor);
@@ -76,7 +77,7 @@ int servePdfRequests(int socketDescriptor, void (*warmUpForStrictLockdown)())
     // A request sent right after the one being served may have been read together with it.
     PdfHelperService service(
         [&channel, socketDescriptor] { return channel.holdsUnreadBytes() || isRequestWaiting(socketDescriptor); },
-        HelperFaultPlan::fromEnvironment());
+        faults);
     for (;;) {
         std::optional<PdfHelperFrame> frame = channel.receive();
         if (!frame)
