@@ -9,6 +9,7 @@
 #include "pdf_helper/file_reading_confinement.h"
 #include "pdf_helper/font_files/engine_warm_up.h"
 #include "pdf_helper/handed_over_descriptors.h"
+#include "pdf_helper/helper_fault_plan.h"
 #include "pdf_helper/process_lockdown.h"
 #include "pdf_helper/startup/engine_reading_paths.h"
 #include "pdf_helper/startup/engine_start.h"
@@ -893,6 +894,8 @@ private slots:
     void fontsLinkedFromElsewhereStayReadable();
     void theCorpusRendersWithoutARefusal_data();
     void theCorpusRendersWithoutARefusal();
+    void theFaultPlanAsksForAnEndOnRefusal_data();
+    void theFaultPlanAsksForAnEndOnRefusal();
     void theHelperProgramMeetsNoRefusalInItsWork();
 
 private:
@@ -1386,6 +1389,27 @@ void TestProcessLockdown::theCorpusRendersWithoutARefusal()
     qInfo("%s: page 1 of %d files (%d of them load) drawn locked down", mode.constData(), int(files.size()), loaded);
     QVERIFY2(different.isEmpty(), qPrintable(different.join(QLatin1String(", "))));
 #endif
+}
+
+void TestProcessLockdown::theFaultPlanAsksForAnEndOnRefusal_data()
+{
+    QTest::addColumn<QByteArray>("plan");
+    QTest::addColumn<bool>("ends");
+    QTest::addColumn<bool>("empty");
+    QTest::newRow("alone") << QByteArray("end-on-refusal") << true << false;
+    QTest::newRow("among faults") << QByteArray("crash@1, end-on-refusal,slow@0:5") << true << false;
+    QTest::newRow("with a page, unknown") << QByteArray("end-on-refusal@1") << false << true;
+    QTest::newRow("other faults") << QByteArray("crash-open,hang@2") << false << false;
+    QTest::newRow("none") << QByteArray() << false << true;
+}
+
+void TestProcessLockdown::theFaultPlanAsksForAnEndOnRefusal()
+{
+    QFETCH(QByteArray, plan);
+    QFETCH(bool, ends);
+    QFETCH(bool, empty);
+    QCOMPARE(HelperFaultPlan::parse(plan).endsOnRefusal(), ends);
+    QCOMPARE(HelperFaultPlan::parse(plan).isEmpty(), empty);
 }
 
 namespace {
