@@ -662,7 +662,8 @@ void reportStrictWarmUp()
 
 // How the child locks itself down: "confined" as the helper does where the kernel can confine
 // reading (startLockedDownHelper); "strict" as the helper program does where it cannot, after
-// the warm-up, where nothing can be opened by name; "cold", strictly without the warm-up. With
+// the warm-up, where nothing can be opened by name; "cold", strictly without the warm-up (where
+// the qpdf module cannot load either, and says so on the error output). With
 // " unlocked" after the mode, it starts the same way and stays unlocked: the reference for what
 // the locked one draws, since the engine's state (the fonts it chose for earlier documents)
 // carries over from one document to the next while it stays started.
