@@ -5,6 +5,7 @@
 #include "build_settings/build_config.h"
 #include "document_view/engine/pdf_engine.h"
 #include "document_view/engine/pdf_helper_process.h"
+#include "pdf_helper/file_reading_confinement.h"
 #include "pdf_helper/startup/pdf_helper_program.h"
 #include "pdf_viewer/data/datasources/pdf_local_data_source.h"
 #include "pdf_viewer/data/repositories/pdf_repository_impl.h"
@@ -28,12 +29,15 @@ int main(int argc, char* argv[])
     }
 
     // The engine's helper process loads while the toolkit starts and the window is built. On
-    // Linux it is this process forked before the toolkit starts, with its libraries loaded and
-    // linked already; replacements, if ever needed, are started as programs of their own.
+    // Linux, where the kernel confines reading by name, it is this process forked before the
+    // toolkit starts, with its libraries loaded and linked already; replacements, if ever
+    // needed, and every helper elsewhere are started as programs of their own (only the helper
+    // program can serve the fonts without that confinement).
     PdfEngine engine;
 #ifdef __linux__
-    if (std::optional<PdfHelperProcess> helper = PdfHelperProcess::fork(servePdfRequests))
-        engine.adoptHelper(std::move(*helper));
+    if (kernelConfinesFileReading())
+        if (std::optional<PdfHelperProcess> helper = PdfHelperProcess::fork([](int socket) { return servePdfRequests(socket); }))
+            engine.adoptHelper(std::move(*helper));
 #endif
     engine.start();
     // The file named on the command line is opened at once, and its page 1 drawn for the

@@ -54,6 +54,10 @@ HelperFaultPlan HelperFaultPlan::parse(const QByteArray& text)
             plan._crashOnOpen = true;
             continue;
         }
+        if (entry == "end-on-refusal") {
+            plan._endOnRefusal = true;
+            continue;
+        }
         const int at = entry.indexOf('@');
         if (at <= 0)
             continue;

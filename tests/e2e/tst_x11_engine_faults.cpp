@@ -20,6 +20,13 @@ QString faults(const QString& plan)
     return QStringLiteral("ORVALIS_PDF_HELPER_FAULTS=") + plan;
 }
 
+// The fault plan is obeyed only by builds configured with ORVALIS_HELPER_TEST_HOOKS.
+#ifdef ORVALIS_HELPER_FAULTS
+#define SKIP_WITHOUT_FAULT_PLAN()
+#else
+#define SKIP_WITHOUT_FAULT_PLAN() QSKIP("the helper acts out faults only in builds with ORVALIS_HELPER_TEST_HOOKS")
+#endif
+
 } // namespace
 
 class EngineFaultsTest : public EndToEndTest {
@@ -146,6 +153,7 @@ private slots:
     // From page 1 to page 9 while page 2's render never ends: page 9 is drawn all the same.
     void jumpingAwayFromAPageThatNeverEnds()
     {
+        SKIP_WITHOUT_FAULT_PLAN();
         QVERIFY2(openTwelvePages({faults(QStringLiteral("spin@1"))}), qPrintable(failure()));
         waitForPageDrawn(1);
         typePage(9);
@@ -155,6 +163,7 @@ private slots:
     // Another file opened while a page of the first one never ends: the new file is drawn.
     void openingAnotherFileWhileAPageNeverEnds()
     {
+        SKIP_WITHOUT_FAULT_PLAN();
         QVERIFY2(openTwelvePages({faults(QStringLiteral("spin@1"))}), qPrintable(failure()));
         waitForPageDrawn(1);
         QVERIFY(app().clickNode(QStringLiteral("Abrir PDF"), QStringLiteral("push button")));
@@ -204,6 +213,7 @@ private slots:
     // come as soon as the file is open.
     void launchingOnAPageThatNeverEnds()
     {
+        SKIP_WITHOUT_FAULT_PLAN();
         QVERIFY2(openTwelvePages({faults(QStringLiteral("spin@0"))}), qPrintable(failure()));
         const QRect document = documentInWindow();
         E2E_WAIT(viewer::near(app().grab().pixelColor(document.center()), kWhite),
@@ -215,6 +225,7 @@ private slots:
     // helper started beside the long render all end at once.
     void quittingWhileAPageNeverEnds()
     {
+        SKIP_WITHOUT_FAULT_PLAN();
         QVERIFY2(openTwelvePages({faults(QStringLiteral("spin@0"))}), qPrintable(failure()));
         QList<qint64> helpers;
         E2E_WAIT((helpers = app().helperProcessIds()).size() == 2, "the helper drawing page 1 and a spare beside it");

@@ -37,10 +37,13 @@ PdfStructureParserFactory loadFactory()
 }
 }  // namespace
 
+// Found once: finding it reads the names of the folders on the way (getcwd, readlink), which a
+// helper locked down before the module loads can no longer do.
 QString structureParserModuleFile()
 {
-    return helperSideFile(build_config::kStructureParserFile, build_config::kBuildTreeModuleDir,
-                          build_config::kInstalledModuleDir);
+    static const QString file = helperSideFile(build_config::kStructureParserFile, build_config::kBuildTreeModuleDir,
+                                               build_config::kInstalledModuleDir);
+    return file;
 }
 
 PdfStructureParserFactory structureParserFactory()

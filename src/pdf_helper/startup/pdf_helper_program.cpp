@@ -2,11 +2,12 @@
 
 #include "document_view/engine/pdf_helper_channel.h"
 #include "pdf_helper/file_reading_confinement.h"
+#include "pdf_helper/handed_over_descriptors.h"
 #include "pdf_helper/helper_fault_plan.h"
 #include "pdf_helper/pdf_helper_service.h"
 #include "pdf_helper/process_lockdown.h"
 #include "pdf_helper/startup/engine_reading_paths.h"
-#include "pdf_helper/startup/engine_warm_up.h"
+#include "pdf_helper/startup/engine_start.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -40,32 +41,43 @@ void endWithTheProgram(int socketDescriptor)
 
 }  // namespace
 
-int servePdfRequests(int socketDescriptor)
+bool startLockedDownHelper(void (*warmUpForStrictLockdown)(), Refusals refusals)
 {
-    static int argc = 1;
-    static char name[] = "orvalis-pdf-helper";
-    static char* argv[] = {name, nullptr};
-    QCoreApplication application(argc, argv);
     // Where the kernel can confine reading to the fonts and the libraries, the engine reads
     // them only once a document needs them, and the first page is drawn that much sooner;
     // elsewhere it reads them all before a lockdown that then refuses every open by name.
     const QStringList readable = canConfineFileReading() ? pathsTheEngineReads() : QStringList();
-    if (readable.isEmpty())
-        warmUpEngineBeforeLockdown();
-    else
+    QString error = QStringLiteral("reading cannot be confined here and nothing was read before");
+    if (readable.isEmpty() && warmUpForStrictLockdown)
+        warmUpForStrictLockdown();
+    else if (!readable.isEmpty())
         startEngineBeforeLockdown();
-    QString error;
-    if (!lockDownProcess(readable, &error)) {
+    if ((readable.isEmpty() && !warmUpForStrictLockdown) || !lockDownProcess(readable, &error, refusals)) {
         std::fprintf(stderr, "orvalis-pdf-helper: could not lock down: %s\n", qPrintable(error));
-        return 3;
+        return false;
     }
+    return true;
+}
+
+int servePdfRequests(int socketDescriptor, void (*warmUpForStrictLockdown)())
+{
+    static int argc = 1;
+    static char name[] = "orvalis-pdf-helper";
+    static char* argv[] = {name, nullptr};
+    // Before anything opens descriptors of its own. The error output stays for the helper's
+    // last words (and a sanitizer's report).
+    closeDescriptorsNotHandedOver({socketDescriptor, STDERR_FILENO});
+    QCoreApplication application(argc, argv);
+    const HelperFaultPlan faults = HelperFaultPlan::fromEnvironment();
+    if (!startLockedDownHelper(warmUpForStrictLockdown, faults.endsOnRefusal() ? Refusals::Ending : Refusals::Silent))
+        return 3;
 
     endWithTheProgram(socketDescriptor);
     PdfHelperChannel channel{UniqueFd(socketDescriptor)};
     // A request sent right after the one being served may have been read together with it.
     PdfHelperService service(
         [&channel, socketDescriptor] { return channel.holdsUnreadBytes() || isRequestWaiting(socketDescriptor); },
-        HelperFaultPlan::fromEnvironment());
+        faults);
     for (;;) {
         std::optional<PdfHelperFrame> frame = channel.receive();
         if (!frame)

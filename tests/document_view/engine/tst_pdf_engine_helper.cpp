@@ -91,7 +91,7 @@ private:
 void TestPdfEngineHelper::initTestCase()
 {
 #ifndef ORVALIS_HELPER_FAULTS
-    QSKIP("the helper acts out faults only in builds with test hooks");
+    QSKIP("the helper acts out faults only in builds with ORVALIS_HELPER_TEST_HOOKS");
 #endif
     QVERIFY(_fixtures.isValid());
     _pages = _fixtures.uniform(QStringLiteral("pages.pdf"), 4);

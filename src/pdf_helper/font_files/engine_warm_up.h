@@ -29,14 +29,12 @@ struct EngineWarmUp {
 // are kept above the numbers select() can watch, at most a few thousand, with the
 // process's descriptor limit raised as needed and as allowed.
 //
+// This file defines the C library's fopen and fopen64 for the process that links it, so only
+// the helper program and the lockdown's test link it: never the program, whose own opens
+// would all go through it.
+//
 // Call once, before any QPdfDocument is made, on the thread that will render.
 EngineWarmUp warmUpEngineBeforeLockdown();
-
-// Only what the helper needs before a lockdown that leaves reading open beneath the paths the
-// engine reads (pathsTheEngineReads): the local time zone read, and the PDF module started
-// and kept started. The fonts are then listed, and the qpdf module loaded, when a document
-// first needs them. Call instead of warmUpEngineBeforeLockdown, likewise.
-void startEngineBeforeLockdown();
 
 // How many times a kept font file was opened for the PDF module.
 int keptFontFileOpens();

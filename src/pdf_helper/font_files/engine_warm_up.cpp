@@ -1,4 +1,6 @@
-#include "pdf_helper/startup/engine_warm_up.h"
+#include "pdf_helper/font_files/engine_warm_up.h"
+
+#include "pdf_helper/startup/engine_start.h"
 
 #include "document_view/engine/pdf_file_bytes.h"
 #include "document_view/engine/pdf_page_renderer.h"
@@ -320,16 +322,6 @@ bool warmUpStructureParser(const QByteArray& bytes)
 }
 
 }  // namespace
-
-void startEngineBeforeLockdown()
-{
-    // The local time zone, read once by the C library (the PDF module asks for local times).
-    tzset();
-    // The PDF module is started while any document exists and stopped with the last one;
-    // this one is never destroyed.
-    static QPdfDocument* const keepsModuleStarted = new QPdfDocument;
-    Q_UNUSED(keepsModuleStarted);
-}
 
 EngineWarmUp warmUpEngineBeforeLockdown()
 {
