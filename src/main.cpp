@@ -12,6 +12,7 @@
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 #include "platform/platform_bridges.h"
 #include "platform/screen_scale_guess.h"
+#include "platform/settings_kept_nowhere.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -54,6 +55,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QString::fromLatin1(OrvalisViewerApp::kTitle));
     QApplication::setApplicationVersion(QString::fromLatin1(build_config::kVersion));
     QApplication::setDesktopFileName(QStringLiteral("orvalis-viewer"));
+    keepSettingsNowhere();
 
     registerPlatformBridges(defaultPlatformBridges(), [](const QString& line) {
         std::fprintf(stderr, "%s\n", qPrintable(line));

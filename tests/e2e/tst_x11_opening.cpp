@@ -9,7 +9,9 @@
 #include "support/native_name_files.h"
 #include "support/pdf_fixtures.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -155,10 +157,14 @@ private slots:
         QTest::newRow("empty-state button") << DialogTrigger::EmptyStateButton;
     }
 
+    // The dialog's folder history is kept nowhere: the user's settings folder stays empty.
     void dialogOpensTheTypedPath()
     {
         QFETCH(DialogTrigger, trigger);
-        QVERIFY2(launch(SystemLook::Light), qPrintable(failure()));
+        QTemporaryDir settings;
+        QVERIFY(settings.isValid());
+        QVERIFY2(launch(SystemLook::Light, {}, {QStringLiteral("XDG_CONFIG_HOME=") + settings.path()}),
+                 qPrintable(failure()));
         E2E_WAIT_TREE(viewer::isShown(tree, viewer::kEmptyState));
 
         switch (trigger) {
@@ -179,6 +185,8 @@ private slots:
         E2E_WAIT_TREE(viewer::pageCountText(tree) == QLatin1String("/ 12"));
         QCOMPARE(viewer::title(app().tree()), QStringLiteral("twelve.pdf"));
         QVERIFY(xinput::windows(app().processId(), QStringLiteral(".+")) == QList<qulonglong>{app().window()});
+        const QStringList written = QDir(settings.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QVERIFY2(written.isEmpty(), qPrintable(written.join(QLatin1Char(' '))));
     }
 
     void cancelledDialogOpensNothing()
