@@ -72,6 +72,18 @@ private:
         return lines.contains("\nNoNewPrivs:\t1\n") && lines.contains("\nSeccomp:\t2\n");
     }
 
+    // Opens `path` from the toolbar's button, through the open-file dialog.
+    bool chooseInTheDialog(const QString& path)
+    {
+        if (!app().clickNode(QStringLiteral("Abrir PDF"), QStringLiteral("push button")))
+            return false;
+        const qulonglong dialog = waitForDialogWindow();
+        if (!dialog)
+            return false;
+        typeIntoDialog(dialog, path);
+        return true;
+    }
+
     qint64 onlyHelper()
     {
         QList<qint64> helpers;
@@ -135,10 +147,7 @@ private slots:
         QVERIFY(stopped > 0);
         QCOMPARE(::kill(pid_t(stopped), SIGSTOP), 0);
         if (anotherFile) {
-            QVERIFY(app().clickNode(QStringLiteral("Abrir PDF"), QStringLiteral("push button")));
-            const qulonglong dialog = waitForDialogWindow();
-            QVERIFY(dialog);
-            typeIntoDialog(dialog, _onePage);
+            QVERIFY(chooseInTheDialog(_onePage));
             E2E_WAIT_TREE(viewer::pageCountText(tree) == QLatin1String("/ 1"));
             waitForPageDrawn(1);
         } else {
@@ -166,10 +175,7 @@ private slots:
         SKIP_WITHOUT_FAULT_PLAN();
         QVERIFY2(openTwelvePages({faults(QStringLiteral("spin@1"))}), qPrintable(failure()));
         waitForPageDrawn(1);
-        QVERIFY(app().clickNode(QStringLiteral("Abrir PDF"), QStringLiteral("push button")));
-        const qulonglong dialog = waitForDialogWindow();
-        QVERIFY(dialog);
-        typeIntoDialog(dialog, _onePage);
+        QVERIFY(chooseInTheDialog(_onePage));
         E2E_WAIT_TREE(viewer::pageCountText(tree) == QLatin1String("/ 1"));
         waitForPageDrawn(1);
         QCOMPARE(viewer::title(app().tree()), QStringLiteral("outro.pdf"));
@@ -197,10 +203,7 @@ private slots:
             xinput::key(QStringLiteral("ctrl+w"));
             E2E_WAIT_FOR(!app().helperProcessIds().contains(holder), "the helper looping on the closed file ends", 8000);
         }
-        QVERIFY(app().clickNode(QStringLiteral("Abrir PDF"), QStringLiteral("push button")));
-        const qulonglong dialog = waitForDialogWindow();
-        QVERIFY(dialog);
-        typeIntoDialog(dialog, _onePage);
+        QVERIFY(chooseInTheDialog(_onePage));
         QVERIFY2(app().waitForTree(
                      [](const AccessibilitySnapshot& tree) { return viewer::pageCountText(tree) == QLatin1String("/ 1"); },
                      8000),

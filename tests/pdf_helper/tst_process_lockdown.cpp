@@ -15,6 +15,7 @@
 #include "pdf_helper/startup/engine_start.h"
 #include "pdf_helper/startup/pdf_helper_program.h"
 #include "pdf_helper/system_call_filter.h"
+#include "support/corpus_folder.h"
 #include "support/pdf_fixtures.h"
 
 #include <QBuffer>
@@ -197,20 +198,6 @@ struct Rendered {
     QList<QString> texts;
     QString permissions;
 };
-
-QString corpusDir()
-{
-    const QStringList candidates = {
-        qEnvironmentVariable("ORVALIS_CORPUS_DIR"),
-        QStringLiteral(ORVALIS_CORPUS_DIR),
-        // A worktree one level further down than the main checkout.
-        QStringLiteral(ORVALIS_CORPUS_DIR "/../../../shared/corpus"),
-    };
-    for (const QString& candidate : candidates)
-        if (!candidate.isEmpty() && QFileInfo(QDir::cleanPath(candidate)).isDir())
-            return QDir::cleanPath(candidate);
-    return {};
-}
 
 QFileInfoList corpusFiles(const QString& dir)
 {
@@ -1363,7 +1350,7 @@ void TestProcessLockdown::theCorpusRendersWithoutARefusal()
     QSKIP("the process is locked down on Linux only");
 #else
     QFETCH(QByteArray, mode);
-    const QString dir = corpusDir();
+    const QString dir = corpusFolder();
     if (dir.isEmpty())
         QSKIP("no corpus of real-world PDF files here");
     const QFileInfoList files = corpusFiles(dir);
@@ -1442,7 +1429,7 @@ void TestProcessLockdown::theHelperProgramMeetsNoRefusalInItsWork()
     PdfEngine engine(options);
     engine.start();
     QStringList files{_pdfPath};
-    const QString dir = corpusDir();
+    const QString dir = corpusFolder();
     for (const QFileInfo& file : dir.isEmpty() ? QFileInfoList() : corpusFiles(dir))
         files << file.filePath();
     int drawn = 0;

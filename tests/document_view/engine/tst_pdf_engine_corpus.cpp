@@ -1,4 +1,5 @@
 #include "document_view/engine/pdf_engine.h"
+#include "support/corpus_folder.h"
 #include "support/test_engine.h"
 
 #include <QDir>
@@ -16,20 +17,6 @@ constexpr int pagesPerFile = 3;
 constexpr qint64 runBudgetMs = 75 * 1000;
 // One request that takes longer than this counts as hanging.
 constexpr int requestTimeoutMs = 60 * 1000;
-
-QString corpusDir()
-{
-    const QStringList candidates = {
-        qEnvironmentVariable("ORVALIS_CORPUS_DIR"),
-        QStringLiteral(ORVALIS_CORPUS_DIR),
-        // A worktree one level further down than the main checkout.
-        QStringLiteral(ORVALIS_CORPUS_DIR "/../../../shared/corpus"),
-    };
-    for (const QString& candidate : candidates)
-        if (!candidate.isEmpty() && QFileInfo(QDir::cleanPath(candidate)).isDir())
-            return QDir::cleanPath(candidate);
-    return {};
-}
 
 template <typename T>
 bool finishes(const QFuture<T>& future)
@@ -52,7 +39,7 @@ private slots:
 
 void TestPdfEngineCorpus::everyRequestOnRealFilesFinishes()
 {
-    const QString dir = corpusDir();
+    const QString dir = corpusFolder();
     if (dir.isEmpty())
         QSKIP("no corpus of real-world PDF files here");
     PdfEngine& engine = testEngine();
