@@ -30,6 +30,7 @@
 #include <QPdfDocument>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -1426,6 +1427,7 @@ void TestProcessLockdown::theHelperProgramMeetsNoRefusalInItsWork()
     // Every helper but the first would be a replacement.
     options.standbyHelperAfterMs = 1000000;
     options.opensBeforeRenewal = 1000000;
+    options.renewIdleHelperAboveBytes = std::numeric_limits<qint64>::max();
     PdfEngine engine(options);
     engine.start();
     QStringList files{_pdfPath};
