@@ -343,7 +343,9 @@ void PdfEngineCore::run()
                 sendGiveWayIfUrgentWaits();
                 renewBloatedHelperOnceIdle(done);
             }
-            if (_inFlight)
+            // Work left waiting without a helper (the one just started ended as it was sent its
+            // request) is looked at again soon: nothing else may wake this thread.
+            if (_inFlight || hasWork())
                 timeoutMs = kWatchPeriodMs;
             socket = _channel.descriptor();
         }
