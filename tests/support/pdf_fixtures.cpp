@@ -99,17 +99,24 @@ QString PdfFixtures::handWritten(const QString& name, const QByteArray& pageEntr
     return fromObjects(name, objects);
 }
 
+// The catalog and a page tree listing `listedPages` pages, objects 3, 5, 7 … (each page's
+// content stream follows it), with `statedCount` as its count.
+QList<QByteArray> PdfFixtures::catalogAndPageTree(int listedPages, int statedCount)
+{
+    QByteArray kids;
+    for (int i = 0; i < listedPages; ++i)
+        kids += QByteArray::number(3 + 2 * i) + " 0 R ";
+    return {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(statedCount) + " >>",
+    };
+}
+
 QString PdfFixtures::textPages(const QString& name, const QStringList& lines)
 {
     const int pageCount = static_cast<int>(lines.size());
     const int fontObject = 3 + 2 * pageCount;
-    QByteArray kids;
-    for (int i = 0; i < pageCount; ++i)
-        kids += QByteArray::number(3 + 2 * i) + " 0 R ";
-    QList<QByteArray> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pageCount) + " >>",
-    };
+    QList<QByteArray> objects = catalogAndPageTree(pageCount, pageCount);
     for (int i = 0; i < pageCount; ++i) {
         objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 "
                        + QByteArray::number(fontObject) + " 0 R >> >> /Contents " + QByteArray::number(4 + 2 * i)
@@ -191,13 +198,7 @@ QString PdfFixtures::blankPages(const QString& name, int count, QSizeF size)
 
 QString PdfFixtures::emptyPageTree(const QString& name, int listedPages, int statedCount, QSizeF size)
 {
-    QByteArray kids;
-    for (int i = 0; i < listedPages; ++i)
-        kids += QByteArray::number(3 + 2 * i) + " 0 R ";
-    QList<QByteArray> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(statedCount) + " >>",
-    };
+    QList<QByteArray> objects = catalogAndPageTree(listedPages, statedCount);
     const QByteArray box =
         "/MediaBox [0 0 " + QByteArray::number(size.width()) + " " + QByteArray::number(size.height()) + "]";
     for (int i = 0; i < listedPages; ++i) {

@@ -83,6 +83,7 @@ public:
 
 private:
     static QByteArray stream(const QByteArray& content, const QByteArray& entries = QByteArray());
+    static QList<QByteArray> catalogAndPageTree(int listedPages, int statedCount);
     QString fromObjects(const QString& name, const QList<QByteArray>& objects);
     QString emptyPageTree(const QString& name, int listedPages, int statedCount, QSizeF size);
     bool runQpdf(const QStringList& arguments, const QString& output);
