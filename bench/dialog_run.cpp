@@ -1,7 +1,7 @@
 #include "dialog_run.h"
 
 #include "document_run.h"
-#include "document_view/engine/pdf_engine.h"
+#include "engine/client/pdf_engine.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "app/orvalis_viewer_app.h"
 #include "document_view/document_region.h"
-#include "document_view/engine/pdf_engine.h"
+#include "engine/client/pdf_engine.h"
 #include "document_view/pdf_document_view.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 #include "pdf_viewer/presentation/pages/pdf_viewer_page.h"

@@ -12,7 +12,7 @@
 //                      [--copy-files A,B] [--copy-runs N] [--dialog-opens N]
 
 #include "app/orvalis_viewer_app.h"
-#include "document_view/engine/pdf_engine.h"
+#include "engine/client/pdf_engine.h"
 #include "bench_application.h"
 #include "benchmark_documents.h"
 #include "copy_report.h"

@@ -1,6 +1,6 @@
 #include "raw_pdf_writer.h"
 
-#include "document_view/engine/pdf_file_bytes.h"
+#include "engine/helper/pdf_file_bytes.h"
 
 namespace {
 constexpr int kCatalog = 1;

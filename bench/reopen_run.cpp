@@ -1,6 +1,6 @@
 #include "reopen_run.h"
 
-#include "document_view/engine/pdf_engine.h"
+#include "engine/client/pdf_engine.h"
 
 #include <QCollator>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "app/orvalis_viewer_app.h"
 #include "document_view/document_region.h"
-#include "document_view/engine/pdf_engine.h"
+#include "engine/client/pdf_engine.h"
 #include "document_view/pdf_document_view.h"
 #include "duration_stats.h"
 #include "page_sharpness.h"

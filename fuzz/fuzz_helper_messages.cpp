@@ -3,8 +3,8 @@
 // crash or touch memory it does not own, and whatever decodes must encode to a message that
 // decodes the same again.
 
-#include "document_view/engine/pdf_helper_channel.h"
-#include "document_view/engine/pdf_helper_protocol.h"
+#include "engine/protocol/pdf_helper_channel.h"
+#include "engine/protocol/pdf_helper_protocol.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,10 +4,11 @@
 // so that it is instrumented; every request must be answered with a message that decodes, and
 // nothing may touch memory it does not own.
 
-#include "document_view/engine/pdf_file_snapshot.h"
-#include "document_view/engine/pdf_helper_protocol.h"
-#include "document_view/engine/pdf_shared_image.h"
-#include "pdf_helper/pdf_helper_service.h"
+#include "engine/helper/pdf_file_snapshot.h"
+#include "platform/regular_file.h"
+#include "engine/protocol/pdf_helper_protocol.h"
+#include "engine/protocol/pdf_shared_image.h"
+#include "engine/helper/pdf_helper_service.h"
 
 #include <QFile>
 #include <QGuiApplication>

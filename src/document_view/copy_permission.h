@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document_view/engine/pdf_permissions.h"
+#include "engine/api/pdf_permissions.h"
 
 #include <QtGlobal>
 

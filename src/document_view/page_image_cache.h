@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document_view/engine/pdf_engine.h"
+#include "engine/api/document_engine.h"
 
 #include <QHash>
 #include <QImage>

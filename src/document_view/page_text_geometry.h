@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document_view/engine/pdf_text_reader.h"
+#include "engine/api/pdf_page_text.h"
 
 #include <QList>
 #include <QPointF>

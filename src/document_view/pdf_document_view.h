@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document_view/engine/document_engine.h"
+#include "engine/api/document_engine.h"
 #include "document_view/failure_display.h"
 #include "document_view/file_watch.h"
 #include "document_view/model/document_navigator.h"

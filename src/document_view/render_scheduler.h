@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document_view/engine/document_engine.h"
+#include "engine/api/document_engine.h"
 #include "document_view/model/document_navigator.h"
 #include "document_view/model/image_budget.h"
 #include "document_view/model/page_part_plan.h"

@@ -1,4 +1,4 @@
-#include "document_view/engine/pdf_open_failure.h"
+#include "engine/api/pdf_open_failure.h"
 #include "document_view/failure_display.h"
 #include "document_view/model/image_budget.h"
 #include "document_view/model/page_image_policy.h"

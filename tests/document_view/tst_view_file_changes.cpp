@@ -1,4 +1,4 @@
-#include "document_view/engine/pdf_open_failure.h"
+#include "engine/api/pdf_open_failure.h"
 #include "document_view/file_change_rule.h"
 #include "document_view/open_failure_text.h"
 #include "document_view/pdf_document_view.h"

@@ -2,7 +2,7 @@
 // open-file dialog (typed into like a person does), and the failure display for files
 // that cannot be opened.
 
-#include "document_view/engine/pdf_open_failure.h"
+#include "engine/api/pdf_open_failure.h"
 #include "document_view/open_failure_text.h"
 #include "e2e_test.h"
 #include "platform/native_path.h"

@@ -4,7 +4,7 @@
 // spins the event loop until the engine answers and gives an empty result when it never does,
 // so that the check after it fails.
 
-#include "document_view/engine/pdf_engine.h"
+#include "engine/client/pdf_engine.h"
 
 #include <QImage>
 #include <QRect>

@@ -1,6 +1,6 @@
 #include "support/pdf_fixtures.h"
 
-#include "document_view/engine/pdf_file_bytes.h"
+#include "engine/helper/pdf_file_bytes.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document_view/engine/pdf_engine.h"
+#include "engine/client/pdf_engine.h"
 
 // The engine the tests of one program share, as the application shares one. It shuts down
 // while the application object still exists.

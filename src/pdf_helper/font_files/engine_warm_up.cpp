@@ -2,9 +2,9 @@
 
 #include "pdf_helper/startup/engine_start.h"
 
-#include "document_view/engine/pdf_file_bytes.h"
-#include "document_view/engine/pdf_page_renderer.h"
-#include "document_view/engine/pdf_structure_parser_module.h"
+#include "engine/helper/pdf_file_bytes.h"
+#include "engine/helper/pdf_page_renderer.h"
+#include "engine/helper/pdf_structure_parser_module.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

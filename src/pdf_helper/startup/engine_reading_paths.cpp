@@ -1,6 +1,6 @@
 #include "pdf_helper/startup/engine_reading_paths.h"
 
-#include "document_view/engine/pdf_structure_parser_module.h"
+#include "engine/helper/pdf_structure_parser_module.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "document_view/engine/pdf_engine.h"
+#include "engine/client/pdf_engine.h"
 #include "document_view/pdf_document_view.h"
 #include "pdf_viewer/presentation/controllers/document_view_handle.h"
 #include "platform/platform_registry.h"

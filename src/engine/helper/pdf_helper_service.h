@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/protocol/pdf_helper_channel.h"
+#include "engine/protocol/pdf_helper_protocol.h"
+#include "engine/helper/helper_fault_plan.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+class PdfOpenDocument;
+
+// The helper's side of the engine: the documents the program has opened in it, and the work
+// each request asks of them. One request at a time, on one thread.
+class PdfHelperService {
+public:
+    // `isRequestWaiting` tells a long batch of page sizes that the program has asked for more
+    // urgent work meanwhile, so that the batch ends early.
+    explicit PdfHelperService(std::function<bool()> isRequestWaiting, HelperFaultPlan faults = {});
+    ~PdfHelperService();
+
+    struct Reply {
+        QByteArray message;
+        std::vector<UniqueFd> descriptors;
+    };
+    enum class Outcome { Answered, Silent, Malformed };
+
+    // Serves one frame from the program; `reply` is set when the request is answered.
+    Outcome serve(PdfHelperFrame frame, std::optional<Reply>& reply);
+
+    int openDocumentCount() const { return int(_documents.size()); }
+
+private:
+    using Request = pdf_helper_protocol::Request;
+    using Answer = pdf_helper_protocol::Answer;
+
+    std::optional<Reply> open(const Request& request, std::vector<UniqueFd>& descriptors);
+    Answer pageInfos(const Request& request, PdfOpenDocument& document);
+    Answer plainTexts(const Request& request, PdfOpenDocument& document);
+    Reply render(const Request& request, PdfOpenDocument& document);
+    PdfOpenDocument* find(quint64 id);
+
+    std::function<bool()> _isRequestWaiting;
+    HelperFaultPlan _faults;
+    std::unordered_map<quint64, std::unique_ptr<PdfOpenDocument>> _documents;
+};

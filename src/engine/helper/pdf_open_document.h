@@ -1,0 +1,88 @@
+#pragma once
+
+#include "engine/api/document_engine.h"
+
+#include "engine/helper/pdf_page_frame.h"
+#include "engine/api/pdf_page_info.h"
+#include "engine/helper/pdf_page_renderer.h"
+#include "engine/helper/pdf_pages_without_text.h"
+#include "engine/helper/pdf_text_reader.h"
+
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QSet>
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+class PdfFileStructure;
+class PdfFileSnapshot;
+class QPdfDocument;
+
+// A document open on the engine's worker: a snapshot of its file, the engine's document
+// reading from it and the structure read from the same file. Created, used and destroyed on
+// the worker only.
+//
+// Opening loads only the engine's document. The structure (rotations, visible boxes,
+// permissions) costs a parse of the whole cross-reference table, several times the
+// engine's own load for a large file, so it is read on the first call that needs it.
+//
+// The sizes of all pages are read through a second engine document over the same file:
+// the engine keeps every page dictionary it has read for as long as its document is open,
+// megabytes for thousands of pages, while sizes are wanted once. The second document is let
+// go when the last page's size has been read.
+class PdfOpenDocument {
+public:
+    // Opens the regular file at `path` without a password. On failure: null, and `failure`
+    // says why.
+    static std::unique_ptr<PdfOpenDocument> open(const QString& path, std::optional<PdfOpenFailure>& failure);
+    // The same for a file already open; `path` names it in messages.
+    static std::unique_ptr<PdfOpenDocument> open(std::shared_ptr<PdfFileSnapshot> snapshot, const QString& path,
+                                                 std::optional<PdfOpenFailure>& failure);
+    ~PdfOpenDocument();
+
+    QPdfDocument& pdf();
+    int pageCount() const;
+    // The first page's size as shown, known without reading the structure; rotation stays 0.
+    PdfPageInfo firstPageSize() const;
+    // The page's size and rotation as shown, for reading every page's once; reads the
+    // structure when not read yet.
+    PdfPageInfo pageInfo(int pageIndex);
+    // Whether the second document that reads page sizes is held (see above).
+    bool holdsSizeReader() const { return _sizeReader != nullptr; }
+    // Whether the structure is read and still holds its parser (see PdfFileStructure).
+    bool holdsStructureParser() const;
+    // Where the engine's page space lies on the page as shown, when it is known.
+    std::optional<PdfPageFrame> pageFrame(int pageIndex);
+    // Unknown when the structure could not be read (see PdfFileStructure).
+    PdfPermissions permissions();
+    // The page, or its part `clip`, drawn into an image of `pageImageSize` (see
+    // renderPdfPage); null when the file changed while it was read.
+    QImage render(int pageIndex, QSize pageImageSize, QRect clip, const PdfImageAllocator& allocate = {});
+    // The page's text with its character boxes (see readPdfPageText); none when the file
+    // changed while it was read. Nullopt when it gave way to `giveWay` before every box was
+    // read: asked again for the same page, the reading goes on where it stopped.
+    std::optional<PdfPageText> pageText(int pageIndex, QDeadlineTimer deadline, const std::function<bool()>& giveWay = {});
+    // The same page's text without boxes; empty when the file changed while it was read.
+    QString plainText(int pageIndex);
+
+private:
+    PdfOpenDocument();
+    PdfFileStructure* structure();
+    std::optional<PdfPageFrame> frameOfShownPage(int pageIndex, QSizeF shown);
+    QSizeF readPageSize(int pageIndex);
+
+    struct EngineDocument;
+    static std::unique_ptr<EngineDocument> load(const std::shared_ptr<PdfFileSnapshot>& snapshot);
+
+    std::shared_ptr<PdfFileSnapshot> _snapshot;
+    std::unique_ptr<EngineDocument> _engineDocument;
+    std::unique_ptr<EngineDocument> _sizeReader;
+    std::unique_ptr<PdfFileStructure> _structure;
+    bool _structureRead = false;
+    // Pages whose text came back empty, read once per version of the file (see there).
+    PdfPagesWithoutText _pagesWithoutText{std::nullopt};
+    QString _path;
+    std::unique_ptr<PdfPageTextReading> _textReading;  // a page's text that gave way before its end
+};

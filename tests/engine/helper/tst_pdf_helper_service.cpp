@@ -1,0 +1,154 @@
+// The helper's side of the texts a copy reads: whole pages in batches that end when the budget
+// is spent or the program waits for something more urgent, each page's text exactly the text
+// read with boxes.
+
+#include "engine/helper/pdf_file_snapshot.h"
+#include "platform/regular_file.h"
+#include "engine/protocol/pdf_helper_protocol.h"
+#include "engine/helper/pdf_helper_service.h"
+#include "support/pdf_fixtures.h"
+
+#include <QTest>
+
+using namespace pdf_helper_protocol;
+
+namespace {
+constexpr quint64 kDocument = 7;
+}
+
+class TestPdfHelperService : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void plainTextsComeInBatchesOfWholePages_data();
+    void plainTextsComeInBatchesOfWholePages();
+    void plainTextsAreTheTextsReadWithBoxes();
+
+private:
+    std::optional<Answer> ask(Operation operation, const Request& request);
+    std::optional<Answer> plainTexts(int firstPage, int lastPage, int budgetMs);
+
+    PdfFixtures _fixtures;
+    QString _path;
+    bool _requestWaiting = false;
+    std::unique_ptr<PdfHelperService> _service;
+    quint64 _serial = 1;
+};
+
+void TestPdfHelperService::initTestCase()
+{
+    QVERIFY(_fixtures.isValid());
+    _path = _fixtures.write(QStringLiteral("texts.pdf"),
+                            {{QSizeF(595, 842), {QStringLiteral("First page"), QStringLiteral("its second line")}},
+                             {QSizeF(595, 842), {}},
+                             {QSizeF(300, 400), {QStringLiteral("Third and last")}}});
+    QVERIFY(!_path.isEmpty());
+}
+
+void TestPdfHelperService::init()
+{
+    _requestWaiting = false;
+    _service = std::make_unique<PdfHelperService>([this] { return _requestWaiting; });
+    UniqueFd file = openRegularFile(_path);
+    const std::optional<PdfFileStamp> stamp = PdfFileStamp::of(file.get());
+    QVERIFY(stamp);
+    Request open;
+    open.operation = Operation::Open;
+    open.document = kDocument;
+    open.fileSize = stamp->size;
+    open.fileModifiedNs = stamp->modifiedNs;
+    open.name = _path;
+    PdfHelperFrame frame{QByteArray(), {}};
+    frame.descriptors.push_back(std::move(file));
+    open.serial = _serial++;
+    frame.message = encodeRequest(open);
+    std::optional<PdfHelperService::Reply> reply;
+    QCOMPARE(_service->serve(std::move(frame), reply), PdfHelperService::Outcome::Answered);
+    QVERIFY(reply);
+    const std::optional<Answer> opened = decodeAnswer(Operation::Open, reply->message);
+    QVERIFY(opened && opened->opened);
+    QCOMPARE(opened->pageCount, 3);
+}
+
+std::optional<Answer> TestPdfHelperService::ask(Operation operation, const Request& request)
+{
+    Request sent = request;
+    sent.operation = operation;
+    sent.serial = _serial++;
+    sent.document = kDocument;
+    std::optional<PdfHelperService::Reply> reply;
+    if (_service->serve(PdfHelperFrame{encodeRequest(sent), {}}, reply) != PdfHelperService::Outcome::Answered
+        || !reply)
+        return std::nullopt;
+    std::optional<Answer> answer = decodeAnswer(operation, reply->message);
+    if (!answer || answer->serial != sent.serial)
+        return std::nullopt;
+    return answer;
+}
+
+std::optional<Answer> TestPdfHelperService::plainTexts(int firstPage, int lastPage, int budgetMs)
+{
+    Request request;
+    request.pageIndex = firstPage;
+    request.lastPage = lastPage;
+    request.budgetMs = budgetMs;
+    return ask(Operation::PlainTexts, request);
+}
+
+void TestPdfHelperService::plainTextsComeInBatchesOfWholePages_data()
+{
+    QTest::addColumn<bool>("requestWaiting");
+    QTest::addColumn<int>("budgetMs");
+    QTest::addColumn<int>("firstPage");
+    QTest::addColumn<int>("lastPage");
+    QTest::addColumn<int>("pages");
+
+    QTest::newRow("every page within the budget") << false << 60000 << 0 << 2 << 3;
+    QTest::newRow("from a later page") << false << 60000 << 1 << 2 << 2;
+    QTest::newRow("only the pages asked for") << false << 60000 << 0 << 1 << 2;
+    QTest::newRow("a last page past the end") << false << 60000 << 1 << 99 << 2;
+    // A page image of a page in view waits: the batch ends after the page under way.
+    QTest::newRow("something more urgent waits") << true << 60000 << 0 << 2 << 1;
+    QTest::newRow("the budget is spent") << false << 0 << 0 << 2 << 1;
+}
+
+void TestPdfHelperService::plainTextsComeInBatchesOfWholePages()
+{
+    QFETCH(bool, requestWaiting);
+    QFETCH(int, budgetMs);
+    QFETCH(int, firstPage);
+    QFETCH(int, lastPage);
+    QFETCH(int, pages);
+    _requestWaiting = requestWaiting;
+    const std::optional<Answer> answer = plainTexts(firstPage, lastPage, budgetMs);
+    QVERIFY(answer);
+    QCOMPARE(answer->plainTexts.size(), pages);
+    const QStringList expected = {QStringLiteral("First page"), QString(), QStringLiteral("Third and last")};
+    for (int i = 0; i < pages; ++i) {
+        const QString& text = answer->plainTexts[i];
+        QVERIFY2(text.startsWith(expected[firstPage + i]), qPrintable(text));
+        QCOMPARE(text.isEmpty(), expected[firstPage + i].isEmpty());
+    }
+}
+
+// The copy takes a selection's indexes, made on the texts read with boxes, into these texts.
+void TestPdfHelperService::plainTextsAreTheTextsReadWithBoxes()
+{
+    const std::optional<Answer> batch = plainTexts(0, 2, 60000);
+    QVERIFY(batch);
+    QCOMPARE(batch->plainTexts.size(), 3);
+    for (int page = 0; page < 3; ++page) {
+        Request request;
+        request.pageIndex = page;
+        request.budgetMs = -1;
+        const std::optional<Answer> withBoxes = ask(Operation::Text, request);
+        QVERIFY(withBoxes);
+        QCOMPARE(batch->plainTexts[page], withBoxes->text.text);
+    }
+    QVERIFY(batch->plainTexts[0].contains(QStringLiteral("its second line")));
+}
+
+QTEST_MAIN(TestPdfHelperService)
+#include "tst_pdf_helper_service.moc"
