@@ -15,36 +15,26 @@ using namespace pdf_helper_protocol;
 
 namespace {
 
-constexpr Operation kOperations[] = {Operation::Open,        Operation::Close,   Operation::PageInfos,
-                                     Operation::Render,      Operation::Text,    Operation::Permissions,
-                                     Operation::GiveWay,     Operation::PlainTexts};
-
-void checkRequestRoundTrip(QByteArrayView message)
+// Whatever decodes encodes to the message it decodes from again: the same kind and values.
+template <typename Message>
+void checkRoundTrip(const std::optional<Message>& decoded, QByteArray (*encode)(const Message&),
+                    std::optional<Message> (*decode)(QByteArrayView))
 {
-    const std::optional<Request> request = decodeRequest(message);
-    if (!request)
+    if (!decoded)
         return;
-    const std::optional<Request> again = decodeRequest(encodeRequest(*request));
-    if (!again || again->operation != request->operation || again->serial != request->serial
-        || again->document != request->document || again->pageIndex != request->pageIndex
-        || again->lastPage != request->lastPage || again->pageImageSize != request->pageImageSize || again->clip != request->clip
-        || again->name != request->name)
+    const QByteArray encoded = encode(*decoded);
+    const std::optional<Message> again = decode(encoded);
+    if (!again || again->index() != decoded->index() || encode(*again) != encoded)
         std::abort();
 }
 
-void checkAnswerRoundTrip(Operation operation, QByteArrayView message)
+void checkAnswer(QByteArrayView message)
 {
-    const std::optional<Answer> answer = decodeAnswer(operation, message);
-    if (!answer)
-        return;
-    if (answer->text.text.size() != answer->text.chars.size())
-        std::abort();
-    const std::optional<Answer> again = decodeAnswer(operation, encodeAnswer(operation, *answer));
-    if (!again || again->serial != answer->serial || again->pageCount != answer->pageCount
-        || again->pageInfos.size() != answer->pageInfos.size() || again->text.text != answer->text.text
-        || again->permissions != answer->permissions || again->plainTexts != answer->plainTexts
-        || again->image.has_value() != answer->image.has_value())
-        std::abort();
+    const std::optional<Answer> answer = decodeAnswer(message);
+    if (const TextAnswer* text = answer ? std::get_if<TextAnswer>(&*answer) : nullptr)
+        if (text->text.text.size() != text->text.chars.size())
+            std::abort();
+    checkRoundTrip(answer, encodeAnswer, decodeAnswer);
 }
 
 // The bytes as they would arrive on the program's end of the socket.
@@ -80,10 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    const QByteArrayView message(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
-    const Operation operation = kOperations[data[0] % std::size(kOperations)];
-    checkRequestRoundTrip(message);
-    checkAnswerRoundTrip(operation, message);
+    const QByteArrayView message(reinterpret_cast<const char*>(data), qsizetype(size));
+    checkRoundTrip(decodeRequest(message), encodeRequest, decodeRequest);
+    checkAnswer(message);
     // Socket buffers hold a few hundred kilobytes; larger inputs would wait on the write.
     if (size <= 64 * 1024)
         readAsFrames(data, size);

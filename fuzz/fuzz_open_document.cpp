@@ -36,23 +36,27 @@ PdfHelperService& service()
 }
 
 // Serves `request` and decodes its answer, which must be there and fit it.
-Answer ask(Request request, std::vector<UniqueFd> descriptors = {})
+template <typename R>
+typename AnswerTo<R>::type ask(R request, std::vector<UniqueFd> descriptors = {})
 {
+    using A = typename AnswerTo<R>::type;
     request.serial = nextSerial++;
     std::optional<PdfHelperService::Reply> reply;
     if (service().serve({encodeRequest(request), std::move(descriptors)}, reply) != PdfHelperService::Outcome::Answered
         || !reply)
         std::abort();
-    const std::optional<Answer> answer = decodeAnswer(request.operation, reply->message);
-    if (!answer || answer->serial != request.serial
-        || int(reply->descriptors.size()) != descriptorCount(request.operation, *answer))
+    const std::optional<Answer> answer = decodeAnswer(reply->message);
+    if (!answer || !isAnswerTo(*answer, request) || int(reply->descriptors.size()) != descriptorCount(*answer))
         std::abort();
-    if (answer->image) {
-        const QSize expected = request.clip.isEmpty() ? request.pageImageSize : request.clip.size();
-        if (answer->image->size != expected || mapSharedImage(reply->descriptors.front(), *answer->image).isNull())
-            std::abort();
+    const A& fitting = std::get<A>(*answer);
+    if constexpr (std::is_same_v<R, Render>) {
+        if (fitting.image) {
+            const QSize expected = request.clip.isEmpty() ? request.pageImageSize : request.clip.size();
+            if (fitting.image->size != expected || mapSharedImage(reply->descriptors.front(), *fitting.image).isNull())
+                std::abort();
+        }
     }
-    return *answer;
+    return fitting;
 }
 
 QSize smallImageSize(QSizeF page, int longestSide)
@@ -72,37 +76,25 @@ bool writeInput(const QString& path, const uint8_t* data, size_t size)
            && file.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size);
 }
 
-void exercise(const Answer& opened, quint64 document)
+void exercise(const OpenAnswer& opened, quint64 document)
 {
-    if (!opened.opened)
+    if (opened.failure)
         return;
-    Request request;
-    request.document = document;
-    request.operation = Operation::PageInfos;
     int known = 0;
     for (int batch = 0; known < opened.pageCount && batch < largestBatchCount; ++batch) {
-        request.pageIndex = known;
-        request.budgetMs = 50;
-        const Answer infos = ask(request);
+        const PageInfosAnswer infos = ask(ReadPageInfos{0, document, known, 50});
         if (infos.pageInfos.isEmpty() || known + infos.pageInfos.size() > opened.pageCount)
             std::abort();  // a batch before the end holds at least one page, and no more than there are
         known += int(infos.pageInfos.size());
     }
     if (opened.pageCount > 0) {
-        request.operation = Operation::Render;
-        request.pageIndex = 0;
-        request.pageImageSize = smallImageSize(opened.firstPage.size, 64);
-        ask(request);
-        request.pageImageSize = smallImageSize(opened.firstPage.size, 256);
-        request.clip = QRect(request.pageImageSize.width() / 4, request.pageImageSize.height() / 4, 24, 24)
-                       & QRect(QPoint(), request.pageImageSize);
-        ask(request);
-        request.operation = Operation::Text;
-        request.budgetMs = 5000;
-        ask(request);
+        ask(Render{0, document, 0, smallImageSize(opened.firstPage.size, 64), QRect()});
+        const QSize larger = smallImageSize(opened.firstPage.size, 256);
+        const QRect clip = QRect(larger.width() / 4, larger.height() / 4, 24, 24) & QRect(QPoint(), larger);
+        ask(Render{0, document, 0, larger, clip});
+        ask(ReadText{0, document, 0, 5000});
     }
-    request.operation = Operation::Permissions;
-    ask(request);
+    ask(ReadPermissions{0, document});
 }
 
 }  // namespace
@@ -126,20 +118,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!stamp)
         return 0;
     static quint64 nextDocument = 1;
-    Request open;
-    open.operation = Operation::Open;
-    open.document = nextDocument++;
-    open.fileSize = stamp->size;
-    open.fileModifiedNs = stamp->modifiedNs;
-    open.name = path;
+    const Open open{0, nextDocument++, stamp->size, stamp->modifiedNs, path};
     std::vector<UniqueFd> descriptors;
     descriptors.push_back(std::move(file));
     exercise(ask(open, std::move(descriptors)), open.document);
-    Request close;
-    close.operation = Operation::Close;
-    close.document = open.document;
     std::optional<PdfHelperService::Reply> reply;
-    if (service().serve({encodeRequest(close), {}}, reply) != PdfHelperService::Outcome::Silent)
+    if (service().serve({encodeRequest(Close{open.document}), {}}, reply) != PdfHelperService::Outcome::Silent)
         std::abort();
     return 0;
 }

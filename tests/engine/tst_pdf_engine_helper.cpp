@@ -583,15 +583,9 @@ void TestPdfEngineHelper::theHelperEndsWithTheProgram()
     PdfHelperChannel channel(helper->takeSocket());
     const UniqueFd file(::open(QFile::encodeName(_pages).constData(), O_RDONLY | O_CLOEXEC));
     QVERIFY(file.isValid());
-    Request open;
-    open.operation = Operation::Open;
-    open.serial = 1;
-    open.document = 1;
-    open.name = _pages;
     const std::optional<PdfFileStamp> stamp = PdfFileStamp::of(file.get());
     QVERIFY(stamp);
-    open.fileSize = stamp->size;
-    open.fileModifiedNs = stamp->modifiedNs;
+    const Open open{1, 1, stamp->size, stamp->modifiedNs, _pages};
     QVERIFY(channel.send(encodeRequest(open), {file.get()}));
     std::optional<PdfHelperFrame> opened;
     QVERIFY(QTest::qWaitFor([&] {
@@ -599,15 +593,10 @@ void TestPdfEngineHelper::theHelperEndsWithTheProgram()
         opened = channel.takeFrame();
         return opened.has_value();
     }));
-    QVERIFY(decodeAnswer(Operation::Open, opened->message)->opened);
+    const std::optional<Answer> answer = decodeAnswer(opened->message);
+    QVERIFY(answer && isAnswerTo(*answer, open) && !std::get<OpenAnswer>(*answer).failure);
 
-    Request render;
-    render.operation = Operation::Render;
-    render.serial = 2;
-    render.document = 1;
-    render.pageIndex = 1;
-    render.pageImageSize = kSmall;
-    QVERIFY(channel.send(encodeRequest(render)));
+    QVERIFY(channel.send(encodeRequest(Render{2, 1, 1, kSmall, QRect()})));
     const pid_t pid = helper->processId();
     channel.close();
     // The helper is this process's child: collected here once it has ended.

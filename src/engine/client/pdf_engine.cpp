@@ -1,6 +1,6 @@
 #include "engine/client/pdf_engine.h"
 
-#include "engine/client/pdf_engine_core.h"
+#include "engine/client/pdf_engine_client.h"
 #include "platform/ui_thread.h"
 
 #include <QPromise>
@@ -27,40 +27,40 @@ PdfEngine::~PdfEngine()
     shutDown();
 }
 
-PdfEngineCore& PdfEngine::core()
+PdfEngineClient& PdfEngine::client()
 {
-    if (!_core)
-        _core = std::make_shared<PdfEngineCore>(_options);
-    return *_core;
+    if (!_client)
+        _client = std::make_shared<PdfEngineClient>(_options);
+    return *_client;
 }
 
 void PdfEngine::start()
 {
-    core().start();
+    client().start();
 }
 
 void PdfEngine::adoptHelper(PdfHelperProcess helper)
 {
-    core().adoptHelper(std::move(helper));
+    client().adoptHelper(std::move(helper));
 }
 
 void PdfEngine::shutDown()
 {
-    if (!_core)
+    if (!_client)
         return;
-    const std::shared_ptr<PdfEngineCore> stopping = std::move(_core);
+    const std::shared_ptr<PdfEngineClient> stopping = std::move(_client);
     stopping->stop();
 }
 
 PdfEngineActivity PdfEngine::activity() const
 {
-    return _core ? _core->activity() : PdfEngineActivity();
+    return _client ? _client->activity() : PdfEngineActivity();
 }
 
 QFuture<PdfOpenResult> PdfEngine::open(const QString& path, PdfFirstPagePlanner firstPage)
 {
     Q_ASSERT(isOnUiThread());
-    return core().open(path, std::move(firstPage));
+    return client().open(path, std::move(firstPage));
 }
 
 QFuture<QList<PdfPageInfo>> PdfEngine::readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs)
@@ -68,7 +68,7 @@ QFuture<QList<PdfPageInfo>> PdfEngine::readPageInfos(const PdfDocumentRef& docum
     Q_ASSERT(isOnUiThread());
     if (!document)
         return readyFuture(QList<PdfPageInfo>());
-    return core().readPageInfos(document, firstPage, budgetMs);
+    return client().readPageInfos(document, firstPage, budgetMs);
 }
 
 QFuture<QImage> PdfEngine::render(const PdfDocumentRef& document, int pageIndex, QSize pageImageSize, QRect clip,
@@ -77,7 +77,7 @@ QFuture<QImage> PdfEngine::render(const PdfDocumentRef& document, int pageIndex,
     Q_ASSERT(isOnUiThread());
     if (!document)
         return readyFuture(QImage());
-    return core().render(document, pageIndex, pageImageSize, clip, std::move(cancel), priority);
+    return client().render(document, pageIndex, pageImageSize, clip, std::move(cancel), priority);
 }
 
 QFuture<PdfPageText> PdfEngine::readText(const PdfDocumentRef& document, int pageIndex)
@@ -85,7 +85,7 @@ QFuture<PdfPageText> PdfEngine::readText(const PdfDocumentRef& document, int pag
     Q_ASSERT(isOnUiThread());
     if (!document)
         return readyFuture(PdfPageText());
-    return core().readText(document, pageIndex, _textBoxBudgetMs);
+    return client().readText(document, pageIndex, _textBoxBudgetMs);
 }
 
 void PdfEngine::setTextBoxBudgetMs(int budgetMs)
@@ -98,7 +98,7 @@ QFuture<QStringList> PdfEngine::readPlainTexts(const PdfDocumentRef& document, i
     Q_ASSERT(isOnUiThread());
     if (!document)
         return readyFuture(QStringList());
-    return core().readPlainTexts(document, firstPage, lastPage, _options.plainTextBatchMs);
+    return client().readPlainTexts(document, firstPage, lastPage, _options.plainTextBatchMs);
 }
 
 QFuture<PdfPermissions> PdfEngine::permissions(const PdfDocumentRef& document)
@@ -106,5 +106,5 @@ QFuture<PdfPermissions> PdfEngine::permissions(const PdfDocumentRef& document)
     Q_ASSERT(isOnUiThread());
     if (!document)
         return readyFuture(PdfPermissions::unknown());
-    return core().permissions(document);
+    return client().permissions(document);
 }

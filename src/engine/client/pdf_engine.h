@@ -7,7 +7,7 @@
 #include <memory>
 #include <sys/types.h>
 
-class PdfEngineCore;
+class PdfEngineClient;
 
 // What an engine has done since it started, and which helpers run now.
 struct PdfEngineActivity {
@@ -148,8 +148,8 @@ public:
     void shutDown();
 
 private:
-    PdfEngineCore& core();
+    PdfEngineClient& client();
     Options _options;
-    std::shared_ptr<PdfEngineCore> _core;
+    std::shared_ptr<PdfEngineClient> _client;
     int _textBoxBudgetMs = 5000;
 };

@@ -11,10 +11,10 @@ using namespace pdf_helper_protocol;
 
 namespace {
 
-PdfHelperService::Reply replyTo(const Request& request, Answer answer)
+template <typename A>
+PdfHelperService::Reply replyWith(A answer)
 {
-    answer.serial = request.serial;
-    return {encodeAnswer(request.operation, answer), {}};
+    return {encodeAnswer(Answer(std::move(answer))), {}};
 }
 
 }  // namespace
@@ -38,66 +38,37 @@ PdfHelperService::Outcome PdfHelperService::serve(PdfHelperFrame frame, std::opt
     const std::optional<Request> request = decodeRequest(frame.message);
     if (!request || int(frame.descriptors.size()) != descriptorCount(*request))
         return Outcome::Malformed;
-    switch (request->operation) {
-    case Operation::Open:
-        reply = open(*request, frame.descriptors);
-        return reply ? Outcome::Answered : Outcome::Malformed;
-    case Operation::Close:
-        _documents.erase(request->document);
+    if (const Open* open = std::get_if<Open>(&*request)) {
+        reply = serve(*open, frame.descriptors);
+        return Outcome::Answered;
+    }
+    if (const Close* close = std::get_if<Close>(&*request)) {
+        _documents.erase(close->document);
         return Outcome::Silent;
-    case Operation::GiveWay:
+    }
+    if (!isAnswered(*request))
         return Outcome::Silent;
-    default:
-        break;
-    }
-    // A document the program never opened here answers as one that cannot be read.
-    PdfOpenDocument* document = find(request->document);
-    switch (request->operation) {
-    case Operation::PageInfos:
-        reply = replyTo(*request, document ? pageInfos(*request, *document) : Answer{});
-        break;
-    case Operation::Render:
-        reply = document ? render(*request, *document) : replyTo(*request, Answer{});
-        break;
-    case Operation::Text: {
-        Answer answer;
-        if (document) {
-            const QDeadlineTimer deadline = request->budgetMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
-                                                                  : QDeadlineTimer(request->budgetMs);
-            const std::optional<PdfPageText> text = document->pageText(request->pageIndex, deadline, _isRequestWaiting);
-            answer.gaveWay = !text;
-            answer.text = text.value_or(PdfPageText());
-        }
-        reply = replyTo(*request, answer);
-        break;
-    }
-    case Operation::PlainTexts:
-        reply = replyTo(*request, document ? plainTexts(*request, *document) : Answer{});
-        break;
-    case Operation::Permissions: {
-        Answer answer;
-        if (document)
-            answer.permissions = document->permissions();
-        reply = replyTo(*request, answer);
-        break;
-    }
-    default:
-        return Outcome::Malformed;
-    }
+    std::visit(
+        [this, &reply](const auto& asked) {
+            using R = std::decay_t<decltype(asked)>;
+            if constexpr (!std::is_same_v<R, std::monostate> && !std::is_same_v<R, Open> && !std::is_same_v<R, Close>
+                          && !std::is_same_v<R, GiveWay>)
+                reply = serve(asked);
+        },
+        *request);
     return Outcome::Answered;
 }
 
-std::optional<PdfHelperService::Reply> PdfHelperService::open(const Request& request,
-                                                              std::vector<UniqueFd>& descriptors)
+PdfHelperService::Reply PdfHelperService::serve(const Open& request, std::vector<UniqueFd>& descriptors)
 {
     _faults.beforeOpen();
     std::optional<PdfOpenFailure> failure;
     std::shared_ptr<PdfFileSnapshot> snapshot = PdfFileSnapshot::adopt(
         std::move(descriptors.front()), PdfFileStamp{request.fileSize, request.fileModifiedNs});
     std::unique_ptr<PdfOpenDocument> document = PdfOpenDocument::open(std::move(snapshot), request.name, failure);
-    Answer answer;
+    OpenAnswer answer;
+    answer.serial = request.serial;
     if (document) {
-        answer.opened = true;
         answer.pageCount = document->pageCount();
         answer.firstPage = document->firstPageSize();
         _documents[request.document] = std::move(document);
@@ -105,58 +76,92 @@ std::optional<PdfHelperService::Reply> PdfHelperService::open(const Request& req
         _documents.erase(request.document);
         answer.failure = failure.value_or(PdfOpenFailure{});
     }
-    return replyTo(request, answer);
+    return replyWith(answer);
 }
 
-PdfHelperService::Answer PdfHelperService::pageInfos(const Request& request, PdfOpenDocument& document)
+// A document the program never opened here answers as one that cannot be read.
+PdfHelperService::Reply PdfHelperService::serve(const ReadPageInfos& request)
 {
+    PageInfosAnswer answer;
+    answer.serial = request.serial;
+    PdfOpenDocument* document = find(request.document);
     QElapsedTimer timer;
     timer.start();
-    Answer answer;
-    for (int pageIndex = request.pageIndex; pageIndex < document.pageCount(); ++pageIndex) {
-        answer.pageInfos.append(document.pageInfo(pageIndex));
+    for (int pageIndex = request.firstPage; document && pageIndex < document->pageCount(); ++pageIndex) {
+        answer.pageInfos.append(document->pageInfo(pageIndex));
         if (timer.elapsed() >= request.budgetMs || (_isRequestWaiting && _isRequestWaiting()))
             break;
     }
-    return answer;
+    return replyWith(answer);
+}
+
+PdfHelperService::Reply PdfHelperService::serve(const ReadText& request)
+{
+    TextAnswer answer;
+    answer.serial = request.serial;
+    if (PdfOpenDocument* document = find(request.document)) {
+        const QDeadlineTimer deadline = request.budgetMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                                             : QDeadlineTimer(request.budgetMs);
+        const std::optional<PdfPageText> text = document->pageText(request.pageIndex, deadline, _isRequestWaiting);
+        answer.gaveWay = !text;
+        answer.text = text.value_or(PdfPageText());
+    }
+    return replyWith(answer);
 }
 
 // Whole pages, at least one, until the budget is spent, the answer is long, or the program waits
 // for something more urgent.
-PdfHelperService::Answer PdfHelperService::plainTexts(const Request& request, PdfOpenDocument& document)
+PdfHelperService::Reply PdfHelperService::serve(const ReadPlainTexts& request)
 {
     constexpr qsizetype kBatchCharacters = 4 * 1024 * 1024;
+    PlainTextsAnswer answer;
+    answer.serial = request.serial;
+    PdfOpenDocument* document = find(request.document);
+    if (!document)
+        return replyWith(answer);
     QElapsedTimer timer;
     timer.start();
-    Answer answer;
     qsizetype characters = 0;
-    const int last = qMin(request.lastPage, document.pageCount() - 1);
-    for (int pageIndex = request.pageIndex; pageIndex <= last; ++pageIndex) {
-        answer.plainTexts.append(document.plainText(pageIndex));
+    const int last = qMin(request.lastPage, document->pageCount() - 1);
+    for (int pageIndex = request.firstPage; pageIndex <= last; ++pageIndex) {
+        answer.plainTexts.append(document->plainText(pageIndex));
         characters += answer.plainTexts.constLast().size();
         if (timer.elapsed() >= request.budgetMs || characters >= kBatchCharacters
             || (_isRequestWaiting && _isRequestWaiting()))
             break;
     }
-    return answer;
+    return replyWith(answer);
 }
 
-PdfHelperService::Reply PdfHelperService::render(const Request& request, PdfOpenDocument& document)
+PdfHelperService::Reply PdfHelperService::serve(const ReadPermissions& request)
 {
+    PermissionsAnswer answer;
+    answer.serial = request.serial;
+    if (PdfOpenDocument* document = find(request.document))
+        answer.permissions = document->permissions();
+    return replyWith(answer);
+}
+
+PdfHelperService::Reply PdfHelperService::serve(const Render& request)
+{
+    RenderAnswer answer;
+    answer.serial = request.serial;
+    PdfOpenDocument* document = find(request.document);
+    if (!document)
+        return replyWith(answer);
     _faults.beforeRender(request.pageIndex);
     std::optional<PdfSharedImageBlock> block;
     // The image is handed over, not shared: drawn into while the block holds another reference,
     // it would be copied out of the shared memory.
-    const QImage image = document.render(request.pageIndex, request.pageImageSize, request.clip, [&block](QSize size) {
+    const QImage image = document->render(request.pageIndex, request.pageImageSize, request.clip, [&block](QSize size) {
         block = makeSharedImageBlock(size);
         return block ? std::exchange(block->image, QImage()) : QImage();
     });
-    Answer answer;
     if (image.isNull() || !block)
-        return replyTo(request, answer);
+        return replyWith(answer);
     sealSharedImageBlock(*block);
     answer.image = block->layout;
-    Reply reply = replyTo(request, answer);
+    Reply reply = replyWith(answer);
     reply.descriptors.push_back(std::move(block->block));
     return reply;
 }

@@ -32,13 +32,12 @@ public:
     int openDocumentCount() const { return int(_documents.size()); }
 
 private:
-    using Request = pdf_helper_protocol::Request;
-    using Answer = pdf_helper_protocol::Answer;
-
-    std::optional<Reply> open(const Request& request, std::vector<UniqueFd>& descriptors);
-    Answer pageInfos(const Request& request, PdfOpenDocument& document);
-    Answer plainTexts(const Request& request, PdfOpenDocument& document);
-    Reply render(const Request& request, PdfOpenDocument& document);
+    Reply serve(const pdf_helper_protocol::Open& request, std::vector<UniqueFd>& descriptors);
+    Reply serve(const pdf_helper_protocol::ReadPageInfos& request);
+    Reply serve(const pdf_helper_protocol::Render& request);
+    Reply serve(const pdf_helper_protocol::ReadText& request);
+    Reply serve(const pdf_helper_protocol::ReadPlainTexts& request);
+    Reply serve(const pdf_helper_protocol::ReadPermissions& request);
     PdfOpenDocument* find(quint64 id);
 
     std::function<bool()> _isRequestWaiting;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace pdf_helper_protocol {
 
@@ -15,7 +16,7 @@ namespace {
 
 // Keys of the messages' maps.
 const QString kVersionKey = QStringLiteral("v");
-const QString kOperationKey = QStringLiteral("op");
+const QString kKindKey = QStringLiteral("op");
 const QString kSerialKey = QStringLiteral("re");
 const QString kDocumentKey = QStringLiteral("doc");
 const QString kFileSizeKey = QStringLiteral("size");
@@ -38,7 +39,6 @@ const QString kPermissionsKey = QStringLiteral("perm");
 const QString kLastPageKey = QStringLiteral("last");
 const QString kPlainTextsKey = QStringLiteral("texts");
 
-constexpr int kOperationCount = 8;
 constexpr qint64 kMaximumInteger = qint64(1) << 53;
 
 // Reads a CBOR map from `message`; nullopt for anything else, trailing bytes included.
@@ -227,181 +227,288 @@ bool hasCurrentVersion(const QCborMap& map)
     return map.value(kVersionKey).isInteger() && map.value(kVersionKey).toInteger() == kVersion;
 }
 
+
+// The alternative `T` of `Variant`, by index: messages name their kind by it on the wire, an
+// answer by the index of the request it answers.
+template <typename T, typename Variant, size_t index = 0>
+constexpr int indexIn()
+{
+    if constexpr (std::is_same_v<T, std::variant_alternative_t<index, Variant>>)
+        return int(index);
+    else
+        return indexIn<T, Variant, index + 1>();
+}
+
+template <typename R>
+constexpr int requestKind()
+{
+    return indexIn<R, Request>();
+}
+
+template <typename A>
+constexpr int answerKind();
+template <> constexpr int answerKind<OpenAnswer>() { return requestKind<Open>(); }
+template <> constexpr int answerKind<PageInfosAnswer>() { return requestKind<ReadPageInfos>(); }
+template <> constexpr int answerKind<RenderAnswer>() { return requestKind<Render>(); }
+template <> constexpr int answerKind<TextAnswer>() { return requestKind<ReadText>(); }
+template <> constexpr int answerKind<PlainTextsAnswer>() { return requestKind<ReadPlainTexts>(); }
+template <> constexpr int answerKind<PermissionsAnswer>() { return requestKind<ReadPermissions>(); }
+
+template <typename... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+template <typename... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+QCborMap messageOf(int kind, quint64 serial)
+{
+    QCborMap map = header(serial);
+    map.insert(kKindKey, kind);
+    return map;
+}
+
+QByteArray toBytes(const QCborMap& map)
+{
+    return map.toCborValue().toCbor();
+}
+
 }  // namespace
 
-bool isAnswered(Operation operation)
+bool isAnswered(const Request& request)
 {
-    return operation != Operation::Close && operation != Operation::GiveWay;
+    return !std::holds_alternative<std::monostate>(request) && !std::holds_alternative<Close>(request)
+           && !std::holds_alternative<GiveWay>(request);
+}
+
+bool isAnswerTo(const Answer& answer, const Request& request)
+{
+    return std::visit(
+        Overloaded{[](std::monostate, const auto&) { return false; },
+                   [](const auto&, std::monostate) { return false; },
+                   [](std::monostate, std::monostate) { return false; },
+                   [](const auto& a, const auto& r) {
+                       using R = std::decay_t<decltype(r)>;
+                       if constexpr (std::is_same_v<R, Close> || std::is_same_v<R, GiveWay>)
+                           return false;
+                       else
+                           return std::is_same_v<std::decay_t<decltype(a)>, typename AnswerTo<R>::type>
+                                  && a.serial == r.serial;
+                   }},
+        answer, request);
 }
 
 int descriptorCount(const Request& request)
 {
-    return request.operation == Operation::Open ? 1 : 0;
+    return std::holds_alternative<Open>(request) ? 1 : 0;
 }
 
-int descriptorCount(Operation operation, const Answer& answer)
+int descriptorCount(const Answer& answer)
 {
-    return operation == Operation::Render && answer.image ? 1 : 0;
+    const RenderAnswer* render = std::get_if<RenderAnswer>(&answer);
+    return render && render->image ? 1 : 0;
 }
 
 QByteArray encodeRequest(const Request& request)
 {
-    QCborMap map = header(request.serial);
-    map.insert(kOperationKey, int(request.operation));
-    map.insert(kDocumentKey, qint64(request.document));
-    switch (request.operation) {
-    case Operation::Open:
-        map.insert(kFileSizeKey, request.fileSize);
-        map.insert(kModifiedKey, request.fileModifiedNs);
-        map.insert(kNameKey, request.name);
-        break;
-    case Operation::PageInfos:
-    case Operation::Text:
-        map.insert(kPageKey, request.pageIndex);
-        map.insert(kBudgetKey, request.budgetMs);
-        break;
-    case Operation::PlainTexts:
-        map.insert(kPageKey, request.pageIndex);
-        map.insert(kLastPageKey, request.lastPage);
-        map.insert(kBudgetKey, request.budgetMs);
-        break;
-    case Operation::Render:
-        map.insert(kPageKey, request.pageIndex);
-        map.insert(kImageSizeKey, sizeArray(request.pageImageSize));
-        map.insert(kClipKey, rectArray(request.clip));
-        break;
-    case Operation::Close:
-    case Operation::Permissions:
-    case Operation::GiveWay:
-        break;
-    }
-    return map.toCborValue().toCbor();
+    return std::visit(
+        Overloaded{
+            [](std::monostate) { return QByteArray(); },
+            [](const Open& open) {
+                QCborMap map = messageOf(requestKind<Open>(), open.serial);
+                map.insert(kDocumentKey, qint64(open.document));
+                map.insert(kFileSizeKey, open.fileSize);
+                map.insert(kModifiedKey, open.fileModifiedNs);
+                map.insert(kNameKey, open.name);
+                return toBytes(map);
+            },
+            [](const Close& close) {
+                QCborMap map = messageOf(requestKind<Close>(), 0);
+                map.insert(kDocumentKey, qint64(close.document));
+                return toBytes(map);
+            },
+            [](const ReadPageInfos& read) {
+                QCborMap map = messageOf(requestKind<ReadPageInfos>(), read.serial);
+                map.insert(kDocumentKey, qint64(read.document));
+                map.insert(kPageKey, read.firstPage);
+                map.insert(kBudgetKey, read.budgetMs);
+                return toBytes(map);
+            },
+            [](const Render& render) {
+                QCborMap map = messageOf(requestKind<Render>(), render.serial);
+                map.insert(kDocumentKey, qint64(render.document));
+                map.insert(kPageKey, render.pageIndex);
+                map.insert(kImageSizeKey, sizeArray(render.pageImageSize));
+                map.insert(kClipKey, rectArray(render.clip));
+                return toBytes(map);
+            },
+            [](const ReadText& read) {
+                QCborMap map = messageOf(requestKind<ReadText>(), read.serial);
+                map.insert(kDocumentKey, qint64(read.document));
+                map.insert(kPageKey, read.pageIndex);
+                map.insert(kBudgetKey, read.budgetMs);
+                return toBytes(map);
+            },
+            [](const ReadPlainTexts& read) {
+                QCborMap map = messageOf(requestKind<ReadPlainTexts>(), read.serial);
+                map.insert(kDocumentKey, qint64(read.document));
+                map.insert(kPageKey, read.firstPage);
+                map.insert(kLastPageKey, read.lastPage);
+                map.insert(kBudgetKey, read.budgetMs);
+                return toBytes(map);
+            },
+            [](const ReadPermissions& read) {
+                QCborMap map = messageOf(requestKind<ReadPermissions>(), read.serial);
+                map.insert(kDocumentKey, qint64(read.document));
+                return toBytes(map);
+            },
+            [](const GiveWay&) { return toBytes(messageOf(requestKind<GiveWay>(), 0)); },
+        },
+        request);
 }
+
+namespace {
+
+std::optional<quint64> documentIn(const QCborMap& map)
+{
+    const std::optional<qint64> document = integer(map, kDocumentKey, 0, kMaximumInteger);
+    return document ? std::optional<quint64>(quint64(*document)) : std::nullopt;
+}
+
+std::optional<Request> readOpen(const QCborMap& map, quint64 serial, quint64 document)
+{
+    const std::optional<qint64> size = integer(map, kFileSizeKey, -1, kMaximumInteger);
+    const std::optional<qint64> modified = integer(map, kModifiedKey, -1, std::numeric_limits<qint64>::max());
+    if (!size || !modified || !map.value(kNameKey).isString())
+        return std::nullopt;
+    return Open{serial, document, *size, *modified, map.value(kNameKey).toString()};
+}
+
+std::optional<Request> readPageRequest(const QCborMap& map, int kind, quint64 serial, quint64 document)
+{
+    const std::optional<qint64> pageIndex = integer(map, kPageKey, 0, kMaximumPageCount);
+    const std::optional<qint64> budget = integer(map, kBudgetKey, -1, 3'600'000);
+    if (!pageIndex || !budget)
+        return std::nullopt;
+    if (kind == requestKind<ReadText>())
+        return ReadText{serial, document, int(*pageIndex), int(*budget)};
+    return ReadPageInfos{serial, document, int(*pageIndex), int(*budget)};
+}
+
+std::optional<Request> readPlainTexts(const QCborMap& map, quint64 serial, quint64 document)
+{
+    const std::optional<qint64> pageIndex = integer(map, kPageKey, 0, kMaximumPageCount);
+    const std::optional<qint64> lastPage = integer(map, kLastPageKey, 0, kMaximumPageCount);
+    const std::optional<qint64> budget = integer(map, kBudgetKey, 0, 3'600'000);
+    if (!pageIndex || !lastPage || !budget || *lastPage < *pageIndex)
+        return std::nullopt;
+    return ReadPlainTexts{serial, document, int(*pageIndex), int(*lastPage), int(*budget)};
+}
+
+std::optional<Request> readRender(const QCborMap& map, quint64 serial, quint64 document)
+{
+    const std::optional<qint64> pageIndex = integer(map, kPageKey, 0, kMaximumPageCount);
+    const std::optional<QSize> size = readSize(map.value(kImageSizeKey), kMaximumImageSide);
+    const std::optional<QRect> clip = readRect(map.value(kClipKey));
+    if (!pageIndex || !size || !clip)
+        return std::nullopt;
+    return Render{serial, document, int(*pageIndex), *size, *clip};
+}
+
+}  // namespace
 
 std::optional<Request> decodeRequest(QByteArrayView message)
 {
     const std::optional<QCborMap> map = readMap(message);
     if (!map || !hasCurrentVersion(*map))
         return std::nullopt;
-    const std::optional<qint64> operation = integer(*map, kOperationKey, 0, kOperationCount - 1);
+    const std::optional<qint64> kind = integer(*map, kKindKey, 1, std::variant_size_v<Request> - 1);
     const std::optional<qint64> serial = integer(*map, kSerialKey, 0, kMaximumInteger);
-    const std::optional<qint64> document = integer(*map, kDocumentKey, 0, kMaximumInteger);
-    if (!operation || !serial || !document)
+    if (!kind || !serial)
         return std::nullopt;
-    Request request;
-    request.operation = Operation(*operation);
-    request.serial = quint64(*serial);
-    request.document = quint64(*document);
-    switch (request.operation) {
-    case Operation::Open: {
-        const std::optional<qint64> size = integer(*map, kFileSizeKey, -1, kMaximumInteger);
-        const std::optional<qint64> modified = integer(*map, kModifiedKey, -1, std::numeric_limits<qint64>::max());
-        if (!size || !modified || !map->value(kNameKey).isString())
-            return std::nullopt;
-        request.fileSize = *size;
-        request.fileModifiedNs = *modified;
-        request.name = map->value(kNameKey).toString();
-        break;
+    if (*kind == requestKind<GiveWay>())
+        return GiveWay{};
+    const std::optional<quint64> document = documentIn(*map);
+    if (!document)
+        return std::nullopt;
+    switch (int(*kind)) {
+    case requestKind<Open>(): return readOpen(*map, quint64(*serial), *document);
+    case requestKind<Close>(): return Close{*document};
+    case requestKind<ReadPageInfos>():
+    case requestKind<ReadText>(): return readPageRequest(*map, int(*kind), quint64(*serial), *document);
+    case requestKind<ReadPlainTexts>(): return readPlainTexts(*map, quint64(*serial), *document);
+    case requestKind<Render>(): return readRender(*map, quint64(*serial), *document);
+    case requestKind<ReadPermissions>(): return ReadPermissions{quint64(*serial), *document};
+    default: return std::nullopt;
     }
-    case Operation::PageInfos:
-    case Operation::Text: {
-        const std::optional<qint64> pageIndex = integer(*map, kPageKey, 0, kMaximumPageCount);
-        const std::optional<qint64> budget = integer(*map, kBudgetKey, -1, 3'600'000);
-        if (!pageIndex || !budget)
-            return std::nullopt;
-        request.pageIndex = int(*pageIndex);
-        request.budgetMs = int(*budget);
-        break;
-    }
-    case Operation::PlainTexts: {
-        const std::optional<qint64> pageIndex = integer(*map, kPageKey, 0, kMaximumPageCount);
-        const std::optional<qint64> lastPage = integer(*map, kLastPageKey, 0, kMaximumPageCount);
-        const std::optional<qint64> budget = integer(*map, kBudgetKey, 0, 3'600'000);
-        if (!pageIndex || !lastPage || !budget || *lastPage < *pageIndex)
-            return std::nullopt;
-        request.pageIndex = int(*pageIndex);
-        request.lastPage = int(*lastPage);
-        request.budgetMs = int(*budget);
-        break;
-    }
-    case Operation::Render: {
-        const std::optional<qint64> pageIndex = integer(*map, kPageKey, 0, kMaximumPageCount);
-        const std::optional<QSize> size = readSize(map->value(kImageSizeKey), kMaximumImageSide);
-        const std::optional<QRect> clip = readRect(map->value(kClipKey));
-        if (!pageIndex || !size || !clip)
-            return std::nullopt;
-        request.pageIndex = int(*pageIndex);
-        request.pageImageSize = *size;
-        request.clip = *clip;
-        break;
-    }
-    case Operation::Close:
-    case Operation::Permissions:
-    case Operation::GiveWay:
-        break;
-    }
-    return request;
 }
 
-QByteArray encodeAnswer(Operation operation, const Answer& answer)
+QByteArray encodeAnswer(const Answer& answer)
 {
-    QCborMap map = header(answer.serial);
-    switch (operation) {
-    case Operation::Open:
-        map.insert(kOpenedKey, answer.opened);
-        if (answer.opened) {
-            map.insert(kPageCountKey, answer.pageCount);
-            map.insert(kFirstPageKey, pageInfoArray(answer.firstPage));
-        } else {
-            map.insert(kFailureKey, QCborArray{int(answer.failure.kind), answer.failure.engineError});
-        }
-        break;
-    case Operation::PageInfos: {
-        QCborArray infos;
-        for (const PdfPageInfo& info : answer.pageInfos)
-            infos.append(pageInfoArray(info));
-        map.insert(kInfosKey, infos);
-        break;
-    }
-    case Operation::Render:
-        if (answer.image)
-            map.insert(kImageKey, QCborArray{answer.image->size.width(), answer.image->size.height(),
-                                             qint64(answer.image->bytesPerLine)});
-        else
-            map.insert(kImageKey, QCborValue(QCborValue::Null));
-        break;
-    case Operation::Text:
-        map.insert(kTextKey, utf16Bytes(answer.text.text));
-        map.insert(kBoxesKey, boxBytes(answer.text.chars));
-        if (answer.gaveWay)
-            map.insert(kGaveWayKey, true);
-        break;
-    case Operation::PlainTexts: {
-        QCborArray texts;
-        for (const QString& text : answer.plainTexts)
-            texts.append(utf16Bytes(text));
-        map.insert(kPlainTextsKey, texts);
-        break;
-    }
-    case Operation::Permissions:
-        map.insert(kPermissionsKey, permissionsValue(answer.permissions));
-        break;
-    case Operation::Close:
-    case Operation::GiveWay:
-        break;
-    }
-    return map.toCborValue().toCbor();
+    return std::visit(
+        Overloaded{
+            [](std::monostate) { return QByteArray(); },
+            [](const OpenAnswer& open) {
+                QCborMap map = messageOf(answerKind<OpenAnswer>(), open.serial);
+                map.insert(kOpenedKey, !open.failure);
+                if (open.failure) {
+                    map.insert(kFailureKey, QCborArray{int(open.failure->kind), open.failure->engineError});
+                } else {
+                    map.insert(kPageCountKey, open.pageCount);
+                    map.insert(kFirstPageKey, pageInfoArray(open.firstPage));
+                }
+                return toBytes(map);
+            },
+            [](const PageInfosAnswer& infos) {
+                QCborMap map = messageOf(answerKind<PageInfosAnswer>(), infos.serial);
+                QCborArray array;
+                for (const PdfPageInfo& info : infos.pageInfos)
+                    array.append(pageInfoArray(info));
+                map.insert(kInfosKey, array);
+                return toBytes(map);
+            },
+            [](const RenderAnswer& render) {
+                QCborMap map = messageOf(answerKind<RenderAnswer>(), render.serial);
+                if (render.image)
+                    map.insert(kImageKey, QCborArray{render.image->size.width(), render.image->size.height(),
+                                                     qint64(render.image->bytesPerLine)});
+                else
+                    map.insert(kImageKey, QCborValue(QCborValue::Null));
+                return toBytes(map);
+            },
+            [](const TextAnswer& text) {
+                QCborMap map = messageOf(answerKind<TextAnswer>(), text.serial);
+                map.insert(kTextKey, utf16Bytes(text.text.text));
+                map.insert(kBoxesKey, boxBytes(text.text.chars));
+                if (text.gaveWay)
+                    map.insert(kGaveWayKey, true);
+                return toBytes(map);
+            },
+            [](const PlainTextsAnswer& texts) {
+                QCborMap map = messageOf(answerKind<PlainTextsAnswer>(), texts.serial);
+                QCborArray array;
+                for (const QString& text : texts.plainTexts)
+                    array.append(utf16Bytes(text));
+                map.insert(kPlainTextsKey, array);
+                return toBytes(map);
+            },
+            [](const PermissionsAnswer& permissions) {
+                QCborMap map = messageOf(answerKind<PermissionsAnswer>(), permissions.serial);
+                map.insert(kPermissionsKey, permissionsValue(permissions.permissions));
+                return toBytes(map);
+            },
+        },
+        answer);
 }
 
 namespace {
 
-bool readOpenAnswer(const QCborMap& map, Answer& answer)
+bool readOpenAnswer(const QCborMap& map, OpenAnswer& answer)
 {
     const QCborValue opened = map.value(kOpenedKey);
     if (!opened.isBool())
         return false;
-    answer.opened = opened.toBool();
-    if (answer.opened) {
+    if (opened.toBool()) {
         const std::optional<qint64> pageCount = integer(map, kPageCountKey, 0, kMaximumPageCount);
         const std::optional<PdfPageInfo> firstPage = readPageInfo(map.value(kFirstPageKey));
         if (!pageCount || !firstPage)
@@ -421,7 +528,7 @@ bool readOpenAnswer(const QCborMap& map, Answer& answer)
     return true;
 }
 
-bool readPageInfosAnswer(const QCborMap& map, Answer& answer)
+bool readPageInfosAnswer(const QCborMap& map, PageInfosAnswer& answer)
 {
     const QCborValue infos = map.value(kInfosKey);
     if (!infos.isArray())
@@ -437,7 +544,7 @@ bool readPageInfosAnswer(const QCborMap& map, Answer& answer)
     return true;
 }
 
-bool readRenderAnswer(const QCborMap& map, Answer& answer)
+bool readRenderAnswer(const QCborMap& map, RenderAnswer& answer)
 {
     const QCborValue image = map.value(kImageKey);
     if (image.isNull())
@@ -456,7 +563,7 @@ bool readRenderAnswer(const QCborMap& map, Answer& answer)
 }
 
 // No encryption travels as null, a word as its number, and an unknown answer as undefined.
-bool readPermissionsAnswer(const QCborMap& map, Answer& answer)
+bool readPermissionsAnswer(const QCborMap& map, PermissionsAnswer& answer)
 {
     const QCborValue word = map.value(kPermissionsKey);
     if (word.isNull()) {
@@ -473,7 +580,7 @@ bool readPermissionsAnswer(const QCborMap& map, Answer& answer)
     return true;
 }
 
-bool readPlainTextsAnswer(const QCborMap& map, Answer& answer)
+bool readPlainTextsAnswer(const QCborMap& map, PlainTextsAnswer& answer)
 {
     const QCborValue texts = map.value(kPlainTextsKey);
     if (!texts.isArray())
@@ -489,40 +596,47 @@ bool readPlainTextsAnswer(const QCborMap& map, Answer& answer)
     return true;
 }
 
+bool readTextAnswer(const QCborMap& map, TextAnswer& answer)
+{
+    const std::optional<PdfPageText> text = readText(map.value(kTextKey), map.value(kBoxesKey));
+    const QCborValue gaveWay = map.value(kGaveWayKey);
+    if (!text || !(gaveWay.isUndefined() || gaveWay.isBool()))
+        return false;
+    answer.text = *text;
+    answer.gaveWay = gaveWay.isTrue();
+    return true;
+}
+
+template <typename A>
+std::optional<Answer> readAnswer(const QCborMap& map, quint64 serial, bool (*read)(const QCborMap&, A&))
+{
+    A answer;
+    answer.serial = serial;
+    if (!read(map, answer))
+        return std::nullopt;
+    return answer;
+}
+
 }  // namespace
 
-std::optional<Answer> decodeAnswer(Operation operation, QByteArrayView message)
+std::optional<Answer> decodeAnswer(QByteArrayView message)
 {
     const std::optional<QCborMap> map = readMap(message);
     if (!map || !hasCurrentVersion(*map))
         return std::nullopt;
+    const std::optional<qint64> kind = integer(*map, kKindKey, 1, std::variant_size_v<Request> - 1);
     const std::optional<qint64> serial = integer(*map, kSerialKey, 0, kMaximumInteger);
-    if (!serial)
+    if (!kind || !serial)
         return std::nullopt;
-    Answer answer;
-    answer.serial = quint64(*serial);
-    bool read = false;
-    switch (operation) {
-    case Operation::Open: read = readOpenAnswer(*map, answer); break;
-    case Operation::PageInfos: read = readPageInfosAnswer(*map, answer); break;
-    case Operation::Render: read = readRenderAnswer(*map, answer); break;
-    case Operation::Text: {
-        const std::optional<PdfPageText> text = readText(map->value(kTextKey), map->value(kBoxesKey));
-        const QCborValue gaveWay = map->value(kGaveWayKey);
-        read = text.has_value() && (gaveWay.isUndefined() || gaveWay.isBool());
-        if (text)
-            answer.text = *text;
-        answer.gaveWay = gaveWay.isTrue();
-        break;
+    switch (int(*kind)) {
+    case answerKind<OpenAnswer>(): return readAnswer(*map, quint64(*serial), readOpenAnswer);
+    case answerKind<PageInfosAnswer>(): return readAnswer(*map, quint64(*serial), readPageInfosAnswer);
+    case answerKind<RenderAnswer>(): return readAnswer(*map, quint64(*serial), readRenderAnswer);
+    case answerKind<TextAnswer>(): return readAnswer(*map, quint64(*serial), readTextAnswer);
+    case answerKind<PlainTextsAnswer>(): return readAnswer(*map, quint64(*serial), readPlainTextsAnswer);
+    case answerKind<PermissionsAnswer>(): return readAnswer(*map, quint64(*serial), readPermissionsAnswer);
+    default: return std::nullopt;
     }
-    case Operation::PlainTexts: read = readPlainTextsAnswer(*map, answer); break;
-    case Operation::Permissions: read = readPermissionsAnswer(*map, answer); break;
-    case Operation::Close:
-    case Operation::GiveWay: break;
-    }
-    if (!read)
-        return std::nullopt;
-    return answer;
 }
 
 }  // namespace pdf_helper_protocol

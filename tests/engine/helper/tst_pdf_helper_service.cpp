@@ -27,8 +27,10 @@ private slots:
     void plainTextsAreTheTextsReadWithBoxes();
 
 private:
-    std::optional<Answer> ask(Operation operation, const Request& request);
-    std::optional<Answer> plainTexts(int firstPage, int lastPage, int budgetMs);
+    // Sends `request` (its serial and document filled in) and decodes the answer of its kind.
+    template <typename R>
+    std::optional<typename AnswerTo<R>::type> ask(R request);
+    std::optional<PlainTextsAnswer> plainTexts(int firstPage, int lastPage, int budgetMs);
 
     PdfFixtures _fixtures;
     QString _path;
@@ -54,47 +56,36 @@ void TestPdfHelperService::init()
     UniqueFd file = openRegularFile(_path);
     const std::optional<PdfFileStamp> stamp = PdfFileStamp::of(file.get());
     QVERIFY(stamp);
-    Request open;
-    open.operation = Operation::Open;
-    open.document = kDocument;
-    open.fileSize = stamp->size;
-    open.fileModifiedNs = stamp->modifiedNs;
-    open.name = _path;
-    PdfHelperFrame frame{QByteArray(), {}};
+    const Open open{_serial++, kDocument, stamp->size, stamp->modifiedNs, _path};
+    PdfHelperFrame frame{encodeRequest(open), {}};
     frame.descriptors.push_back(std::move(file));
-    open.serial = _serial++;
-    frame.message = encodeRequest(open);
     std::optional<PdfHelperService::Reply> reply;
     QCOMPARE(_service->serve(std::move(frame), reply), PdfHelperService::Outcome::Answered);
     QVERIFY(reply);
-    const std::optional<Answer> opened = decodeAnswer(Operation::Open, reply->message);
-    QVERIFY(opened && opened->opened);
-    QCOMPARE(opened->pageCount, 3);
+    const std::optional<Answer> opened = decodeAnswer(reply->message);
+    QVERIFY(opened && isAnswerTo(*opened, open));
+    QVERIFY(!std::get<OpenAnswer>(*opened).failure);
+    QCOMPARE(std::get<OpenAnswer>(*opened).pageCount, 3);
 }
 
-std::optional<Answer> TestPdfHelperService::ask(Operation operation, const Request& request)
+template <typename R>
+std::optional<typename AnswerTo<R>::type> TestPdfHelperService::ask(R request)
 {
-    Request sent = request;
-    sent.operation = operation;
-    sent.serial = _serial++;
-    sent.document = kDocument;
+    request.serial = _serial++;
+    request.document = kDocument;
     std::optional<PdfHelperService::Reply> reply;
-    if (_service->serve(PdfHelperFrame{encodeRequest(sent), {}}, reply) != PdfHelperService::Outcome::Answered
+    if (_service->serve(PdfHelperFrame{encodeRequest(request), {}}, reply) != PdfHelperService::Outcome::Answered
         || !reply)
         return std::nullopt;
-    std::optional<Answer> answer = decodeAnswer(operation, reply->message);
-    if (!answer || answer->serial != sent.serial)
+    const std::optional<Answer> answer = decodeAnswer(reply->message);
+    if (!answer || !isAnswerTo(*answer, request))
         return std::nullopt;
-    return answer;
+    return std::get<typename AnswerTo<R>::type>(*answer);
 }
 
-std::optional<Answer> TestPdfHelperService::plainTexts(int firstPage, int lastPage, int budgetMs)
+std::optional<PlainTextsAnswer> TestPdfHelperService::plainTexts(int firstPage, int lastPage, int budgetMs)
 {
-    Request request;
-    request.pageIndex = firstPage;
-    request.lastPage = lastPage;
-    request.budgetMs = budgetMs;
-    return ask(Operation::PlainTexts, request);
+    return ask(ReadPlainTexts{0, 0, firstPage, lastPage, budgetMs});
 }
 
 void TestPdfHelperService::plainTextsComeInBatchesOfWholePages_data()
@@ -122,7 +113,7 @@ void TestPdfHelperService::plainTextsComeInBatchesOfWholePages()
     QFETCH(int, lastPage);
     QFETCH(int, pages);
     _requestWaiting = requestWaiting;
-    const std::optional<Answer> answer = plainTexts(firstPage, lastPage, budgetMs);
+    const std::optional<PlainTextsAnswer> answer = plainTexts(firstPage, lastPage, budgetMs);
     QVERIFY(answer);
     QCOMPARE(answer->plainTexts.size(), pages);
     const QStringList expected = {QStringLiteral("First page"), QString(), QStringLiteral("Third and last")};
@@ -136,14 +127,11 @@ void TestPdfHelperService::plainTextsComeInBatchesOfWholePages()
 // The copy takes a selection's indexes, made on the texts read with boxes, into these texts.
 void TestPdfHelperService::plainTextsAreTheTextsReadWithBoxes()
 {
-    const std::optional<Answer> batch = plainTexts(0, 2, 60000);
+    const std::optional<PlainTextsAnswer> batch = plainTexts(0, 2, 60000);
     QVERIFY(batch);
     QCOMPARE(batch->plainTexts.size(), 3);
     for (int page = 0; page < 3; ++page) {
-        Request request;
-        request.pageIndex = page;
-        request.budgetMs = -1;
-        const std::optional<Answer> withBoxes = ask(Operation::Text, request);
+        const std::optional<TextAnswer> withBoxes = ask(ReadText{0, 0, page, -1});
         QVERIFY(withBoxes);
         QCOMPARE(batch->plainTexts[page], withBoxes->text.text);
     }

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QtEndian>
 #include <functional>
+#include <variant>
 
 #ifdef __linux__
 #include <poll.h>
@@ -22,32 +23,32 @@
 
 using namespace pdf_helper_protocol;
 
-Q_DECLARE_METATYPE(pdf_helper_protocol::Operation)
 Q_DECLARE_METATYPE(PdfPermissions)
+Q_DECLARE_METATYPE(pdf_helper_protocol::Request)
+Q_DECLARE_METATYPE(pdf_helper_protocol::Answer)
 
 namespace {
 
-Answer openAnswer()
+OpenAnswer openAnswer()
 {
-    Answer answer;
+    OpenAnswer answer;
     answer.serial = 41;
-    answer.opened = true;
     answer.pageCount = 5000;
     answer.firstPage = PdfPageInfo{QSizeF(612, 792), 90, true};
     return answer;
 }
 
-Answer renderAnswer()
+RenderAnswer renderAnswer()
 {
-    Answer answer;
+    RenderAnswer answer;
     answer.serial = 42;
     answer.image = ImageLayout{QSize(300, 400), 1200};
     return answer;
 }
 
-Answer textAnswer()
+TextAnswer textAnswer()
 {
-    Answer answer;
+    TextAnswer answer;
     answer.serial = 43;
     answer.text.text = QStringLiteral("Olá\n");
     answer.text.chars = {{QChar(u'O'), QRectF(1, 2, 3, 4)},
@@ -57,25 +58,25 @@ Answer textAnswer()
     return answer;
 }
 
-Answer infosAnswer()
+PageInfosAnswer infosAnswer()
 {
-    Answer answer;
+    PageInfosAnswer answer;
     answer.serial = 44;
     answer.pageInfos = {PdfPageInfo{QSizeF(595.5, 842), 0, true}, PdfPageInfo{QSizeF(), 0, false}};
     return answer;
 }
 
-Answer permissionsAnswer()
+PermissionsAnswer permissionsAnswer()
 {
-    Answer answer;
+    PermissionsAnswer answer;
     answer.serial = 45;
     answer.permissions = PdfPermissions::of(0xFFFFF0C4u);
     return answer;
 }
 
-Answer plainTextsAnswer()
+PlainTextsAnswer plainTextsAnswer()
 {
-    Answer answer;
+    PlainTextsAnswer answer;
     answer.serial = 46;
     // A lone surrogate and a line-end hyphen travel as they are.
     answer.plainTexts = {QStringLiteral("Olá\n"), QString(), QString(QChar(0xD800)) + QChar(0xFFFE)};
@@ -83,11 +84,29 @@ Answer plainTextsAnswer()
 }
 
 // The message of `answer` with its map changed by `change`.
-QByteArray changed(Operation operation, const Answer& answer, const std::function<void(QCborMap&)>& change)
+QByteArray changed(const Answer& answer, const std::function<void(QCborMap&)>& change)
 {
-    QCborMap map = QCborValue::fromCbor(encodeAnswer(operation, answer)).toMap();
+    QCborMap map = QCborValue::fromCbor(encodeAnswer(answer)).toMap();
     change(map);
     return map.toCborValue().toCbor();
+}
+
+template <typename A>
+std::optional<A> roundTrip(const A& answer)
+{
+    const std::optional<Answer> decoded = decodeAnswer(encodeAnswer(answer));
+    if (!decoded || !std::holds_alternative<A>(*decoded))
+        return std::nullopt;
+    return std::get<A>(*decoded);
+}
+
+template <typename R>
+std::optional<R> roundTripRequest(const R& request)
+{
+    const std::optional<Request> decoded = decodeRequest(encodeRequest(request));
+    if (!decoded || !std::holds_alternative<R>(*decoded))
+        return std::nullopt;
+    return std::get<R>(*decoded);
 }
 
 }  // namespace
@@ -100,47 +119,56 @@ private slots:
     void permissionsDecodeToWhatWasSent_data();
     void permissionsDecodeToWhatWasSent();
     void requestsDecodeToWhatWasSent();
-    void malformedAnswersAreRefused_data();
-    void malformedAnswersAreRefused();
+    void anAnswerIsToTheRequestOfItsKindAndSerial_data();
+    void anAnswerIsToTheRequestOfItsKindAndSerial();
+    void malformedMessagesAreRefused_data();
+    void malformedMessagesAreRefused();
     void aSharedImageIsMappedOnlyWhenTheBlockHoldsIt();
     void aFrameReadWithTheOneBeforeIsHeldUnread();
 };
 
 void TestPdfHelperProtocol::answersDecodeToWhatWasSent()
 {
-    const std::optional<Answer> open = decodeAnswer(Operation::Open, encodeAnswer(Operation::Open, openAnswer()));
+    const std::optional<OpenAnswer> open = roundTrip(openAnswer());
     QVERIFY(open);
     QCOMPARE(open->serial, 41u);
-    QVERIFY(open->opened);
+    QVERIFY(!open->failure);
     QCOMPARE(open->pageCount, 5000);
     QCOMPARE(open->firstPage.size, QSizeF(612, 792));
     QCOMPARE(open->firstPage.rotation, 90);
+    OpenAnswer refused;
+    refused.failure = PdfOpenFailure{PdfOpenFailure::Kind::Password, PdfiumError::Password, {}};
+    const std::optional<OpenAnswer> failed = roundTrip(refused);
+    QVERIFY(failed && failed->failure);
+    QCOMPARE(int(failed->failure->kind), int(PdfOpenFailure::Kind::Password));
+    QCOMPARE(failed->failure->engineError, PdfiumError::Password);
 
-    const std::optional<Answer> render = decodeAnswer(Operation::Render, encodeAnswer(Operation::Render, renderAnswer()));
+    const std::optional<RenderAnswer> render = roundTrip(renderAnswer());
     QVERIFY(render && render->image);
     QCOMPARE(render->image->size, QSize(300, 400));
     QCOMPARE(render->image->bytesPerLine, 1200);
+    const std::optional<RenderAnswer> undrawn = roundTrip(RenderAnswer{});
+    QVERIFY(undrawn && !undrawn->image);
 
-    const std::optional<Answer> text = decodeAnswer(Operation::Text, encodeAnswer(Operation::Text, textAnswer()));
+    const std::optional<TextAnswer> text = roundTrip(textAnswer());
     QVERIFY(text);
     QCOMPARE(text->text.text, textAnswer().text.text);
     QCOMPARE(text->text.chars.size(), 4);
     QCOMPARE(text->text.chars[2].character, QChar(u'á'));
     QCOMPARE(text->text.chars[2].box, QRectF(5.5, 2, 3, 4));
     QVERIFY(!text->gaveWay);
-    Answer unfinished;
+    TextAnswer unfinished;
     unfinished.gaveWay = true;
-    const std::optional<Answer> later = decodeAnswer(Operation::Text, encodeAnswer(Operation::Text, unfinished));
+    const std::optional<TextAnswer> later = roundTrip(unfinished);
     QVERIFY(later && later->gaveWay);
 
-    const std::optional<Answer> infos = decodeAnswer(Operation::PageInfos, encodeAnswer(Operation::PageInfos, infosAnswer()));
+    const std::optional<PageInfosAnswer> infos = roundTrip(infosAnswer());
     QVERIFY(infos);
     QCOMPARE(infos->pageInfos.size(), 2);
     QCOMPARE(infos->pageInfos[0].size, QSizeF(595.5, 842));
     QVERIFY(!infos->pageInfos[1].known);
 
-    const std::optional<Answer> texts =
-        decodeAnswer(Operation::PlainTexts, encodeAnswer(Operation::PlainTexts, plainTextsAnswer()));
+    const std::optional<PlainTextsAnswer> texts = roundTrip(plainTextsAnswer());
     QVERIFY(texts);
     QCOMPARE(texts->serial, 46u);
     QCOMPARE(texts->plainTexts, plainTextsAnswer().plainTexts);
@@ -159,9 +187,9 @@ void TestPdfHelperProtocol::permissionsDecodeToWhatWasSent_data()
 void TestPdfHelperProtocol::permissionsDecodeToWhatWasSent()
 {
     QFETCH(PdfPermissions, permissions);
-    Answer answer;
+    PermissionsAnswer answer;
     answer.permissions = permissions;
-    const std::optional<Answer> decoded = decodeAnswer(Operation::Permissions, encodeAnswer(Operation::Permissions, answer));
+    const std::optional<PermissionsAnswer> decoded = roundTrip(answer);
     QVERIFY(decoded);
     QCOMPARE(int(decoded->permissions.kind), int(permissions.kind));
     QCOMPARE(decoded->permissions.word, permissions.word);
@@ -169,121 +197,152 @@ void TestPdfHelperProtocol::permissionsDecodeToWhatWasSent()
 
 void TestPdfHelperProtocol::requestsDecodeToWhatWasSent()
 {
-    Request render;
-    render.operation = Operation::Render;
-    render.serial = 7;
-    render.document = 3;
-    render.pageIndex = 4999;
-    render.pageImageSize = QSize(1200, 1600);
-    render.clip = QRect(0, 800, 1200, 800);
-    const std::optional<Request> decoded = decodeRequest(encodeRequest(render));
+    const Render render{7, 3, 4999, QSize(1200, 1600), QRect(0, 800, 1200, 800)};
+    const std::optional<Render> decoded = roundTripRequest(render);
     QVERIFY(decoded);
-    QCOMPARE(int(decoded->operation), int(Operation::Render));
     QCOMPARE(decoded->serial, 7u);
     QCOMPARE(decoded->document, 3u);
     QCOMPARE(decoded->pageIndex, 4999);
     QCOMPARE(decoded->pageImageSize, QSize(1200, 1600));
     QCOMPARE(decoded->clip, QRect(0, 800, 1200, 800));
+    QCOMPARE(descriptorCount(Request(render)), 0);
 
-    QCOMPARE(descriptorCount(render), 0);
-    Request open;
-    open.operation = Operation::Open;
-    open.name = QStringLiteral("relatório.pdf");
-    QCOMPARE(descriptorCount(open), 1);
-    QCOMPARE(decodeRequest(encodeRequest(open))->name, open.name);
+    const Open open{8, 4, 12345, 1700000000123456789, QStringLiteral("relatório.pdf")};
+    QCOMPARE(descriptorCount(Request(open)), 1);
+    const std::optional<Open> decodedOpen = roundTripRequest(open);
+    QVERIFY(decodedOpen);
+    QCOMPARE(decodedOpen->name, open.name);
+    QCOMPARE(decodedOpen->fileSize, 12345);
+    QCOMPARE(decodedOpen->fileModifiedNs, 1700000000123456789);
 
-    Request texts;
-    texts.operation = Operation::PlainTexts;
-    texts.pageIndex = 3;
-    texts.lastPage = 351;
-    texts.budgetMs = 100;
-    const std::optional<Request> decodedTexts = decodeRequest(encodeRequest(texts));
+    ReadPlainTexts texts{9, 4, 3, 351, 100};
+    const std::optional<ReadPlainTexts> decodedTexts = roundTripRequest(texts);
     QVERIFY(decodedTexts);
-    QCOMPARE(decodedTexts->pageIndex, 3);
+    QCOMPARE(decodedTexts->firstPage, 3);
     QCOMPARE(decodedTexts->lastPage, 351);
     QCOMPARE(decodedTexts->budgetMs, 100);
     // A range that ends before it starts is no request.
     texts.lastPage = 2;
     QVERIFY(!decodeRequest(encodeRequest(texts)));
+
+    // Reading pages and reading text travel alike: each comes back as what it was.
+    QVERIFY(roundTripRequest(ReadText{10, 4, 17, -1}));
+    QCOMPARE(roundTripRequest(ReadText{10, 4, 17, -1})->budgetMs, -1);
+    QVERIFY(roundTripRequest(ReadPageInfos{11, 4, 17, 250}));
+    QCOMPARE(roundTripRequest(Close{4})->document, 4u);
+    QVERIFY(roundTripRequest(GiveWay{}));
+    QVERIFY(!isAnswered(Request(Close{4})));
+    QVERIFY(!isAnswered(Request(GiveWay{})));
+    QVERIFY(isAnswered(Request(ReadPermissions{12, 4})));
+    // A request not made is never sent as one.
+    QVERIFY(!decodeRequest(encodeRequest(Request())));
 }
 
-void TestPdfHelperProtocol::malformedAnswersAreRefused_data()
+void TestPdfHelperProtocol::anAnswerIsToTheRequestOfItsKindAndSerial_data()
 {
-    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<Request>("request");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("answers");
+    const Render render{42, 1, 0, QSize(10, 10), QRect()};
+    QTest::newRow("a render's image") << Request(render) << Answer(renderAnswer()) << true;
+    QTest::newRow("another serial") << Request(Render{43, 1, 0, QSize(10, 10), QRect()}) << Answer(renderAnswer()) << false;
+    QTest::newRow("another kind with the serial") << Request(ReadText{42, 1, 0, 0}) << Answer(renderAnswer()) << false;
+    QTest::newRow("an open's answer") << Request(Open{41, 1, 0, 0, QString()}) << Answer(openAnswer()) << true;
+    QTest::newRow("page sizes for an open") << Request(Open{44, 1, 0, 0, QString()}) << Answer(infosAnswer()) << false;
+    QTest::newRow("to a request never answered") << Request(Close{1}) << Answer(renderAnswer()) << false;
+    QTest::newRow("no answer") << Request(render) << Answer() << false;
+}
+
+void TestPdfHelperProtocol::anAnswerIsToTheRequestOfItsKindAndSerial()
+{
+    QFETCH(Request, request);
+    QFETCH(Answer, answer);
+    QFETCH(bool, answers);
+    QCOMPARE(isAnswerTo(answer, request), answers);
+    // What travels keeps its kind.
+    if (answers)
+        QVERIFY(isAnswerTo(*decodeAnswer(encodeAnswer(answer)), request));
+}
+
+void TestPdfHelperProtocol::malformedMessagesAreRefused_data()
+{
     QTest::addColumn<QByteArray>("message");
 
-    QTest::newRow("empty") << Operation::Open << QByteArray();
-    QTest::newRow("not a map") << Operation::Open << QCborValue(QCborArray{1, 2}).toCbor();
-    QTest::newRow("cut short") << Operation::Open << encodeAnswer(Operation::Open, openAnswer()).chopped(3);
-    QTest::newRow("bytes after the map") << Operation::Open << encodeAnswer(Operation::Open, openAnswer()) + '\0';
-    QTest::newRow("another version") << Operation::Open
-                                     << changed(Operation::Open, openAnswer(), [](QCborMap& m) { m.insert(QStringLiteral("v"), kVersion + 1); });
-    QTest::newRow("no serial") << Operation::Open
-                               << changed(Operation::Open, openAnswer(), [](QCborMap& m) { m.remove(QStringLiteral("re")); });
-    QTest::newRow("negative page count")
-        << Operation::Open << changed(Operation::Open, openAnswer(), [](QCborMap& m) { m.insert(QStringLiteral("pages"), -1); });
-    QTest::newRow("page count beyond any document") << Operation::Open << changed(Operation::Open, openAnswer(), [](QCborMap& m) {
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("not a map") << QCborValue(QCborArray{1, 2}).toCbor();
+    QTest::newRow("cut short") << encodeAnswer(openAnswer()).chopped(3);
+    QTest::newRow("bytes after the map") << encodeAnswer(openAnswer()) + '\0';
+    QTest::newRow("another version") << changed(openAnswer(), [](QCborMap& m) { m.insert(QStringLiteral("v"), kVersion + 1); });
+    QTest::newRow("no serial") << changed(openAnswer(), [](QCborMap& m) { m.remove(QStringLiteral("re")); });
+    QTest::newRow("no kind") << changed(openAnswer(), [](QCborMap& m) { m.remove(QStringLiteral("op")); });
+    QTest::newRow("a kind that is none") << changed(openAnswer(), [](QCborMap& m) { m.insert(QStringLiteral("op"), 0); });
+    QTest::newRow("a kind beyond the last") << changed(openAnswer(), [](QCborMap& m) { m.insert(QStringLiteral("op"), 99); });
+    QTest::newRow("the kind of a request never answered")
+        << changed(openAnswer(), [](QCborMap& m) { m.insert(QStringLiteral("op"), 2); });
+    QTest::newRow("negative page count") << changed(openAnswer(), [](QCborMap& m) { m.insert(QStringLiteral("pages"), -1); });
+    QTest::newRow("page count beyond any document") << changed(openAnswer(), [](QCborMap& m) {
         m.insert(QStringLiteral("pages"), qint64(kMaximumPageCount) + 1);
     });
-    QTest::newRow("page size not finite") << Operation::Open << changed(Operation::Open, openAnswer(), [](QCborMap& m) {
+    QTest::newRow("page size not finite") << changed(openAnswer(), [](QCborMap& m) {
         m.insert(QStringLiteral("first"), QCborArray{qInf(), 792.0, 0, true});
     });
-    QTest::newRow("odd rotation") << Operation::PageInfos << changed(Operation::PageInfos, infosAnswer(), [](QCborMap& m) {
+    QTest::newRow("odd rotation") << changed(infosAnswer(), [](QCborMap& m) {
         m.insert(QStringLiteral("infos"), QCborArray{QCborArray{612.0, 792.0, 45, true}});
     });
-    QTest::newRow("failure of no kind") << Operation::Open << changed(Operation::Open, openAnswer(), [](QCborMap& m) {
+    QTest::newRow("failure of no kind") << changed(openAnswer(), [](QCborMap& m) {
         m.insert(QStringLiteral("ok"), false);
         m.insert(QStringLiteral("fail"), QCborArray{999, 0});
     });
-    QTest::newRow("image rows shorter than its width") << Operation::Render << changed(Operation::Render, renderAnswer(), [](QCborMap& m) {
+    QTest::newRow("image rows shorter than its width") << changed(renderAnswer(), [](QCborMap& m) {
         m.insert(QStringLiteral("image"), QCborArray{300, 400, 1199});
     });
-    QTest::newRow("image wider than any page image") << Operation::Render << changed(Operation::Render, renderAnswer(), [](QCborMap& m) {
+    QTest::newRow("image wider than any page image") << changed(renderAnswer(), [](QCborMap& m) {
         m.insert(QStringLiteral("image"), QCborArray{kMaximumImageSide + 1, 1, qint64(kMaximumImageSide + 1) * 4});
     });
-    QTest::newRow("empty image") << Operation::Render << changed(Operation::Render, renderAnswer(), [](QCborMap& m) {
+    QTest::newRow("empty image") << changed(renderAnswer(), [](QCborMap& m) {
         m.insert(QStringLiteral("image"), QCborArray{0, 400, 0});
     });
-    QTest::newRow("fewer boxes than characters") << Operation::Text << changed(Operation::Text, textAnswer(), [](QCborMap& m) {
+    QTest::newRow("fewer boxes than characters") << changed(textAnswer(), [](QCborMap& m) {
         m.insert(QStringLiteral("boxes"), m.value(QStringLiteral("boxes")).toByteArray().chopped(32));
     });
-    QTest::newRow("half a character") << Operation::Text << changed(Operation::Text, textAnswer(), [](QCborMap& m) {
+    QTest::newRow("half a character") << changed(textAnswer(), [](QCborMap& m) {
         m.insert(QStringLiteral("text"), m.value(QStringLiteral("text")).toByteArray() + 'x');
     });
-    QTest::newRow("gave way, not said with yes or no") << Operation::Text << changed(Operation::Text, textAnswer(), [](QCborMap& m) {
+    QTest::newRow("gave way, not said with yes or no") << changed(textAnswer(), [](QCborMap& m) {
         m.insert(QStringLiteral("later"), 1);
     });
-    QTest::newRow("a box of negative width") << Operation::Text << changed(Operation::Text, textAnswer(), [](QCborMap& m) {
+    QTest::newRow("a box of negative width") << changed(textAnswer(), [](QCborMap& m) {
         QByteArray boxes = m.value(QStringLiteral("boxes")).toByteArray();
         qToLittleEndian(-1.0, boxes.data() + 2 * sizeof(double));
         m.insert(QStringLiteral("boxes"), boxes);
     });
-    QTest::newRow("permission word beyond 32 bits") << Operation::Permissions << changed(Operation::Permissions, permissionsAnswer(), [](QCborMap& m) {
+    QTest::newRow("permission word beyond 32 bits") << changed(permissionsAnswer(), [](QCborMap& m) {
         m.insert(QStringLiteral("perm"), qint64(1) << 32);
     });
     // Without the word's place at all, the answer says nothing, which is not "unknown".
-    QTest::newRow("no permission word at all") << Operation::Permissions << changed(Operation::Permissions, permissionsAnswer(), [](QCborMap& m) {
+    QTest::newRow("no permission word at all") << changed(permissionsAnswer(), [](QCborMap& m) {
         m.remove(QStringLiteral("perm"));
     });
-    QTest::newRow("permission word as text") << Operation::Permissions << changed(Operation::Permissions, permissionsAnswer(), [](QCborMap& m) {
+    QTest::newRow("permission word as text") << changed(permissionsAnswer(), [](QCborMap& m) {
         m.insert(QStringLiteral("perm"), QStringLiteral("all"));
     });
-    QTest::newRow("texts not a list") << Operation::PlainTexts << changed(Operation::PlainTexts, plainTextsAnswer(), [](QCborMap& m) {
+    QTest::newRow("texts not a list") << changed(plainTextsAnswer(), [](QCborMap& m) {
         m.insert(QStringLiteral("texts"), QByteArray("ab"));
     });
-    QTest::newRow("a page's text as a text string") << Operation::PlainTexts << changed(Operation::PlainTexts, plainTextsAnswer(), [](QCborMap& m) {
+    QTest::newRow("a page's text as a text string") << changed(plainTextsAnswer(), [](QCborMap& m) {
         m.insert(QStringLiteral("texts"), QCborArray{QStringLiteral("page")});
     });
-    QTest::newRow("half a character in a page's text") << Operation::PlainTexts << changed(Operation::PlainTexts, plainTextsAnswer(), [](QCborMap& m) {
+    QTest::newRow("half a character in a page's text") << changed(plainTextsAnswer(), [](QCborMap& m) {
         m.insert(QStringLiteral("texts"), QCborArray{QByteArray("abc")});
     });
 }
 
-void TestPdfHelperProtocol::malformedAnswersAreRefused()
+// A helper that sends one of these is treated as broken; a request the program would never send
+// is refused by the helper alike.
+void TestPdfHelperProtocol::malformedMessagesAreRefused()
 {
-    QFETCH(Operation, operation);
     QFETCH(QByteArray, message);
-    QVERIFY(!decodeAnswer(operation, message));
+    QVERIFY(!decodeAnswer(message));
 }
 
 void TestPdfHelperProtocol::aSharedImageIsMappedOnlyWhenTheBlockHoldsIt()

@@ -1,0 +1,41 @@
+#include "engine/client/helper_supervision.h"
+
+namespace helper_supervision {
+
+Intervention interventionFor(const Served& served, bool othersWait, qint64 nowMs, const Options& options)
+{
+    using Kind = Served::Kind;
+    const qint64 runningMs = nowMs - served.startedMs;
+    if (!served.wanted) {
+        switch (served.kind) {
+        case Kind::Render: {
+            const int graceMs = served.documentOpen ? options.unwantedRenderGraceMs : options.closedDocumentRenderGraceMs;
+            if (othersWait && runningMs >= graceMs)
+                return Intervention::StopUnwanted;
+            break;
+        }
+        case Kind::Open:
+            if (runningMs >= options.unwantedOpenGraceMs)
+                return Intervention::StopUnwanted;
+            break;
+        case Kind::Batch:
+            if (!served.toldToGiveWay)
+                return Intervention::GiveWay;
+            break;
+        case Kind::Reopen:
+        case Kind::Other:
+            break;
+        }
+    }
+    if (served.kind != Kind::Render && runningMs >= options.requestDeadlineMs)
+        return Intervention::StopPastDeadline;
+    return Intervention::None;
+}
+
+bool wantsSpare(const Served& served, qint64 nowMs, qint64 helperServingSinceMs, const Options& options)
+{
+    return served.kind == Served::Kind::Render && nowMs - served.startedMs >= options.standbyHelperAfterMs
+           && nowMs - helperServingSinceMs >= options.standbyHelperMinimumAgeMs;
+}
+
+}  // namespace helper_supervision

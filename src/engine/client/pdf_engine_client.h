@@ -1,0 +1,162 @@
+#pragma once
+
+#include "engine/client/client_job.h"
+#include "engine/client/document_table.h"
+#include "engine/client/helper_supervision.h"
+#include "engine/client/pdf_engine.h"
+#include "engine/client/pdf_helper_process.h"
+#include "engine/client/pdf_helper_progress.h"
+#include "engine/client/request_queue.h"
+#include "engine/protocol/pdf_helper_channel.h"
+#include "engine/protocol/pdf_helper_protocol.h"
+
+#include <QElapsedTimer>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+// The program's side of the engine's helper. Requests are made on the UI thread, which only
+// checks them and hands them to the client's own thread through an inbox; that thread owns
+// everything else (the requests waiting, the one the helper serves, the documents open, the
+// helper itself), talks to the helper, delivers the results and replaces a helper that ends,
+// hangs or grows. No lock the UI thread takes is held while a file is opened, a process started
+// or ended, or the socket written.
+class PdfEngineClient : public std::enable_shared_from_this<PdfEngineClient> {
+public:
+    explicit PdfEngineClient(PdfEngine::Options options);
+    ~PdfEngineClient();
+
+    void start();
+    void stop();
+    void adoptHelper(PdfHelperProcess helper);
+
+    QFuture<PdfOpenResult> open(const QString& path, PdfFirstPagePlanner firstPage);
+    QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs);
+    QFuture<QImage> render(const PdfDocumentRef& document, int pageIndex, QSize pageImageSize, QRect clip,
+                           PdfCancelFlag cancel, PdfRequestPriority priority);
+    QFuture<PdfPageText> readText(const PdfDocumentRef& document, int pageIndex, int budgetMs);
+    QFuture<QStringList> readPlainTexts(const PdfDocumentRef& document, int firstPage, int lastPage, int budgetMs);
+    QFuture<PdfPermissions> permissions(const PdfDocumentRef& document);
+
+    PdfEngineActivity activity() const;
+
+private:
+    using Job = client_job::Job;
+    using JobPtr = std::unique_ptr<Job>;
+    using Completions = client_job::Completions;
+
+    // What the UI thread hands the client's thread; the only state both touch.
+    struct Inbox {
+        std::vector<JobPtr> jobs;
+        std::vector<quint64> releases;
+        std::optional<PdfHelperProcess> adopted;
+        bool startWanted = false;
+        bool stopping = false;
+    };
+
+    // The request the helper serves now, with what is needed to check its answer.
+    struct InFlight {
+        JobPtr job;  // null while a document is opened again in a new helper
+        pdf_helper_protocol::Request sent;
+        quint64 reopening = 0;  // the document opened again, when job is null
+        UniqueFd openedFile;    // an open's file until the helper answers
+        FileVersion version;    // that file as it was opened
+        qint64 startedMs = 0;
+        PdfHelperProgressWatch progress;
+        bool gaveWay = false;
+    };
+
+    // On the UI thread.
+    void post(JobPtr job);
+    void release(quint64 id);
+    void startThreadIfNeeded();  // with the inbox's mutex held
+    void wake();
+
+    // On the client's thread.
+    void run();
+    bool takeInbox(Completions& done);
+    void take(JobPtr job, Completions& done);
+    bool joinRender(Job& job);
+    bool answerFromFirstDraw(Job& job, Completions& done);
+    void takeRelease(quint64 id);
+    bool hasWork() const;
+    qint64 nowMs() const { return _clock.elapsed(); }
+
+    bool ensureHelper(Completions& done);
+    void answerOpensOfOpenDocuments(Completions& done);
+    void dropUnwanted(Completions& done);
+    void dispatch(Completions& done);
+    bool isDueForRenewal(const Job& job) const;
+    JobPtr takeNextJob(Completions& done);
+    void send(JobPtr job, Completions& done);
+    void sendReopen(quint64 id, Completions& done);
+    void sendInFlight(std::vector<int> descriptors, Completions& done);
+    void sendGiveWayIfUrgentWaits();
+    void readAnswers(Completions& done);
+    bool takeAnswer(PdfHelperFrame frame, Completions& done);
+    void finishReopen(const pdf_helper_protocol::OpenAnswer& answer);
+    void finish(JobPtr job, pdf_helper_protocol::Answer& answer, QImage image, Completions& done);
+    void finishOpen(Job& job, const pdf_helper_protocol::OpenAnswer& answer, Completions& done);
+    void planFirstDraw(quint64 id, DocumentTable::Document& document, const PdfFirstPagePlanner& planner);
+    void finishRender(Job& job, QImage image, Completions& done);
+    void finishPlainTexts(JobPtr job, const pdf_helper_protocol::PlainTextsAnswer& answer, Completions& done);
+
+    void supervise(Completions& done);
+    helper_supervision::Served served() const;
+    void replaceHungHelper(Completions& done);
+    void renewBloatedHelperOnceIdle(Completions& done);
+    void keepSpareHelper();
+    void stopInFlight(const char* why, std::optional<PdfOpenFailure> failure, Completions& done);
+    std::optional<PdfHelperProcess> startHelper(QString& error) const;
+    // How a helper ended: ended here on purpose, while it served a request (a fault of that
+    // request), or before it got to serve one.
+    enum class Ending { OnPurpose, WhileServing, BeforeServing };
+    void helperEnded(Ending ending, Completions& done);
+    void requestEndedHelper(JobPtr job, Completions& done);
+    void becomeUnavailable(const QString& why, Completions& done);
+    bool hasFailedToStart();
+    void shutDownHere();
+
+    PdfOpenResult resultFor(quint64 id, DocumentTable::Document& document);
+
+    const PdfEngine::Options _options;
+    const helper_supervision::Options _rules;
+
+    std::mutex _inboxMutex;
+    Inbox _inbox;
+    bool _threadStarted = false;  // under the inbox's mutex
+    UniqueFd _wakeRead;
+    UniqueFd _wakeWrite;
+    std::thread _thread;
+
+    // The client's thread's own.
+    RequestQueue _queue;
+    std::optional<InFlight> _inFlight;
+    DocumentTable _documents;
+    std::optional<PdfHelperProcess> _helper;
+    std::optional<PdfHelperProcess> _nextHelper;  // started beforehand, takes over first
+    bool _nextHelperIsSpare = false;              // started beside a long render
+    qint64 _helperServingSinceMs = 0;
+    QElapsedTimer _clock;
+    PdfHelperChannel _channel;
+    quint64 _nextSerial = 1;
+    helper_supervision::StartFailures _startFailures;
+    int _opensInHelper = 0;            // files the running helper has opened, reopens included
+    bool _idleHelperLookedAt = false;  // its memory, since it last served a request
+    bool _helperAnswered = false;      // the running helper has answered a request
+    QString _unavailable;  // why no helper can be started, until new work is asked for
+    bool _startWanted = false;
+
+    std::atomic<int> _openCount{0};
+    std::atomic<int> _renderCount{0};
+    std::atomic<int> _helperStarts{0};
+    std::atomic<int> _rendersSent{0};
+    std::atomic<int> _pageInfoBatchesSent{0};
+    std::atomic<int> _textReadsSent{0};
+    std::atomic<int> _standbyHelperStarts{0};
+    std::atomic<pid_t> _helperPid{0};
+    std::atomic<pid_t> _standbyPid{0};
+};
