@@ -72,6 +72,8 @@ private slots:
     void aHungHelperIsReplaced();
     void noHelperToBeHadFailsEveryRequestUntilOneStarts();
     void aMissingHelperProgramIsSaid();
+    void pagesAskedWhileNoHelperCanBeHadAreDrawnOnceOneStarts();
+    void readsNobodyWantsAnyMoreAreNotSent();
     void anOpenNobodyWaitsForIsStopped_data();
     void anOpenNobodyWaitsForIsStopped();
     void theHelperIsLockedDown();
@@ -433,6 +435,77 @@ void TestPdfEngineHelper::noHelperToBeHadFailsEveryRequestUntilOneStarts()
     AWAIT(opening);
     QVERIFY(opening.result().document);
     QCOMPARE(opening.result().pageCount, 4);
+}
+
+// The helper program breaks while a document is shown (an update half installed, say): no
+// helper can be had for a while, and the files opened meanwhile fail. The pages asked for
+// meanwhile do not fail: they are drawn once a helper starts again, or the view would show them
+// white until the document is opened anew.
+void TestPdfEngineHelper::pagesAskedWhileNoHelperCanBeHadAreDrawnOnceOneStarts()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString working = folder.filePath(QStringLiteral("works"));
+    const QString script = folder.filePath(QStringLiteral("helper.sh"));
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n[ -e '" + QFile::encodeName(working) + "' ] || exit 127\nexec '"
+               + QFile::encodeName(PdfHelperProcess::executablePath()) + "' \"$@\"\n");
+    file.close();
+    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QFile marker(working);
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    PdfEngine::Options options;
+    options.helperProgram = script;
+    PdfEngine engine(options);
+    QFuture<PdfOpenResult> opening = engine.open(_pages);
+    AWAIT(opening);
+    const PdfDocumentRef document = opening.result().document;
+    QVERIFY(document);
+
+    QVERIFY(QFile::remove(working));
+    const pid_t helper = engine.activity().helper;
+    QVERIFY(helper > 0);
+    QCOMPARE(::kill(helper, SIGKILL), 0);
+    QFuture<QImage> page = engine.render(document, 1, kSmall, {}, makeCancelFlag());
+    QFuture<PdfOpenResult> failing = engine.open(_fixtures.uniform(QStringLiteral("other.pdf"), 2));
+    AWAIT(failing);
+    QVERIFY(failing.result().failure);
+    QCOMPARE(failing.result().failure->kind, PdfOpenFailure::Kind::EngineUnavailable);
+    QVERIFY2(!page.isFinished(), "a page asked for while no helper could be had was answered without an image");
+
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    QFuture<QImage> next = engine.render(document, 2, kSmall, {}, makeCancelFlag());
+    AWAIT(next);
+    AWAIT(page);
+    QVERIFY(!page.result().isNull());
+    QVERIFY(!next.result().isNull());
+}
+
+// Page sizes and a page's text asked for and then no longer wanted (the document closed, or
+// another one shown) while the helper is busy never reach the helper: nothing waits behind them.
+void TestPdfEngineHelper::readsNobodyWantsAnyMoreAreNotSent()
+{
+    const auto engine = engineWithFaults("slow@0:1000");
+    QFuture<PdfOpenResult> opening = engine->open(_pages);
+    AWAIT(opening);
+    const PdfDocumentRef document = opening.result().document;
+    QVERIFY(document);
+    const PdfEngineActivity before = engine->activity();
+    QFuture<QImage> slow = engine->render(document, 0, kSmall, {}, makeCancelFlag());
+    QTRY_VERIFY(engine->activity().rendersSent > before.rendersSent);
+    QFuture<QList<PdfPageInfo>> sizes = engine->readPageInfos(document, 1);
+    QFuture<PdfPageText> text = engine->readText(document, 2);
+    sizes.cancel();
+    text.cancel();
+    QFuture<PdfPageText> wanted = engine->readText(document, 3);
+    AWAIT(slow);
+    AWAIT(wanted);
+    QVERIFY(!slow.result().isNull());
+    QCOMPARE(engine->activity().pageInfoBatchesSent, before.pageInfoBatchesSent);
+    QCOMPARE(engine->activity().textReadsSent, before.textReadsSent + 1);
 }
 
 void TestPdfEngineHelper::aMissingHelperProgramIsSaid()

@@ -1,0 +1,116 @@
+// When the program steps in on the helper's work: what is stopped when, what is told to give
+// way, when a spare helper is started, when helpers ending at start make the engine unavailable.
+// Time is passed in.
+
+#include "engine/client/helper_supervision.h"
+
+#include <QTest>
+
+using namespace helper_supervision;
+using Kind = Served::Kind;
+
+Q_DECLARE_METATYPE(helper_supervision::Served::Kind)
+Q_DECLARE_METATYPE(helper_supervision::Intervention)
+
+class TestHelperSupervision : public QObject {
+    Q_OBJECT
+
+private slots:
+    void stepsInOnTheRequestServed_data();
+    void stepsInOnTheRequestServed();
+    void aSpareStandsByBesideALongRenderOfAnOlderHelper_data();
+    void aSpareStandsByBesideALongRenderOfAnOlderHelper();
+    void threeEndsAtStartInARowMakeTheEngineUnavailable();
+};
+
+void TestHelperSupervision::stepsInOnTheRequestServed_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("wanted");
+    QTest::addColumn<bool>("documentOpen");
+    QTest::addColumn<bool>("toldToGiveWay");
+    QTest::addColumn<bool>("othersWait");
+    QTest::addColumn<qint64>("runningMs");
+    QTest::addColumn<Intervention>("expected");
+
+    // The default rules: 150 ms for an unwanted render of an open document, 30 ms once it is
+    // closed, 30 ms for an unwanted open, 15 s for every request but a render.
+    QTest::newRow("a wanted render runs on for minutes") << Kind::Render << true << true << false << true << qint64(600000) << Intervention::None;
+    QTest::newRow("an unwanted render within its grace") << Kind::Render << false << true << false << true << qint64(149) << Intervention::None;
+    QTest::newRow("an unwanted render past its grace") << Kind::Render << false << true << false << true << qint64(150) << Intervention::StopUnwanted;
+    QTest::newRow("an unwanted render, nothing else waits") << Kind::Render << false << true << false << false << qint64(60000) << Intervention::None;
+    QTest::newRow("a render of a closed document, 29 ms") << Kind::Render << false << false << false << true << qint64(29) << Intervention::None;
+    QTest::newRow("a render of a closed document, 30 ms") << Kind::Render << false << false << false << true << qint64(30) << Intervention::StopUnwanted;
+    QTest::newRow("an open nobody waits for, 29 ms") << Kind::Open << false << true << false << false << qint64(29) << Intervention::None;
+    // Unlike a render, with nothing else waiting: its file may hold the engine for good.
+    QTest::newRow("an open nobody waits for, 30 ms") << Kind::Open << false << true << false << false << qint64(30) << Intervention::StopUnwanted;
+    QTest::newRow("an open just before its deadline") << Kind::Open << true << true << false << false << qint64(14999) << Intervention::None;
+    QTest::newRow("an open at its deadline") << Kind::Open << true << true << false << false << qint64(15000) << Intervention::StopPastDeadline;
+    QTest::newRow("a reopen at its deadline") << Kind::Reopen << true << true << false << false << qint64(15000) << Intervention::StopPastDeadline;
+    QTest::newRow("a batch at its deadline") << Kind::Batch << true << true << false << false << qint64(15000) << Intervention::StopPastDeadline;
+    QTest::newRow("the permission word at its deadline") << Kind::Other << true << true << false << false << qint64(15000) << Intervention::StopPastDeadline;
+    QTest::newRow("an unwanted batch gives way at once") << Kind::Batch << false << true << false << false << qint64(0) << Intervention::GiveWay;
+    QTest::newRow("an unwanted batch told already") << Kind::Batch << false << true << true << false << qint64(10) << Intervention::None;
+    QTest::newRow("an unwanted batch that does not give way") << Kind::Batch << false << true << true << false << qint64(15000) << Intervention::StopPastDeadline;
+}
+
+void TestHelperSupervision::stepsInOnTheRequestServed()
+{
+    QFETCH(Kind, kind);
+    QFETCH(bool, wanted);
+    QFETCH(bool, documentOpen);
+    QFETCH(bool, toldToGiveWay);
+    QFETCH(bool, othersWait);
+    QFETCH(qint64, runningMs);
+    QFETCH(Intervention, expected);
+    constexpr qint64 kStartMs = 123456;
+    Served served;
+    served.kind = kind;
+    served.startedMs = kStartMs;
+    served.wanted = wanted;
+    served.documentOpen = documentOpen;
+    served.toldToGiveWay = toldToGiveWay;
+    QCOMPARE(interventionFor(served, othersWait, kStartMs + runningMs, Options{}), expected);
+}
+
+void TestHelperSupervision::aSpareStandsByBesideALongRenderOfAnOlderHelper_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<qint64>("runningMs");
+    QTest::addColumn<qint64>("helperAgeMs");
+    QTest::addColumn<bool>("spare");
+    QTest::newRow("a render of 100 ms") << Kind::Render << qint64(100) << qint64(5000) << true;
+    QTest::newRow("a render of 99 ms") << Kind::Render << qint64(99) << qint64(5000) << false;
+    QTest::newRow("a young helper's render") << Kind::Render << qint64(5000) << qint64(999) << false;
+    QTest::newRow("a long open") << Kind::Open << qint64(5000) << qint64(5000) << false;
+    QTest::newRow("a long batch") << Kind::Batch << qint64(5000) << qint64(5000) << false;
+}
+
+void TestHelperSupervision::aSpareStandsByBesideALongRenderOfAnOlderHelper()
+{
+    QFETCH(Kind, kind);
+    QFETCH(qint64, runningMs);
+    QFETCH(qint64, helperAgeMs);
+    QFETCH(bool, spare);
+    constexpr qint64 kNowMs = 1000000;
+    Served served;
+    served.kind = kind;
+    served.startedMs = kNowMs - runningMs;
+    QCOMPARE(wantsSpare(served, kNowMs, kNowMs - helperAgeMs, Options{}), spare);
+}
+
+void TestHelperSupervision::threeEndsAtStartInARowMakeTheEngineUnavailable()
+{
+    StartFailures failures;
+    QVERIFY(!failures.noteEndedAtStart());
+    QVERIFY(!failures.noteEndedAtStart());
+    // A helper that answered counts them anew.
+    failures.reset();
+    QVERIFY(!failures.noteEndedAtStart());
+    QVERIFY(!failures.noteEndedAtStart());
+    QVERIFY(failures.noteEndedAtStart());
+    QCOMPARE(failures.count(), 3);
+}
+
+QTEST_GUILESS_MAIN(TestHelperSupervision)
+#include "tst_helper_supervision.moc"
