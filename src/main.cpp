@@ -43,13 +43,13 @@ int main(int argc, char* argv[])
     engine.start();
     // The file named on the command line is opened at once, and its page 1 drawn for the
     // window's first view on the screen the toolkit will most likely report.
-    QFuture<PdfOpenResult> openedBefore =
+    std::optional<FirstPagePrefetch> openedBefore =
         commandLine.filePath
             ? EarlyOpen::openBeforeToolkit(
                   engine, *commandLine.filePath,
                   OrvalisViewerApp::firstDocumentViewSize(PdfViewerStateController::kSidebarVisibleAtStart),
                   guessedDevicePixelRatio())
-            : QFuture<PdfOpenResult>();
+            : std::nullopt;
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(OrvalisViewerApp::kTitle));

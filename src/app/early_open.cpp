@@ -1,6 +1,5 @@
 #include "app/early_open.h"
 
-#include "document_view/model/page_part_plan.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 
 namespace {
@@ -16,53 +15,37 @@ bool isSamePart(const PdfPagePart& one, const PdfPagePart& other)
 }
 }  // namespace
 
-QFuture<PdfOpenResult> EarlyOpen::openBeforeToolkit(DocumentEngine& engine, const QString& path, QSizeF viewSize,
-                                                    double devicePixelRatio)
+std::optional<FirstPagePrefetch> EarlyOpen::openBeforeToolkit(DocumentEngine& engine, const QString& path,
+                                                              QSizeF viewSize, double devicePixelRatio)
 {
-    return isOpenable(path) ? engine.open(path, plannerFor(viewSize, devicePixelRatio)) : QFuture<PdfOpenResult>();
-}
-
-PdfFirstPagePlanner EarlyOpen::plannerFor(QSizeF viewSize, double devicePixelRatio)
-{
-    return [viewSize, devicePixelRatio](QSizeF firstPageSize, int pageCount) -> std::optional<PdfPagePart> {
-        const std::optional<PagePartPlan> plan = firstPagePartPlan(firstPageSize, pageCount, viewSize, devicePixelRatio);
-        if (!plan)
-            return std::nullopt;
-        return PdfPagePart{plan->pageImageSize, plan->clip, plan->scale};
-    };
+    if (!isOpenable(path))
+        return std::nullopt;
+    return FirstPagePrefetch::start(engine, path, viewSize, devicePixelRatio);
 }
 
 EarlyOpen::EarlyOpen(DocumentEngine& engine, PdfViewerStateController& controller, const QString& path,
-                     QSizeF viewSize, double devicePixelRatio, QFuture<PdfOpenResult> openedBefore)
-    : _engine(engine),
-      _controller(controller),
-      _path(path),
-      _viewSize(viewSize),
-      _devicePixelRatio(devicePixelRatio),
-      _openedBefore(std::move(openedBefore))
+                     QSizeF viewSize, double devicePixelRatio, std::optional<FirstPagePrefetch> openedBefore)
+    : _engine(engine), _controller(controller), _path(path), _viewSize(viewSize), _devicePixelRatio(devicePixelRatio)
 {
     if (!isOpenable(path))
         return;
-    // Page 1 is drawn for the first open that plans a draw: the one before the toolkit, if any.
-    _opening = engine.open(path, plannerFor(viewSize, devicePixelRatio));
+    _prefetch = openedBefore ? std::move(openedBefore) : FirstPagePrefetch::start(engine, path, viewSize, devicePixelRatio);
     connect(&controller, &PdfViewerStateController::changed, this, &EarlyOpen::onStateChanged);
 }
 
-// The part this screen needs: the draw planned at the open when it is the same part (joined
-// while under way, taken once done), else a draw of its own.
+// The part this screen needs: the draw started with the open when it is the same part, else a
+// draw of its own (the ratio guessed before the toolkit started was wrong).
 std::optional<EarlyOpen::FirstPageDraw> EarlyOpen::firstPageDraw()
 {
-    if (!_opening.isValid() || !_opening.isFinished() || _opening.resultCount() < 1)
+    if (!_prefetch || !_prefetch->opening().isFinished() || _prefetch->opening().resultCount() < 1)
         return std::nullopt;
-    const PdfOpenResult opened = _opening.result();
-    if (!opened.document || !opened.firstPage.known)
-        return std::nullopt;
-    const std::optional<PdfPagePart> part = plannerFor(_viewSize, _devicePixelRatio)(opened.firstPage.size, opened.pageCount);
+    const PdfOpenResult opened = _prefetch->opening().result();
+    const std::optional<PdfPagePart> part = FirstPagePrefetch::partFor(opened, _viewSize, _devicePixelRatio);
     if (!part)
         return std::nullopt;
-    // Drawn before this open was answered, the image came with the answer.
-    if (opened.firstPageImage && isSamePart(opened.firstPageImage->part, *part))
-        return FirstPageDraw{*part, QtFuture::makeReadyFuture(opened.firstPageImage->image)};
+    const std::optional<PdfPagePart> prefetched = _prefetch->part();
+    if (prefetched && isSamePart(*prefetched, *part))
+        return FirstPageDraw{*part, _prefetch->image()};
     return FirstPageDraw{*part, _engine.render(opened.document, 0, part->pageImageSize, part->clip, makeCancelFlag(),
                                                PdfRequestPriority::Visible)};
 }
@@ -74,11 +57,8 @@ void EarlyOpen::onStateChanged()
     if (!shown && !movedOn)
         return;
     // The engine stops an open nobody waits for (the file may hold it for good).
-    if (movedOn) {
-        _opening.cancel();
-        _openedBefore.cancel();
-    }
-    _opening = QFuture<PdfOpenResult>();
-    _openedBefore = QFuture<PdfOpenResult>();
+    if (movedOn)
+        _prefetch->cancel();
+    _prefetch.reset();
     disconnect(&_controller, nullptr, this, nullptr);
 }

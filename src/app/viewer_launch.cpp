@@ -25,7 +25,8 @@ ViewerLaunch::~ViewerLaunch()
         QCoreApplication::instance()->removeEventFilter(this);
 }
 
-void ViewerLaunch::openStartFile(const std::optional<QString>& commandLineFile, QFuture<PdfOpenResult> openedBefore)
+void ViewerLaunch::openStartFile(const std::optional<QString>& commandLineFile,
+                                 std::optional<FirstPagePrefetch> openedBefore)
 {
     _startFile = commandLineFile;
     // A file-open event the system has sent by now is the file the program was started with.

@@ -34,7 +34,8 @@ public:
 
     // Call before the window is built: picks the file to start with and starts opening it.
     // `openedBefore`: the command-line file's open asked for before the toolkit started.
-    void openStartFile(const std::optional<QString>& commandLineFile, QFuture<PdfOpenResult> openedBefore = {});
+    void openStartFile(const std::optional<QString>& commandLineFile,
+                       std::optional<FirstPagePrefetch> openedBefore = std::nullopt);
     std::optional<QString> startFile() const { return _startFile; }
     bool isOpeningEarly() const { return _earlyOpen && _earlyOpen->isHolding(); }
 

@@ -100,7 +100,7 @@ namespace {
 PdfOpenResult outcomeOf(const QFuture<PdfOpenResult>& done)
 {
     if (done.isCanceled() || done.resultCount() < 1)  // the engine gave no answer: an unknown failure
-        return PdfOpenResult{nullptr, PdfOpenFailure(), 0, PdfPageInfo(), std::nullopt};
+        return PdfOpenResult{nullptr, PdfOpenFailure(), 0, PdfPageInfo()};
     return done.result();
 }
 }  // namespace
@@ -183,10 +183,6 @@ void PdfDocumentView::onOpened(const PdfOpenResult& result)
     if (place)
         _navigator.setViewSize(size());
     applyLayout();
-    if (result.firstPageImage) {
-        _scheduler.adoptFirstPageImage(*result.firstPageImage);
-        _scheduler.holdPasses();
-    }
     if (place)
         returnToPlace();
     else

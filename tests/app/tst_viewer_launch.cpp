@@ -220,12 +220,10 @@ void TestViewerLaunch::theFirstFrameShowsPageOneDrawnWithinTheWait()
     FirstEventHook paintHook(QEvent::Paint, [&] { pageOneAtFirstPaint = view->hasFirstPageImage(); });
     view->installEventFilter(&paintHook);
 
-    // The engine at work during the wait: the file opens, the early open's planner is asked for
-    // page 1's part, and that part's render is answered when asked for, if in time.
+    // The engine at work during the wait: the file opens, the early open asks for page 1's part
+    // as the open is answered, and that part's render is answered when asked for, if in time.
     QTimer engineAtWork;
     connect(&engineAtWork, &QTimer::timeout, [&] {
-        if (!engine.opens.isEmpty() && !engine.opens.first()->future().isFinished())
-            engine.planners.first()(QSizeF(595, 842), 2);
         answerOpens(engine, 2);
         for (int index : engine.pendingRenders())
             if (drawnInTime)

@@ -138,7 +138,7 @@ void TestX11FirstPage::theLaunchDrawsPageOneForTheScreen()
     const double screenRatio = QGuiApplication::primaryScreen()->devicePixelRatio();
     const QSize viewSize = OrvalisViewerApp::firstDocumentViewSize(PdfViewerStateController::kSidebarVisibleAtStart);
     const int rendersBefore = testEngine().activity().rendersAnswered;
-    QFuture<PdfOpenResult> openedBefore =
+    std::optional<FirstPagePrefetch> openedBefore =
         EarlyOpen::openBeforeToolkit(testEngine(), path, viewSize, screenRatio * guessOverScreen);
     // The guessed draw is done before the window exists, as when the toolkit starts slowly.
     QTRY_COMPARE(testEngine().activity().rendersAnswered - rendersBefore, 1);

@@ -325,7 +325,7 @@ void TestViewFileChanges::aRewriteThatPausesKeepsThePlace()
     letTheChangeSettle();
     QCOMPARE(fake->opens.size(), 2);
     const PdfOpenFailure failure = pdfOpenFailure(PdfiumError::Format);
-    fake->opens[1]->addResult(PdfOpenResult{nullptr, failure, 0, PdfPageInfo(), std::nullopt});
+    fake->opens[1]->addResult(PdfOpenResult{nullptr, failure, 0, PdfPageInfo()});
     fake->opens[1]->finish();
     QTRY_VERIFY(view->fileWatch().isUnopenable());
     // The reader reads on meanwhile: where they stand then is where the file comes back.
@@ -426,7 +426,7 @@ void TestViewFileChanges::aFileThatDidNotOpenAtFirstIsShownOnceItOpens()
     const QString path = fixtures.uniform(QStringLiteral("not-at-first.pdf"), 3);
     createView(*fake);
     view->setDocument(path, 1);
-    fake->opens[0]->addResult(PdfOpenResult{nullptr, pdfOpenFailure(PdfiumError::Format), 0, PdfPageInfo(), std::nullopt});
+    fake->opens[0]->addResult(PdfOpenResult{nullptr, pdfOpenFailure(PdfiumError::Format), 0, PdfPageInfo()});
     fake->opens[0]->finish();
     QTRY_COMPARE(view->state(), PdfDocumentView::State::Failed);
 
@@ -435,7 +435,7 @@ void TestViewFileChanges::aFileThatDidNotOpenAtFirstIsShownOnceItOpens()
     QCOMPARE(fake->opens.size(), 2);
     QVERIFY(view->failureWidget() && view->failureWidget()->isVisible());
     const PdfOpenFailure password = pdfOpenFailure(PdfiumError::Password);
-    fake->opens[1]->addResult(PdfOpenResult{nullptr, password, 0, PdfPageInfo(), std::nullopt});
+    fake->opens[1]->addResult(PdfOpenResult{nullptr, password, 0, PdfPageInfo()});
     fake->opens[1]->finish();
     QTRY_COMPARE(view->failureText(), openFailureText(password));
     QCOMPARE(view->state(), PdfDocumentView::State::Failed);

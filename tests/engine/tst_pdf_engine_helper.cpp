@@ -81,8 +81,6 @@ private slots:
     void theHelperRunsWithinItsLimits();
     void aHelperThatHoldsMuchMemoryWhenIdleIsRenewed();
     void theHelperEndsWithTheProgram();
-    void theOpenDoesNotWaitForPageOnesImage();
-    void aLaterOpenPlansPageOnesDraw();
     void shuttingDownDoesNotWaitForARender();
 
 private:
@@ -676,60 +674,6 @@ void TestPdfEngineHelper::theHelperEndsWithTheProgram()
     int status = 0;
     QVERIFY(QTest::qWaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }));
     QVERIFY(WIFEXITED(status));
-}
-
-// Launched with a file, the program opens it with a first draw of page 1. The open's answer and
-// the window's own open of the same file come while that draw is still under way; the window's
-// render of the same part then waits for that one draw rather than make another.
-void TestPdfEngineHelper::theOpenDoesNotWaitForPageOnesImage()
-{
-    const auto engine = engineWithFaults("slow@0:1500");
-    const QSize part(120, 170);
-    QFuture<PdfOpenResult> early = engine->open(_pages, [part](QSizeF, int) -> std::optional<PdfPagePart> {
-        return PdfPagePart{part, QRect(), 0.2};
-    });
-    AWAIT(early);
-    QCOMPARE(early.result().pageCount, 4);
-    QCOMPARE(engine->activity().rendersAnswered, 0);
-
-    QFuture<PdfOpenResult> window = engine->open(_pages);
-    AWAIT(window);
-    QCOMPARE(engine->activity().rendersAnswered, 0);
-    QCOMPARE(window.result().document, early.result().document);
-    QVERIFY(!window.result().firstPageImage);
-
-    QFuture<QImage> pageOne = engine->render(window.result().document, 0, part, {}, makeCancelFlag());
-    AWAIT(pageOne);
-    QCOMPARE(pageOne.result().size(), part);
-    QCOMPARE(engine->activity().rendersAnswered, 1);
-}
-
-// Launched with a file, the program asks for it before its toolkit has started, and for page 1's
-// draw only once the window's size is known: the first open that brings a planner has that part
-// drawn, once, and the render of that part asked afterwards is that draw.
-void TestPdfEngineHelper::aLaterOpenPlansPageOnesDraw()
-{
-    PdfEngine engine;
-    QFuture<PdfOpenResult> before = engine.open(_pages);
-    AWAIT(before);
-    std::atomic<int> plans = 0;
-    const QSize part(120, 170);
-    const auto planner = [&plans, part](QSizeF, int) -> std::optional<PdfPagePart> {
-        ++plans;
-        return PdfPagePart{part, QRect(), 0.2};
-    };
-    QFuture<PdfOpenResult> early = engine.open(_pages, planner);
-    AWAIT(early);
-    QCOMPARE(plans.load(), 1);
-    QCOMPARE(early.result().document, before.result().document);
-
-    QFuture<QImage> pageOne = engine.render(early.result().document, 0, part, {}, makeCancelFlag());
-    AWAIT(pageOne);
-    QCOMPARE(pageOne.result().size(), part);
-    QCOMPARE(engine.activity().rendersAnswered, 1);
-    QFuture<PdfOpenResult> again = engine.open(_pages, planner);
-    AWAIT(again);
-    QCOMPARE(plans.load(), 1);
 }
 
 // Quitting while a page takes a minute: the helper is gone when shutDown returns, and the

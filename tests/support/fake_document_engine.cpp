@@ -9,19 +9,18 @@ PdfDocumentRef FakeDocumentEngine::document(int pageCount, QSizeF firstPageSize)
                                                PdfPageInfo{firstPageSize, 0, true}, nullptr);
 }
 
-QFuture<PdfOpenResult> FakeDocumentEngine::open(const QString&, PdfFirstPagePlanner firstPage)
+QFuture<PdfOpenResult> FakeDocumentEngine::open(const QString&)
 {
     auto promise = std::make_shared<QPromise<PdfOpenResult>>();
     promise->start();
     opens.append(promise);
-    planners.append(std::move(firstPage));
     return promise->future();
 }
 
 PdfOpenResult FakeDocumentEngine::openResult(int pageCount)
 {
     const PdfPageInfo firstPage{QSizeF(595, 842), 0, true};
-    return PdfOpenResult{document(pageCount), std::nullopt, pageCount, firstPage, std::nullopt};
+    return PdfOpenResult{document(pageCount), std::nullopt, pageCount, firstPage};
 }
 
 QFuture<QList<PdfPageInfo>> FakeDocumentEngine::readPageInfos(const PdfDocumentRef&, int firstPage, int budgetMs)

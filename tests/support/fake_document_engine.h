@@ -27,7 +27,7 @@ public:
     // A document handle of `pageCount` pages of `firstPageSize`, as an open would give.
     static PdfDocumentRef document(int pageCount, QSizeF firstPageSize = QSizeF(595, 842));
 
-    QFuture<PdfOpenResult> open(const QString& path, PdfFirstPagePlanner firstPage) override;
+    QFuture<PdfOpenResult> open(const QString& path) override;
     using DocumentEngine::open;
     QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs) override;
     QFuture<QImage> render(const PdfDocumentRef& document, int pageIndex, QSize pageImageSize, QRect clip,
@@ -54,7 +54,6 @@ public:
     // Opens asked for, unanswered until the test finishes their promises (from any thread),
     // with the first-page planner each was given (the real engine calls it once the file is open).
     QList<std::shared_ptr<QPromise<PdfOpenResult>>> opens;
-    QList<PdfFirstPagePlanner> planners;
     // What an open of a document of `pageCount` A4 pages answers.
     static PdfOpenResult openResult(int pageCount);
 

@@ -35,40 +35,32 @@ struct PdfPagePart {
     double scale = 0;
 };
 
-// An image of part of the first page, made as soon as the document opened (see open()).
+// An image of part of the first page, made as soon as the document opened: the program's launch
+// hands it to the view that shows the document first.
 struct PdfFirstPageImage {
     PdfPagePart part;
     QImage image;
 };
-
-// Which part of the first page to draw as soon as a document has opened, given its first
-// page's size in points and its page count; nullopt for none. Runs on the engine's worker.
-using PdfFirstPagePlanner = std::function<std::optional<PdfPagePart>(QSizeF firstPageSize, int pageCount)>;
 
 struct PdfOpenResult {
     PdfDocumentRef document;                // null when the file could not be opened
     std::optional<PdfOpenFailure> failure;  // set when it could not
     int pageCount = 0;
     PdfPageInfo firstPage;                  // size known when pageCount > 0; rotation not read yet (0)
-    // An image of part of page 1 made for an earlier open of the same document (see open()),
-    // handed to the first open that comes after it was made.
-    std::optional<PdfFirstPageImage> firstPageImage;
 };
 
-// What the document view asks of a PDF engine. Requests are made on the UI thread; every call
-// returns at once and the result arrives through the future. Requests are served by urgency: opening
+// What the document view asks of a PDF engine. Requests are made on the UI thread (renders also
+// from a continuation of an open, wherever the open is answered: the program's launch asks for
+// page 1 so, without waiting for its UI thread); every call returns at once and the result
+// arrives through the future. Requests are served by urgency: opening
 // and renders of the pages in view first, then page sizes, renders around the view, and text.
 class DocumentEngine {
 public:
     virtual ~DocumentEngine() = default;
 
     // Opens by path without a password. A second open of the same path shares the document of
-    // the first while the file there is unchanged; a file rewritten or replaced since is opened anew. With `firstPage`, the part of page 1 it names is drawn on the worker right after
-    // the document opened, before any other request, and handed to the next open of the same
-    // document: a program that opens its file before its window is built has the first image
-    // ready when the window's view asks for the document.
-    virtual QFuture<PdfOpenResult> open(const QString& path, PdfFirstPagePlanner firstPage) = 0;
-    QFuture<PdfOpenResult> open(const QString& path) { return open(path, {}); }
+    // the first while the file there is unchanged; a file rewritten or replaced since is opened anew.
+    virtual QFuture<PdfOpenResult> open(const QString& path) = 0;
 
     // Page sizes and rotations from `firstPage` (0-based) for about `budgetMs` of engine time;
     // entry i describes page firstPage + i, and there is at least one unless `firstPage` is past

@@ -39,8 +39,6 @@ bool isCancelledOpen(const Job& job)
 
 bool isWantedRender(const RenderWork& render)
 {
-    if (render.keptForNextOpen && render.waiters.empty())
-        return true;
     return std::any_of(render.waiters.cbegin(), render.waiters.cend(),
                        [](const RenderWaiter& waiter) { return !isCancelled(waiter.cancel); });
 }

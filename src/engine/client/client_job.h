@@ -40,7 +40,6 @@ std::function<void()> deliver(Promise<T> promise, T value)
 struct OpenWork {
     QString path;
     QString key;  // the path as the engine shares documents by it
-    PdfFirstPagePlanner planner;
     Promise<PdfOpenResult> opened;
 };
 
@@ -60,8 +59,6 @@ struct RenderWork {
     QSize pageImageSize;
     QRect clip;
     std::vector<RenderWaiter> waiters;  // everyone waiting for this image
-    // The first draw of page 1, kept for the next open of its document.
-    std::optional<PdfPagePart> keptForNextOpen;
 };
 
 struct TextWork {
@@ -100,7 +97,7 @@ bool isRender(const Job& job);
 bool isBatch(const Job& job);
 // An open whose future was cancelled: the view moved on.
 bool isCancelledOpen(const Job& job);
-// A render someone still waits for (or the first draw kept for the next open).
+// A render someone still waits for.
 bool isWantedRender(const RenderWork& render);
 // A job nobody waits for any more: its future cancelled (the view moved on, or closed the
 // document), or, for a render, every requester's flag set.

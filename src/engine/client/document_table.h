@@ -26,8 +26,6 @@ public:
         PdfPageInfo firstPage;
         int references = 0;  // references made for it and not yet released
         std::weak_ptr<PdfEngineDocument> reference;
-        std::optional<PdfFirstPageImage> firstPageImage;
-        bool firstDrawPlanned = false;
         bool openInHelper = false;
         bool lost = false;  // could not be opened again in a new helper
         int reopenFaults = 0;

@@ -20,17 +20,18 @@ QFuture<T> readyFuture(T value)
 
 PdfEngine::PdfEngine() : PdfEngine(Options{}) {}
 
-PdfEngine::PdfEngine(Options options) : _options(std::move(options)) {}
+PdfEngine::PdfEngine(Options options)
+    : _options(std::move(options)), _client(std::make_shared<PdfEngineClient>(_options))
+{
+}
 
 PdfEngine::~PdfEngine()
 {
-    shutDown();
+    _client->stop();
 }
 
 PdfEngineClient& PdfEngine::client()
 {
-    if (!_client)
-        _client = std::make_shared<PdfEngineClient>(_options);
     return *_client;
 }
 
@@ -44,23 +45,23 @@ void PdfEngine::adoptHelper(PdfHelperProcess helper)
     client().adoptHelper(std::move(helper));
 }
 
+// The client's thread has ended once stop returns, so nothing it runs (a continuation of an open
+// asking for a render) can reach the client replaced here.
 void PdfEngine::shutDown()
 {
-    if (!_client)
-        return;
-    const std::shared_ptr<PdfEngineClient> stopping = std::move(_client);
-    stopping->stop();
+    _client->stop();
+    _client = std::make_shared<PdfEngineClient>(_options);
 }
 
 PdfEngineActivity PdfEngine::activity() const
 {
-    return _client ? _client->activity() : PdfEngineActivity();
+    return _client->activity();
 }
 
-QFuture<PdfOpenResult> PdfEngine::open(const QString& path, PdfFirstPagePlanner firstPage)
+QFuture<PdfOpenResult> PdfEngine::open(const QString& path)
 {
     Q_ASSERT(isOnUiThread());
-    return client().open(path, std::move(firstPage));
+    return client().open(path);
 }
 
 QFuture<QList<PdfPageInfo>> PdfEngine::readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs)
@@ -74,7 +75,6 @@ QFuture<QList<PdfPageInfo>> PdfEngine::readPageInfos(const PdfDocumentRef& docum
 QFuture<QImage> PdfEngine::render(const PdfDocumentRef& document, int pageIndex, QSize pageImageSize, QRect clip,
                                   PdfCancelFlag cancel, PdfRequestPriority priority)
 {
-    Q_ASSERT(isOnUiThread());
     if (!document)
         return readyFuture(QImage());
     return client().render(document, pageIndex, pageImageSize, clip, std::move(cancel), priority);

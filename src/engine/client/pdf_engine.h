@@ -99,12 +99,8 @@ public:
     // the first and is answered at once once the first is open, without waiting for other work,
     // as long as the path still names the file that was opened, unchanged (the same file on its
     // device, with the same size and modification time); otherwise it opens the file anew.
-    // Fails fast for anything that is not a regular readable file. With `firstPage`, the part
-    // of page 1 it names is drawn right after the document opened, before any other request;
-    // the next open of the same document takes the image if it is ready by then, and a render
-    // of exactly that part asked meanwhile waits for it instead of drawing it again.
-    QFuture<PdfOpenResult> open(const QString& path, PdfFirstPagePlanner firstPage) override;
-    using DocumentEngine::open;
+    // Fails fast for anything that is not a regular readable file.
+    QFuture<PdfOpenResult> open(const QString& path) override;
 
     // Reads page sizes and rotations starting at `firstPage` (0-based) for about `budgetMs`
     // of engine time, or less when more urgent work is asked for meanwhile. The result holds at
@@ -117,7 +113,7 @@ public:
     // whole page. The page is drawn as shown (its rotation applied) with its annotations
     // and the form fields the module draws, opaque on white, as Format_ARGB32_Premultiplied
     // (4 bytes per pixel), read-only. A request whose flag is set before it starts yields a
-    // null image; so does a page or size that cannot be drawn.
+    // null image; so does a page or size that cannot be drawn. May be asked from any thread.
     QFuture<QImage> render(const PdfDocumentRef& document, int pageIndex, QSize pageImageSize, QRect clip,
                            PdfCancelFlag cancel, PdfRequestPriority priority = PdfRequestPriority::Visible) override;
 

@@ -145,9 +145,9 @@ void PdfEngineClient::release(quint64 id)
     wake();
 }
 
-QFuture<PdfOpenResult> PdfEngineClient::open(const QString& path, PdfFirstPagePlanner firstPage)
+QFuture<PdfOpenResult> PdfEngineClient::open(const QString& path)
 {
-    OpenWork work{path, absoluteNativePath(path), std::move(firstPage), startedPromise<PdfOpenResult>()};
+    OpenWork work{path, absoluteNativePath(path), startedPromise<PdfOpenResult>()};
     QFuture<PdfOpenResult> future = work.opened->future();
     post(std::make_unique<Job>(PdfRequestPriority::Visible, nullptr, std::move(work)));
     return future;
@@ -174,7 +174,7 @@ QFuture<QImage> PdfEngineClient::render(const PdfDocumentRef& document, int page
         deliver(promise, QImage())();
         return future;
     }
-    RenderWork work{pageIndex, pageImageSize, clip, {{std::move(promise), std::move(cancel)}}, std::nullopt};
+    RenderWork work{pageIndex, pageImageSize, clip, {{std::move(promise), std::move(cancel)}}};
     post(std::make_unique<Job>(priority, document, std::move(work)));
     return future;
 }
@@ -232,7 +232,7 @@ void PdfEngineClient::run()
 {
     for (;;) {
         Completions done;
-        if (!takeInbox(done))
+        if (!takeInbox())
             break;
         if (ensureHelper(done)) {
             answerOpensOfOpenDocuments(done);
@@ -264,7 +264,7 @@ void PdfEngineClient::run()
 }
 
 // Takes what the UI thread handed over; false once the engine stops.
-bool PdfEngineClient::takeInbox(Completions& done)
+bool PdfEngineClient::takeInbox()
 {
     Inbox taken;
     {
@@ -284,13 +284,13 @@ bool PdfEngineClient::takeInbox(Completions& done)
         _startFailures.reset();
     }
     for (JobPtr& job : taken.jobs)
-        take(std::move(job), done);
+        take(std::move(job));
     return true;
 }
 
-void PdfEngineClient::take(JobPtr job, Completions& done)
+void PdfEngineClient::take(JobPtr job)
 {
-    if (isRender(*job) && (answerFromFirstDraw(*job, done) || joinRender(*job)))
+    if (isRender(*job) && joinRender(*job))
         return;
     _queue.push(std::move(job));
 }
@@ -310,24 +310,6 @@ bool PdfEngineClient::joinRender(Job& job)
         return false;
     std::vector<RenderWaiter>& waiters = std::get<RenderWork>(found->work).waiters;
     waiters.insert(waiters.end(), render.waiters.begin(), render.waiters.end());
-    return true;
-}
-
-// The first draw of page 1, made right after an open for the view that opens the same file next,
-// answers that view's render of exactly that part, also when the view's own open was answered
-// before the draw was done.
-bool PdfEngineClient::answerFromFirstDraw(Job& job, Completions& done)
-{
-    const RenderWork& render = std::get<RenderWork>(job.work);
-    DocumentTable::Document* document = _documents.find(job.documentId);
-    if (!document || !document->firstPageImage || render.pageIndex != 0)
-        return false;
-    const PdfPagePart& part = document->firstPageImage->part;
-    if (part.pageImageSize != render.pageImageSize || part.clip != render.clip)
-        return false;
-    const QImage image = std::exchange(document->firstPageImage, std::nullopt)->image;
-    for (const RenderWaiter& waiter : render.waiters)
-        done.push_back(deliver(waiter.promise, image));
     return true;
 }
 
@@ -397,7 +379,6 @@ void PdfEngineClient::answerOpensOfOpenDocuments(Completions& done)
             const quint64 id = *_documents.idForKey(open.key);
             DocumentTable::Document& document = *_documents.find(id);
             done.push_back(deliver(open.opened, resultFor(id, document)));
-            planFirstDraw(id, document, open.planner);
         });
 }
 
@@ -635,24 +616,6 @@ void PdfEngineClient::finishOpen(Job& job, const protocol::OpenAnswer& answer, C
                                                        _inFlight->version, answer.pageCount, answer.firstPage);
     ++_openCount;
     done.push_back(deliver(open.opened, resultFor(id, document)));
-    planFirstDraw(id, document, open.planner);
-}
-
-// The first open that brings a planner has page 1's part drawn right after, ahead of all else;
-// the document may have been opened before without one (launched with a file, the program asks
-// for the file before its toolkit has started).
-void PdfEngineClient::planFirstDraw(quint64 id, DocumentTable::Document& document, const PdfFirstPagePlanner& planner)
-{
-    if (!planner || document.firstDrawPlanned || !document.firstPage.known)
-        return;
-    document.firstDrawPlanned = true;
-    const std::optional<PdfPagePart> part = planner(document.firstPage.size, document.pageCount);
-    if (!part || part->pageImageSize.isEmpty())
-        return;
-    auto draw = std::make_unique<Job>(PdfRequestPriority::Visible, nullptr,
-                                      RenderWork{0, part->pageImageSize, part->clip, {}, *part});
-    draw->documentId = id;
-    _queue.pushFront(std::move(draw));
 }
 
 void PdfEngineClient::finishRender(Job& job, QImage image, Completions& done)
@@ -661,9 +624,6 @@ void PdfEngineClient::finishRender(Job& job, QImage image, Completions& done)
     ++_renderCount;
     for (RenderWaiter& waiter : render.waiters)
         done.push_back(deliver(waiter.promise, image));
-    DocumentTable::Document* document = _documents.find(job.documentId);
-    if (render.keptForNextOpen && document && render.waiters.empty() && !image.isNull())
-        document->firstPageImage = PdfFirstPageImage{*render.keptForNextOpen, image};
 }
 
 // A batch holds at least one page and no page past the last one asked for. The rest is asked
@@ -923,6 +883,5 @@ PdfOpenResult PdfEngineClient::resultFor(quint64 id, DocumentTable::Document& do
     result.document = reference;
     result.pageCount = document.pageCount;
     result.firstPage = document.firstPage;
-    result.firstPageImage = std::exchange(document.firstPageImage, std::nullopt);
     return result;
 }

@@ -33,7 +33,7 @@ public:
     void stop();
     void adoptHelper(PdfHelperProcess helper);
 
-    QFuture<PdfOpenResult> open(const QString& path, PdfFirstPagePlanner firstPage);
+    QFuture<PdfOpenResult> open(const QString& path);
     QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs);
     QFuture<QImage> render(const PdfDocumentRef& document, int pageIndex, QSize pageImageSize, QRect clip,
                            PdfCancelFlag cancel, PdfRequestPriority priority);
@@ -77,10 +77,9 @@ private:
 
     // On the client's thread.
     void run();
-    bool takeInbox(Completions& done);
-    void take(JobPtr job, Completions& done);
+    bool takeInbox();
+    void take(JobPtr job);
     bool joinRender(Job& job);
-    bool answerFromFirstDraw(Job& job, Completions& done);
     void takeRelease(quint64 id);
     bool hasWork() const;
     qint64 nowMs() const { return _clock.elapsed(); }
@@ -100,7 +99,6 @@ private:
     void finishReopen(const pdf_helper_protocol::OpenAnswer& answer);
     void finish(JobPtr job, pdf_helper_protocol::Answer& answer, QImage image, Completions& done);
     void finishOpen(Job& job, const pdf_helper_protocol::OpenAnswer& answer, Completions& done);
-    void planFirstDraw(quint64 id, DocumentTable::Document& document, const PdfFirstPagePlanner& planner);
     void finishRender(Job& job, QImage image, Completions& done);
     void finishPlainTexts(JobPtr job, const pdf_helper_protocol::PlainTextsAnswer& answer, Completions& done);
 

@@ -18,7 +18,7 @@ std::unique_ptr<Job> render(const PdfDocumentRef& document, int pageIndex,
                             PdfRequestPriority priority = PdfRequestPriority::Visible,
                             PdfCancelFlag cancel = makeCancelFlag())
 {
-    RenderWork work{pageIndex, QSize(100, 100), QRect(), {{startedPromise<QImage>(), std::move(cancel)}}, std::nullopt};
+    RenderWork work{pageIndex, QSize(100, 100), QRect(), {{startedPromise<QImage>(), std::move(cancel)}}};
     return std::make_unique<Job>(priority, document, std::move(work));
 }
 
