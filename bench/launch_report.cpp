@@ -86,11 +86,13 @@ QString formatLaunchReport(const LaunchSetting& setting, const QList<LaunchFigur
 {
     QString text;
     QTextStream out(&text);
-    out << "\nLaunch to page 1 on screen, from process start (`orvalis-viewer FILE` against the bare stack, "
-        << "median of " << setting.runs << " launches each, alternating; Xvfb " << setting.screen.width() << " × "
-        << setting.screen.height() << "). The last column: until the top 52 rows of the viewer's window also "
-        << "showed its toolbar's controls (icons, title, buttons), median of the same launches:\n\n";
-    launchTable(out, launches);
+    if (!launches.isEmpty()) {
+        out << "\nLaunch to page 1 on screen, from process start (`orvalis-viewer FILE` against the bare stack, "
+            << "median of " << setting.runs << " launches each, alternating; Xvfb " << setting.screen.width()
+            << " × " << setting.screen.height() << "). The last column: until the top 52 rows of the viewer's "
+            << "window also showed its toolbar's controls (icons, title, buttons), median of the same launches:\n\n";
+        launchTable(out, launches);
+    }
     if (!setting.corpusChoice.isEmpty())
         out << "\nCorpus documents (" << setting.corpusFolder << "): " << setting.corpusChoice << ".\n";
     if (!memory.isEmpty()) {
