@@ -2,6 +2,8 @@
 
 #include "raw_pdf_writer.h"
 
+#include "engine/helper/pdf_file_bytes.h"
+
 #include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
@@ -137,6 +139,63 @@ QByteArray slowPageContent(QSizeF size, int shapes)
     return content;
 }
 
+// The paper's small print: 6-point lines, 7 points apart, between margins of 40 points.
+constexpr double kPaperMargin = 40;
+constexpr double kPaperFontSize = 6;
+constexpr double kPaperLineHeight = 7;
+// Helvetica's average advance, as a share of the font size, for the twin's bars.
+constexpr double kAverageAdvance = 0.5;
+
+// A reproducible line of a dense paper: words, capitals, figures and signs of many kinds, so that
+// the page holds many different characters.
+QString paperLine(int page, int line, double width)
+{
+    static const QStringList words = {
+        QStringLiteral("Análise"), QStringLiteral("dos"),    QStringLiteral("resultados"), QStringLiteral("(n = 412)"),
+        QStringLiteral("mostra"),  QStringLiteral("que"),    QStringLiteral("a"),          QStringLiteral("variação"),
+        QStringLiteral("média"),   QStringLiteral("foi"),    QStringLiteral("de"),         QStringLiteral("12,7%;"),
+        QStringLiteral("Tabela"),  QStringLiteral("3."),     QStringLiteral("Fig."),       QStringLiteral("[14]"),
+        QStringLiteral("X/Y"),     QStringLiteral("são"),    QStringLiteral("Q-98"),       QStringLiteral("ênfase,"),
+        QStringLiteral("JUNHO"),   QStringLiteral("Kappa"),  QStringLiteral("#7"),         QStringLiteral("\"Zeta\""),
+        QStringLiteral("W@b"),     QStringLiteral("£"),      QStringLiteral("ç"),          QStringLiteral("$350!"),
+        QStringLiteral("Ômega"),   QStringLiteral("então:"), QStringLiteral("V&V"),        QStringLiteral("_id"),
+        QStringLiteral("+/-"),     QStringLiteral("Última"), QStringLiteral("próxima?"),   QStringLiteral("{b}"),
+    };
+    const int characters = int(width / (kPaperFontSize * kAverageAdvance));
+    quint32 state = quint32(page) * 2246822519u + quint32(line) * 3266489917u + 7u;
+    QString text;
+    while (text.size() < characters) {
+        state = state * 1664525u + 1013904223u;
+        if (!text.isEmpty())
+            text += QLatin1Char(' ');
+        text += words[int((state >> 16) % quint32(words.size()))];
+    }
+    return text.left(characters);
+}
+
+QByteArray textPaperContent(int pageIndex, QSizeF size, bool withText)
+{
+    const double width = size.width() - 2 * kPaperMargin;
+    const int lines = int((size.height() - 2 * kPaperMargin) / kPaperLineHeight);
+    const double firstBaseline = size.height() - kPaperMargin - kPaperFontSize;
+    QByteArray content = "BT /F2 8 Tf " + number(kPaperMargin) + ' ' + number(kPaperMargin / 2) + " Td "
+                         + RawPdfWriter::string(QStringLiteral("Página %1").arg(pageIndex + 1)) + " Tj ET\n";
+    if (!withText) {
+        content += "0.55 g\n";
+        for (int line = 0; line < lines; ++line) {
+            const double length = paperLine(pageIndex, line, width).size() * kPaperFontSize * kAverageAdvance;
+            content += number(kPaperMargin) + ' ' + number(firstBaseline - line * kPaperLineHeight) + ' '
+                       + number(std::min(width, length)) + ' ' + number(kPaperFontSize * 0.7) + " re f\n";
+        }
+        return content;
+    }
+    content += "0 g BT /F1 " + number(kPaperFontSize) + " Tf " + number(kPaperLineHeight) + " TL "
+               + number(kPaperMargin) + ' ' + number(firstBaseline) + " Td\n";
+    for (int line = 0; line < lines; ++line)
+        content += (line > 0 ? "T* " : "") + RawPdfWriter::string(paperLine(pageIndex, line, width)) + " Tj\n";
+    return content + "ET\n";
+}
+
 // Writes the file through a ".part" name, so that an interrupted run leaves nothing to reuse.
 QString writeDocument(const QString& file, const std::function<void(RawPdfWriter&)>& addPages)
 {
@@ -186,6 +245,36 @@ QString BenchmarkDocuments::textPages(int count)
         for (int i = 0; i < count; ++i)
             writer.addPage(textPageSize(i), textPageContent(i, count, textPageSize(i)));
     });
+}
+
+QString BenchmarkDocuments::textPaper(int count, bool withText)
+{
+    if (!isValid() || count < 1)
+        return {};
+    const QString file = fileFor(QStringLiteral("%1-%2").arg(withText ? QStringLiteral("dense-paper")
+                                                                      : QStringLiteral("textless-twin"))
+                                     .arg(count));
+    if (QFile::exists(file))
+        return file;
+    return writeDocument(file, [count, withText](RawPdfWriter& writer) {
+        for (int i = 0; i < count; ++i)
+            writer.addPage(kPortrait, textPaperContent(i, kPortrait, withText));
+    });
+}
+
+QString BenchmarkDocuments::loopingPageTree()
+{
+    if (!isValid())
+        return {};
+    const QString file = fileFor(QStringLiteral("looping-page-tree"));
+    if (QFile::exists(file))
+        return file;
+    QFile out(file);
+    const QByteArray bytes = pdf_file_bytes::file(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R] /Count 1 >>"});
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+        return {};
+    return file;
 }
 
 QString BenchmarkDocuments::slowPageDocument(int count, int slowPage)

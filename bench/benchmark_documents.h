@@ -32,6 +32,15 @@ public:
     // With `slowPage` −1 every page is text: the same document without the slow page.
     QString slowPageDocument(int count, int slowPage);
 
+    // `count` A4 pages packed with small text in many different characters, the way a dense
+    // paper is (reading one page's text with a box for each character takes real time); with
+    // `withText` false, its twin: the same pages with a grey bar where each line of text stands,
+    // and only the page number as text.
+    QString textPaper(int count, bool withText);
+    // A file whose page tree lists itself as its own kid: an engine that follows the tree never
+    // gets to a page.
+    QString loopingPageTree();
+
     // How often the slow page draws its rectangles, so that the PDF module takes about
     // kSlowPageTargetMs for it at preview size here: measured once, on a page drawing them
     // kCalibrationRepeats times. Machines differ tenfold; a fixed page was done on a fast one

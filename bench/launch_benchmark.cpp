@@ -125,14 +125,14 @@ LaunchFigures LaunchBenchmark::firstPage(const QString& name, const QString& pat
 }
 
 MemoryFigures LaunchBenchmark::medianMemory(const QString& program, const QString& document,
-                                           const QStringList& command, LaunchTimer::Until until)
+                                           const QStringList& command, LaunchTimer::Until until, int settleMs)
 {
     QList<double> programKiB;
     QList<double> helperKiB;
     QList<double> totalKiB;
     QList<double> peakKiB;
     for (int i = 0; i < kMemoryRuns; ++i) {
-        const LaunchTiming timing = _timer.run(command, _settings.limitMs, until, _settings.settleMs);
+        const LaunchTiming timing = _timer.run(command, _settings.limitMs, until, settleMs);
         if (timing.memory.programKiB < 0)
             continue;
         programKiB << double(timing.memory.programKiB);
@@ -142,6 +142,7 @@ MemoryFigures LaunchBenchmark::medianMemory(const QString& program, const QStrin
         peakKiB << double(timing.peakTotalKiB);
     }
     MemoryFigures figures{program, document};
+    figures.settleMs = settleMs;
     if (!programKiB.isEmpty()) {
         figures.programKiB = qint64(medianOf(programKiB));
         figures.totalKiB = qint64(medianOf(totalKiB));
@@ -152,17 +153,21 @@ MemoryFigures LaunchBenchmark::medianMemory(const QString& program, const QStrin
     return figures;
 }
 
-QList<MemoryFigures> LaunchBenchmark::memory(const QString& name, const QString& path)
+QList<MemoryFigures> LaunchBenchmark::memory(const QString& name, const QString& path, int settleMs,
+                                             bool withEmptyWindow)
 {
+    if (settleMs < 0)
+        settleMs = _settings.settleMs;
     QList<MemoryFigures> figures;
     const QString viewer = QStringLiteral("Orvalis Viewer");
-    figures << medianMemory(viewer, QString(), {viewerProgram()}, LaunchTimer::Until::Window);
+    if (withEmptyWindow)
+        figures << medianMemory(viewer, QString(), {viewerProgram()}, LaunchTimer::Until::Window, settleMs);
     const QString marked = _marked.marked(path, name);
     if (marked.isEmpty())
         return figures;
-    figures << medianMemory(viewer, name, {viewerProgram(), marked}, LaunchTimer::Until::Marker);
+    figures << medianMemory(viewer, name, {viewerProgram(), marked}, LaunchTimer::Until::Marker, settleMs);
     figures << medianMemory(QStringLiteral("Bare stack"), name, {bareStackProgram(), marked},
-                              LaunchTimer::Until::Marker);
+                            LaunchTimer::Until::Marker, settleMs);
     return figures;
 }
 

@@ -33,6 +33,8 @@ struct MemoryFigures {
     qint64 helperKiB = -1;   // −1 when the program had no helper process
     qint64 totalKiB = -1;
     qint64 peakTotalKiB = -1;  // the most of both together seen while opening
+    int settleMs = 0;          // how long after page 1 showed the settled figures were read
+    bool hasTarget = true;     // whether the memory target applies to it
 };
 
 // Quitting the viewer while it shows a document: from the request to end until the program and
@@ -79,8 +81,10 @@ public:
 
     // Alternates the two programs, `runs` times each.
     LaunchFigures firstPage(const QString& name, const QString& path, int pageCount);
-    // The viewer without a document, the viewer with `path` and the bare stack with `path`.
-    QList<MemoryFigures> memory(const QString& name, const QString& path);
+    // The viewer without a document (unless `withEmptyWindow` is false), the viewer with `path`
+    // and the bare stack with `path`, each read `settleMs` after it showed (−1: Settings::settleMs).
+    QList<MemoryFigures> memory(const QString& name, const QString& path, int settleMs = -1,
+                                bool withEmptyWindow = true);
     // Launches the viewer on `path` `runs` times and asks it to quit once its window is up.
     QuitFigures quit(const QString& name, const QString& path, QuitTimer::Request request);
     // One bare-stack launch per PDF file of `folder`, the slowest first.
@@ -91,7 +95,7 @@ public:
 
 private:
     MemoryFigures medianMemory(const QString& program, const QString& document, const QStringList& command,
-                               LaunchTimer::Until until);
+                               LaunchTimer::Until until, int settleMs);
 
     MarkedDocuments _marked;
     LaunchTimer _timer;

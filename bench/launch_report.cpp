@@ -1,5 +1,6 @@
 #include "launch_report.h"
 
+#include <QStringList>
 #include <QTextStream>
 
 namespace {
@@ -73,7 +74,7 @@ void targets(QTextStream& out, const QList<LaunchFigures>& launches, const QList
             << kLaunchRatioLimit << " ×): " << verdict(launch.ratio() > 0 && launch.ratio() <= kLaunchRatioLimit)
             << ".\n";
     for (const MemoryFigures& figures : memory)
-        if (figures.program == QStringLiteral("Orvalis Viewer") && !figures.document.isEmpty())
+        if (figures.program == QStringLiteral("Orvalis Viewer") && !figures.document.isEmpty() && figures.hasTarget)
             out << "- Memory (Pss of the program and its helper together) with " << figures.document
                 << " open: " << mib(figures.totalKiB) << " (at most " << kMemoryLimitMiB << " MiB): "
                 << verdict(figures.totalKiB > 0 && double(figures.totalKiB) <= kMemoryLimitMiB * 1024) << ".\n";
@@ -85,11 +86,13 @@ QString formatLaunchReport(const LaunchSetting& setting, const QList<LaunchFigur
 {
     QString text;
     QTextStream out(&text);
-    out << "\nLaunch to page 1 on screen, from process start (`orvalis-viewer FILE` against the bare stack, "
-        << "median of " << setting.runs << " launches each, alternating; Xvfb " << setting.screen.width() << " × "
-        << setting.screen.height() << "). The last column: until the top 52 rows of the viewer's window also "
-        << "showed its toolbar's controls (icons, title, buttons), median of the same launches:\n\n";
-    launchTable(out, launches);
+    if (!launches.isEmpty()) {
+        out << "\nLaunch to page 1 on screen, from process start (`orvalis-viewer FILE` against the bare stack, "
+            << "median of " << setting.runs << " launches each, alternating; Xvfb " << setting.screen.width()
+            << " × " << setting.screen.height() << "). The last column: until the top 52 rows of the viewer's "
+            << "window also showed its toolbar's controls (icons, title, buttons), median of the same launches:\n\n";
+        launchTable(out, launches);
+    }
     if (!setting.corpusChoice.isEmpty())
         out << "\nCorpus documents (" << setting.corpusFolder << "): " << setting.corpusChoice << ".\n";
     if (!memory.isEmpty()) {
@@ -100,6 +103,18 @@ QString formatLaunchReport(const LaunchSetting& setting, const QList<LaunchFigur
             << "divides each shared page among the processes that map it, this benchmark included, which loads "
             << "the same Qt libraries:\n\n";
         memoryTable(out, memory);
+        QStringList longer;
+        for (const MemoryFigures& figures : memory)
+            if (figures.settleMs != setting.memorySettleMs && !longer.contains(figures.document))
+                longer << figures.document;
+        for (const QString& document : longer)
+            for (const MemoryFigures& figures : memory)
+                if (figures.document == document) {
+                    out << "\n" << document << ": read for " << figures.settleMs / 1000.0 << " s after page 1 "
+                        << "showed, long enough for every page size to be read; the peak is the highest total "
+                        << "while the document opened and its page sizes were read.\n";
+                    break;
+                }
     }
     if (!survey.isEmpty()) {
         out << "\n";

@@ -8,6 +8,8 @@
 
 namespace {
 const QSize kScreen(1280, 1024);
+// Long enough for every page size of the 20 000 pages to be read, four times the 5 000 pages' read.
+constexpr int kTwentyThousandSettleMs = 12000;
 
 QList<CorpusDocument> chooseCorpus(const LaunchOptions& options, LaunchBenchmark& benchmark, LaunchResults& results)
 {
@@ -69,6 +71,15 @@ void launchAll(const LaunchOptions& options, LaunchBenchmark& benchmark, LaunchR
     if (!options.fiveThousandPages.isEmpty() && options.filter.accepts(memoryName)) {
         progress(QStringLiteral("memory of the program and its helper …"));
         results.memory = benchmark.memory(memoryName, options.fiveThousandPages);
+    }
+    const QString largerName = QStringLiteral("20 000 pages");
+    if (!options.twentyThousandPages.isEmpty() && options.filter.accepts(largerName)) {
+        progress(QStringLiteral("memory of the program and its helper with 20 000 pages …"));
+        QList<MemoryFigures> larger =
+            benchmark.memory(largerName, options.twentyThousandPages, kTwentyThousandSettleMs, false);
+        for (MemoryFigures& figures : larger)
+            figures.hasTarget = false;
+        results.memory << larger;
     }
     quitAll(options, benchmark, results, progress);
 }

@@ -15,6 +15,7 @@ struct LaunchOptions {
     QString workFolder;         // marked copies of the documents go there
     QString onePage;            // generated documents; empty when not written
     QString fiveThousandPages;
+    QString twentyThousandPages;  // for the memory figures only
     QString slowFirstPage;      // page 1 takes seconds to draw; empty to skip the quit figures
     QString slowFirstPageTwin;  // the same document without the slow page
     QString corpusFolder;       // real documents, used when the folder exists

@@ -5,13 +5,17 @@
 // does while a page takes seconds to draw: jumping away, opening another file, quitting.
 // Also copies all text of real documents and times it against reading the same text with the PDF
 // module alone, and reads the memory, descriptors and threads of the process after hundreds of
-// files opened through the open-file dialog.
+// files opened through the open-file dialog, times End on a paper full of text against its
+// textless twin and opening a file after one whose page tree lists itself, reads the processor
+// time that End, Page Down and a zoom step cost the program and its helper, and the memory while
+// 20 000 pages open.
 // Usage: orvalis-bench [--documents DIR] [--scroll-frames N] [--only TEXT[,TEXT…]] [--launch-runs N]
 //                      [--corpus DIR] [--corpus-files A,B] [--corpus-pick N] [--reading-seconds S]
 //                      [--reopen-passes N] [--reopen-documents N] [--reopen-trim]
 //                      [--copy-files A,B] [--copy-runs N] [--dialog-opens N]
 
 #include "app/orvalis_viewer_app.h"
+#include "action_report.h"
 #include "engine/client/pdf_engine.h"
 #include "bench_application.h"
 #include "benchmark_documents.h"
@@ -21,9 +25,12 @@
 #include "dialog_run.h"
 #include "document_run.h"
 #include "figures_report.h"
+#include "key_action_run.h"
 #include "launch_run.h"
+#include "looping_open_run.h"
 #include "name_filter.h"
 #include "paced_scroll_report.h"
+#include "recording_engine.h"
 #include "reopen_report.h"
 #include "reopen_run.h"
 #include "slow_page_report.h"
@@ -69,6 +76,19 @@ const QString kSlowPageSection = QStringLiteral("slow page");
 constexpr int kSlowPageCount = 60;
 constexpr int kJumpTarget = 39;
 constexpr int kSlowPageRuns = 7;
+
+// End on a 14-page paper full of small text, against its twin without the text.
+const QString kPaperSection = QStringLiteral("paper full of text");
+constexpr int kPaperPages = 14;
+constexpr int kPaperRuns = 5;
+
+// Opening a file after one whose page tree lists itself.
+const QString kLoopingSection = QStringLiteral("looping file");
+constexpr int kLoopingRuns = 5;
+
+// The processor time of End, Page Down and a zoom step on the 5 000 pages.
+const QString kProcessorSection = QStringLiteral("processor time");
+constexpr int kProcessorRuns = 3;
 
 // The memory after many documents: the same real documents opened pass after pass.
 const QString kReopenSection = QStringLiteral("reopening");
@@ -229,6 +249,7 @@ int main(int argc, char* argv[])
     const QString fiveThousand =
         prepare(QStringLiteral("5 000-page document"), [&] { return documents.textPages(5000); });
     const QString large = prepare(QStringLiteral("14 400 × 14 400 page"), [&] { return documents.largePage(); });
+    QString twentyThousand;
 
     const QString onePageName = QStringLiteral("1 page");
     const QString manyPagesName = QStringLiteral("5 000 pages");
@@ -245,6 +266,20 @@ int main(int argc, char* argv[])
         cases << BenchmarkCase{QStringLiteral("1 page of 14 400 × 14 400"), large, true};
 
     const NameFilter filter(parser.value(onlyOption));
+    if (filter.accepts(QStringLiteral("20 000 pages")) && parser.value(launchRunsOption).toInt() > 0)
+        twentyThousand = prepare(QStringLiteral("20 000-page document"), [&] { return documents.textPages(20000); });
+    QString paper;
+    QString paperTwin;
+    if (filter.accepts(kPaperSection)) {
+        paper = prepare(QStringLiteral("paper full of text"), [&] { return documents.textPaper(kPaperPages, true); });
+        paperTwin = prepare(QStringLiteral("its textless twin"), [&] { return documents.textPaper(kPaperPages, false); });
+    }
+    QString looping;
+    QString ordinary;
+    if (filter.accepts(kLoopingSection)) {
+        looping = prepare(QStringLiteral("looping page tree"), [&] { return documents.loopingPageTree(); });
+        ordinary = prepare(QStringLiteral("14-page document"), [&] { return documents.textPages(kPaperPages); });
+    }
     cases.removeIf([&](const BenchmarkCase& benchmarkCase) { return !filter.accepts(benchmarkCase.name); });
 
     SlowPageDocuments slowPage;
@@ -268,6 +303,7 @@ int main(int argc, char* argv[])
     launchOptions.workFolder = QDir(documents.folder()).filePath(QStringLiteral("launch"));
     launchOptions.onePage = onePage;
     launchOptions.fiveThousandPages = fiveThousand;
+    launchOptions.twentyThousandPages = twentyThousand;
     launchOptions.corpusFolder = QDir::cleanPath(parser.value(corpusOption));
     launchOptions.corpusFiles = parser.value(corpusFilesOption).split(QLatin1Char(','), Qt::SkipEmptyParts);
     launchOptions.surveyCorpus = parser.isSet(corpusSurveyOption);
@@ -307,7 +343,9 @@ int main(int argc, char* argv[])
     PdfRepositoryImpl repository(dataSource);
     PdfViewerStateController controller(repository);
     PdfEngine engine;
-    OrvalisViewerApp viewer(controller, engine);
+    // The window's requests go to the engine unchanged; the processor-time figures note the renders.
+    RecordingEngine recorder(engine);
+    OrvalisViewerApp viewer(controller, recorder);
     viewer.show();
     waitForExposure(viewer.window());
 
@@ -372,6 +410,24 @@ int main(int argc, char* argv[])
         SlowPageRun slowPageRun(application, viewer, engine, kSlowPageRuns);
         slowPageComparisons = slowPageRun.measure(slowPage);
     }
+    std::optional<PaperEndFigures> paperEnd;
+    if (!paper.isEmpty() && !paperTwin.isEmpty()) {
+        progress(QStringLiteral("End on a paper full of text and on its twin …"));
+        KeyActionRun keys(application, viewer, engine, recorder, kPaperRuns);
+        paperEnd = keys.endOnPapers(paper, paperTwin);
+    }
+    std::optional<LoopingOpenFigures> loopingOpen;
+    if (!looping.isEmpty() && !ordinary.isEmpty() && !onePage.isEmpty()) {
+        progress(QStringLiteral("opening a file after one whose page tree lists itself …"));
+        LoopingOpenRun loopingRun(application, viewer, engine, kLoopingRuns);
+        loopingOpen = loopingRun.measure(looping, ordinary, onePage);
+    }
+    QList<ActionCostFigures> actionCosts;
+    if (filter.accepts(kProcessorSection) && !fiveThousand.isEmpty()) {
+        progress(QStringLiteral("processor time of End, Page Down and a zoom step …"));
+        KeyActionRun keys(application, viewer, engine, recorder, kProcessorRuns);
+        actionCosts = keys.actionCosts(fiveThousand);
+    }
     controller.closePdf();
 
     std::fputs(qPrintable(formatReport(environment, runs, onePageName, manyPagesName)), stdout);
@@ -397,6 +453,15 @@ int main(int argc, char* argv[])
                                       LaunchBenchmark::Settings().quitHeadStartMs};
         std::fputs(qPrintable(formatSlowPageReport(setting, slowPageComparisons, launches.quits)), stdout);
     }
+    if (paperEnd)
+        std::fputs(qPrintable(formatPaperEndReport(*paperEnd, kPaperRuns)), stdout);
+    if (loopingOpen)
+        std::fputs(qPrintable(formatLoopingOpenReport(*loopingOpen, LoopingOpenRun::kHeadStartMs, kLoopingRuns)),
+                   stdout);
+    if (!actionCosts.isEmpty())
+        std::fputs(qPrintable(formatActionCostReport(actionCosts, manyPagesName, kProcessorRuns,
+                                                     KeyActionRun::kSettleAfterMs)),
+                   stdout);
     if (!launches.launches.isEmpty() || !launches.memory.isEmpty() || !launches.survey.isEmpty())
         std::fputs(qPrintable(formatLaunchReport(launches.setting, launches.launches, launches.memory, launches.survey)),
                    stdout);

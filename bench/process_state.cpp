@@ -55,4 +55,41 @@ double cpuMs(pid_t pid)
     return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
+double reapedChildrenCpuMs(pid_t pid)
+{
+    const QList<QByteArray> fields = statFields(pid);
+    if (fields.size() < 15)
+        return -1;
+    const double ticks = fields[13].toDouble() + fields[14].toDouble();
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+double threadsCpuMs(pid_t pid)
+{
+    // schedstat counts nanoseconds; stat counts clock ticks of 10 ms, too coarse for one action.
+    const QStringList tasks =
+        QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    double ns = 0;
+    bool read = false;
+    for (const QString& task : tasks) {
+        QFile schedstat(QStringLiteral("/proc/%1/task/%2/schedstat").arg(pid).arg(task));
+        if (!schedstat.open(QIODevice::ReadOnly))
+            continue;
+        ns += schedstat.readAll().split(' ').value(0).toDouble();
+        read = true;
+    }
+    return read ? ns / 1e6 : cpuMs(pid);
+}
+
+// A child that ends between the reading of its own time and that of the children waited for
+// is counted twice or not at all; the benchmark reads this when its helpers have settled.
+double ownAndChildrenCpuMs(double ownMs)
+{
+    const pid_t self = ::getpid();
+    double total = ownMs + qMax(0.0, reapedChildrenCpuMs(self));
+    for (const pid_t child : children(self))
+        total += qMax(0.0, threadsCpuMs(child));
+    return total;
+}
+
 }  // namespace process_state

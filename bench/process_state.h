@@ -16,4 +16,16 @@ bool hasEnded(pid_t pid);
 // CPU time the process has used so far, its own threads only; −1 when it cannot be read.
 double cpuMs(pid_t pid);
 
+// CPU time of the children of `pid` that have ended and been waited for, all threads of each;
+// −1 when it cannot be read.
+double reapedChildrenCpuMs(pid_t pid);
+
+// CPU time of all threads of `pid` now running, in nanosecond steps where the system counts them
+// per thread; −1 when it cannot be read.
+double threadsCpuMs(pid_t pid);
+
+// `ownMs`, this process's CPU time (all its threads), with that of every process it started since
+// each started: the ones that run now (and zombies) and the ones already waited for.
+double ownAndChildrenCpuMs(double ownMs);
+
 }  // namespace process_state

@@ -1,0 +1,350 @@
+#include "key_action_run.h"
+
+#include "app/orvalis_viewer_app.h"
+#include "document_view/model/page_image_policy.h"
+#include "document_view/pdf_document_view.h"
+#include "duration_stats.h"
+#include "engine/client/pdf_engine.h"
+#include "engine/helper/pdf_text_reader.h"
+#include "page_sharpness.h"
+#include "process_state.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPdfDocument>
+#include <QPdfDocumentRenderOptions>
+#include <cmath>
+
+namespace {
+constexpr int kActionLimitMs = 30000;
+// Page 1's text is asked for once its preview has arrived; End comes once its reading has run
+// this long.
+constexpr int kTextReadHeadStartMs = 50;
+constexpr int kTextReadLimitMs = 5000;
+constexpr int kTextPollMs = 1;
+// Before an action whose cost is read: no preview and no text of a page in view waited for during
+// this long.
+constexpr int kQuietMs = 500;
+constexpr int kSettleLimitMs = 20000;
+constexpr int kSettlePollMs = 20;
+// The engine reads a page's text with boxes for at most this long (its default budget).
+constexpr int kTextBoxBudgetMs = 5000;
+
+double medianOf(const QList<double>& milliseconds)
+{
+    DurationStats stats;
+    for (double value : milliseconds)
+        stats.add(qint64(value * 1e6));
+    return stats.isEmpty() ? -1 : stats.medianMs();
+}
+
+double cpuNowMs()
+{
+    return process_state::ownAndChildrenCpuMs(double(BenchApplication::processCpuNs()) / 1e6);
+}
+
+// The last page's preview and its text with boxes, with the module alone.
+void measureLastPage(const QString& path, double& previewMs, double& textMs, qsizetype& characters)
+{
+    QPdfDocument document;
+    if (document.load(path) != QPdfDocument::Error::None || document.pageCount() < 1)
+        return;
+    const int last = document.pageCount() - 1;
+    const QSizeF size = document.pagePointSize(last);
+    document.render(last, QSize(64, 64));  // the module's first render loads what any render needs
+    previewMs = moduleRenderMs(document, last, (size * previewScale(size)).toSize());
+    QElapsedTimer timer;
+    timer.start();
+    const PdfPageText text = readPdfPageText(document, last, std::nullopt, QDeadlineTimer(kTextBoxBudgetMs));
+    textMs = double(timer.nsecsElapsed()) / 1e6;
+    characters = text.text.size();
+}
+}  // namespace
+
+double moduleRenderMs(QPdfDocument& document, int pageIndex, QSize pageImageSize, QRect clip)
+{
+    QPdfDocumentRenderOptions options;
+    options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+    QElapsedTimer timer;
+    timer.start();
+    QImage image;
+    if (clip.isEmpty()) {
+        image = document.render(pageIndex, pageImageSize, options);
+    } else {
+        options.setScaledSize(pageImageSize);
+        options.setScaledClipRect(clip);
+        image = document.render(pageIndex, clip.size(), options);
+    }
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    return image.isNull() ? -1 : ms;
+}
+
+double PaperEndFigures::paperMedianMs() const
+{
+    return medianOf(paperMs);
+}
+
+double PaperEndFigures::twinMedianMs() const
+{
+    return medianOf(twinMs);
+}
+
+double PaperEndFigures::ratio() const
+{
+    const double paper = paperMedianMs();
+    const double twin = twinMedianMs();
+    return paper > 0 && twin > 0 ? paper / twin : -1;
+}
+
+double ActionCostFigures::cpuMedianMs() const
+{
+    return medianOf(cpuMs);
+}
+
+double ActionCostFigures::neededModuleMedianMs() const
+{
+    return medianOf(neededModuleMs);
+}
+
+double ActionCostFigures::allModuleMedianMs() const
+{
+    return medianOf(allModuleMs);
+}
+
+double ActionCostFigures::textMedianMs() const
+{
+    return medianOf(textMs);
+}
+
+double ActionCostFigures::ratio() const
+{
+    const double cpu = cpuMedianMs();
+    const double module = neededModuleMedianMs();
+    return cpu >= 0 && module > 0 ? cpu / module : -1;
+}
+
+KeyActionRun::KeyActionRun(BenchApplication& application, OrvalisViewerApp& viewer, PdfEngine& engine,
+                           RecordingEngine& recorder, int runs)
+    : _application(application),
+      _engine(engine),
+      _recorder(recorder),
+      _runs(runs),
+      _session(viewer, engine, _wait)
+{
+    _application.setObserver(this);
+}
+
+KeyActionRun::~KeyActionRun()
+{
+    _application.setObserver(nullptr);
+}
+
+// ---- End on a dense paper -----------------------------------------------------------------
+
+PaperEndFigures KeyActionRun::endOnPapers(const QString& paper, const QString& twin)
+{
+    PaperEndFigures figures;
+    _session.notes().clear();
+    // A first open starts the helper and warms it up, so that no measured run pays for that.
+    _session.showFirstPage(twin);
+    for (int i = 0; i < _runs; ++i) {
+        bool paperReading = false;
+        bool twinReading = false;
+        const double paperMs = endOnce(paper, paperReading);
+        const double twinMs = endOnce(twin, twinReading);
+        ++figures.runs;
+        if (paperMs >= 0)
+            figures.paperMs << paperMs;
+        if (twinMs >= 0)
+            figures.twinMs << twinMs;
+        figures.paperTextReading += paperReading ? 1 : 0;
+        figures.twinTextReading += twinReading ? 1 : 0;
+    }
+    if (const PdfDocumentView* view = _session.currentView())
+        figures.pageCount = view->pageCount();
+    _session.closeDocument();
+    measureLastPage(paper, figures.paperPreviewMs, figures.paperTextMs, figures.paperCharacters);
+    measureLastPage(twin, figures.twinPreviewMs, figures.twinTextMs, figures.twinCharacters);
+    _session.notes().removeDuplicates();
+    figures.notes = _session.notes();
+    return figures;
+}
+
+// Page 1 drawn, its text asked for and being read: End comes then, as it does from a reader who
+// presses it as soon as the paper shows.
+double KeyActionRun::endOnce(const QString& path, bool& textReading)
+{
+    const int textReadsBefore = _engine.activity().textReadsSent;
+    // Not until every page size is known: the engine reads them after page 1's text has started.
+    if (!_session.showFirstPage(path, false))
+        return -1;
+    _wait.until([&] { return _engine.activity().textReadsSent > textReadsBefore; }, kTextReadLimitMs, kTextPollMs);
+    _wait.idle(kTextReadHeadStartMs);
+    const PdfDocumentView* view = _session.currentView();
+    if (!view)
+        return -1;
+    textReading = _engine.activity().textReadsSent > textReadsBefore && !view->pageText(0);
+    const int lastPage = view->pageCount() - 1;
+    const qint64 startNs = _application.nowNs();
+    pressOnView(Qt::Key_End, Qt::NoModifier);
+    qint64 sightNs = -1;
+    if (!waitForSight([&] { return _session.isPageDrawn(lastPage); }, sightNs))
+        return -1;
+    return double(sightNs - startNs) / 1e6;
+}
+
+// ---- Processor time per key -----------------------------------------------------------------
+
+QList<ActionCostFigures> KeyActionRun::actionCosts(const QString& path)
+{
+    struct Key {
+        QString action;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const QList<Key> keys = {
+        {QStringLiteral("End"), Qt::Key_End, Qt::NoModifier},
+        {QStringLiteral("Page Down"), Qt::Key_PageDown, Qt::NoModifier},
+        {QStringLiteral("Cmd + plus (zoom step)"), Qt::Key_Equal, Qt::ControlModifier},
+    };
+    QPdfDocument document;
+    if (document.load(path) != QPdfDocument::Error::None)
+        return {};
+    document.render(0, QSize(64, 64));  // the module's first render loads what any render needs
+    QList<ActionCostFigures> all;
+    for (const Key& key : keys) {
+        ActionCostFigures figures;
+        figures.action = key.action;
+        _session.notes().clear();
+        for (int i = 0; i < _runs; ++i)
+            costOnce(path, document, key.key, key.modifiers, figures);
+        _session.notes().removeDuplicates();
+        figures.notes << _session.notes();
+        all << figures;
+    }
+    _session.closeDocument();
+    return all;
+}
+
+// From a document opened afresh and settled: the processor time from just before the key until
+// kSettleAfterMs after it, when every render and text read it caused is long done.
+void KeyActionRun::costOnce(const QString& path, QPdfDocument& document, int key, Qt::KeyboardModifiers modifiers,
+                            ActionCostFigures& figures)
+{
+    if (!_session.showFirstPage(path))
+        return;
+    settle();
+    const PdfEngineActivity before = _engine.activity();
+    _recorder.startRecording();
+    const double cpuBeforeMs = cpuNowMs();
+    pressOnView(key, modifiers);
+    _wait.idle(kSettleAfterMs);
+    const double cpuAfterMs = cpuNowMs();
+    const QList<RecordedRender> renders = _recorder.stopRecording();
+    const QList<int> textReads = _recorder.textReads();
+    const PdfEngineActivity after = _engine.activity();
+    ++figures.runs;
+    figures.cpuMs << cpuAfterMs - cpuBeforeMs;
+    figures.rendersSent = after.rendersSent - before.rendersSent;
+    figures.rendersAnswered = after.rendersAnswered - before.rendersAnswered;
+    figures.textReadsSent = after.textReadsSent - before.textReadsSent;
+    if (after.helperStarts != before.helperStarts)
+        figures.notes << QStringLiteral("a helper was started during the action");
+    figures.renders = notesOf(renders, document);
+
+    double neededMs = 0;
+    double allMs = 0;
+    for (const RenderNote& render : figures.renders) {
+        if (!render.drawn)
+            continue;
+        const double ms = moduleRenderMs(document, render.pageIndex, render.pageImageSize, render.clip);
+        if (ms < 0)
+            continue;
+        allMs += ms;
+        neededMs += render.inView ? ms : 0;
+    }
+    figures.neededModuleMs << neededMs;
+    figures.allModuleMs << allMs;
+    QElapsedTimer textTimer;
+    textTimer.start();
+    for (const int page : textReads)
+        readPdfPageText(document, page, std::nullopt, QDeadlineTimer(kTextBoxBudgetMs));
+    figures.textMs << double(textTimer.nsecsElapsed()) / 1e6;
+}
+
+QList<RenderNote> KeyActionRun::notesOf(const QList<RecordedRender>& renders, QPdfDocument& document) const
+{
+    QList<RenderNote> notes;
+    for (const RecordedRender& render : renders) {
+        RenderNote note;
+        note.pageIndex = render.pageIndex;
+        note.pageImageSize = render.pageImageSize;
+        note.clip = render.clip;
+        const QSizeF pageSize = document.pagePointSize(render.pageIndex);
+        note.scale = pageSize.width() > 0 ? render.pageImageSize.width() / pageSize.width() : 0;
+        // The image's pixels are whole, so its scale is the preview's to within a pixel.
+        note.isPreview = render.isWholePage() && std::abs(note.scale - previewScale(pageSize)) * pageSize.width() < 1;
+        note.inView = render.priority == PdfRequestPriority::Visible;
+        note.drawn = render.wasDrawn();
+        notes << note;
+    }
+    return notes;
+}
+
+// ---- Waiting -----------------------------------------------------------------------------
+
+void KeyActionRun::settle()
+{
+    QElapsedTimer quiet;
+    quiet.start();
+    _wait.until(
+        [&] {
+            const PdfDocumentView* view = _session.currentView();
+            for (int page = 0; view && page < view->pageCount(); ++page) {
+                const bool inView =
+                    view->navigator().layout().pageRect(page).intersects(view->navigator().visibleArea());
+                if (isPreviewPending(*view, page) || (inView && !view->pageText(page)))
+                    quiet.restart();
+            }
+            return quiet.elapsed() >= kQuietMs;
+        },
+        kSettleLimitMs, kSettlePollMs);
+}
+
+void KeyActionRun::pressOnView(int key, Qt::KeyboardModifiers modifiers)
+{
+    PdfDocumentView* view = _session.currentView();
+    if (!view)
+        return;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(view, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QCoreApplication::sendEvent(view, &release);
+}
+
+bool KeyActionRun::waitForSight(const std::function<bool()>& drawn, qint64& sightNs)
+{
+    _sightNs = -1;
+    _awaitedSight = drawn;
+    const bool seen = _wait.until([this] { return _sightNs >= 0; }, kActionLimitMs);
+    _awaitedSight = nullptr;
+    sightNs = _sightNs;
+    if (!seen)
+        _session.notes() << QStringLiteral("the result was not drawn within %1 s").arg(kActionLimitMs / 1000);
+    return seen;
+}
+
+void KeyActionRun::delivered(const DeliveredEvent& event)
+{
+    if (event.type == QEvent::Paint && event.receiver == _session.currentView())
+        _viewPaintEndNs = event.endNs;
+    if (event.depth != 0)
+        return;
+    if (_viewPaintEndNs >= 0) {
+        if (_awaitedSight && _sightNs < 0 && _awaitedSight())
+            _sightNs = _viewPaintEndNs;
+        _viewPaintEndNs = -1;
+    }
+    _wait.afterTask();
+}
