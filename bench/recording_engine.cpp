@@ -18,9 +18,9 @@ QList<RecordedRender> RecordingEngine::stopRecording()
     return std::exchange(_renders, {});
 }
 
-QFuture<PdfOpenResult> RecordingEngine::open(const QString& path, PdfFirstPagePlanner firstPage)
+QFuture<PdfOpenResult> RecordingEngine::open(const QString& path)
 {
-    return _engine.open(path, std::move(firstPage));
+    return _engine.open(path);
 }
 
 QFuture<QList<PdfPageInfo>> RecordingEngine::readPageInfos(const PdfDocumentRef& document, int firstPage,

@@ -31,8 +31,7 @@ public:
     // The pages (0-based) whose text with boxes was asked for while recording, in order.
     QList<int> textReads() const { return _textReads; }
 
-    QFuture<PdfOpenResult> open(const QString& path, PdfFirstPagePlanner firstPage) override;
-    using DocumentEngine::open;
+    QFuture<PdfOpenResult> open(const QString& path) override;
     QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs) override;
     QFuture<QImage> render(const PdfDocumentRef& document, int pageIndex, QSize pageImageSize, QRect clip,
                            PdfCancelFlag cancel, PdfRequestPriority priority) override;
