@@ -34,6 +34,9 @@ public:
                                                               QSizeF viewSize, double devicePixelRatio);
 
     bool isHolding() const { return _prefetch.has_value(); }
+    // While holding: the open, and whether it has been answered.
+    const QFuture<PdfOpenResult>& opening() const { return _prefetch->opening(); }
+    bool hasOpened() const { return _prefetch && _prefetch->opening().isFinished(); }
 
     // Once the open has finished: the part of page 1 the view shows first on this screen and its
     // image to come (the draw started with the open when it is that part); nothing when the file

@@ -10,6 +10,7 @@
 #include <QFileOpenEvent>
 #include <QFutureWatcher>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
@@ -56,21 +57,33 @@ void ViewerLaunch::showWindow(OrvalisViewerApp& app, int waitMs)
 }
 
 // Page 1's first draw, started at the early open, goes into the first frame when it is done
-// within the wait.
+// within the wait; still under way, it is the view's image of that part when it comes. An early
+// open not answered within the wait hands it over once it is.
 void ViewerLaunch::takeFirstPageDraw(PdfDocumentView& view, const QDeadlineTimer& deadline)
 {
-    if (view.state() != PdfDocumentView::State::Open || view.hasFirstPageImage() || !_earlyOpen)
+    if (!_earlyOpen || !_earlyOpen->isHolding() || view.hasFirstPageImage())
         return;
+    if (!_earlyOpen->hasOpened()) {
+        QFuture<PdfOpenResult>(_earlyOpen->opening())
+            .then(this, [this, view = QPointer<PdfDocumentView>(&view)](const PdfOpenResult&) {
+                if (view)
+                    takeFirstPageDraw(*view, QDeadlineTimer(0));
+            });
+        return;
+    }
     const std::optional<EarlyOpen::FirstPageDraw> draw = _earlyOpen->firstPageDraw();
     if (!draw)
         return;
-    if (!draw->image.isFinished()) {
-        QFutureWatcher<QImage> watcher;
-        watcher.setFuture(draw->image);
-        runEventLoopUntil(&watcher, &QFutureWatcher<QImage>::finished, deadline);
-    }
-    if (draw->image.isFinished() && draw->image.resultCount() > 0 && !draw->image.result().isNull())
-        view.adoptFirstPageImage(PdfFirstPageImage{draw->part, draw->image.result()});
+    // Adopted before any render pass of the view can ask for that part again.
+    view.adoptFirstPageDraw(draw->part, draw->image);
+    if (draw->image.isFinished())
+        return;
+    QFutureWatcher<QImage> watcher;
+    watcher.setFuture(draw->image);
+    runEventLoopUntil(&watcher, &QFutureWatcher<QImage>::finished, deadline);
+    // Done within the wait: in the first frame.
+    if (draw->image.isFinished())
+        view.adoptFirstPageDraw(draw->part, draw->image);
 }
 
 template <typename Sender, typename Signal>

@@ -131,6 +131,21 @@ void PdfDocumentView::adoptFirstPageImage(const PdfFirstPageImage& first)
     update();
 }
 
+void PdfDocumentView::adoptFirstPageDraw(const PdfPagePart& part, const QFuture<QImage>& image)
+{
+    if (_state == State::Loading) {
+        _firstPageDrawDue = FirstPageDraw{part, image};
+        return;
+    }
+    if (image.isFinished()) {
+        if (image.resultCount() > 0 && !image.result().isNull())
+            adoptFirstPageImage(PdfFirstPageImage{part, image.result()});
+        return;
+    }
+    if (_state == State::Open && !hasFirstPageImage())
+        _scheduler.adoptFirstPageDraw(part, image);
+}
+
 bool PdfDocumentView::hasFirstPageImage() const
 {
     const PageImages* pageOne = images().find(0);
@@ -142,6 +157,7 @@ void PdfDocumentView::forgetDocument()
     emit documentReleased();
     ++_loadToken;
     cancelOpens();
+    _firstPageDrawDue.reset();
     _unopenedFailure.reset();
     _state = State::Empty;
     _document.reset();
@@ -183,6 +199,8 @@ void PdfDocumentView::onOpened(const PdfOpenResult& result)
     if (place)
         _navigator.setViewSize(size());
     applyLayout();
+    if (std::optional<FirstPageDraw> draw = std::exchange(_firstPageDrawDue, std::nullopt))
+        adoptFirstPageDraw(draw->part, draw->image);
     if (place)
         returnToPlace();
     else

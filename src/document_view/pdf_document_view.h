@@ -70,6 +70,9 @@ public:
     // Takes an image of a part of page 1 drawn for this view before it asked for one (at
     // launch), unless it has page 1's part already.
     void adoptFirstPageImage(const PdfFirstPageImage& first);
+    // Page 1's part drawn at the launch, maybe still under way: taken when it comes (once the
+    // document has opened, when it is still opening), and not drawn again meanwhile.
+    void adoptFirstPageDraw(const PdfPagePart& part, const QFuture<QImage>& image);
     bool hasFirstPageImage() const;
     void setReportCallbacks(std::function<void(qint64 pageCount, double zoom)> onReady,
                             std::function<void(qint64 pageNumber)> onPageChanged);
@@ -226,6 +229,11 @@ private:
         QList<PageSizeEntry> pageSizes;
     };
     std::optional<DocumentPlace> _place;
+    struct FirstPageDraw {
+        PdfPagePart part;
+        QFuture<QImage> image;
+    };
+    std::optional<FirstPageDraw> _firstPageDrawDue;  // adopted while the document still opened
     PdfDocumentRef _document;
     PageSizeLoader _pageSizes;
     QString _failureText;

@@ -33,6 +33,7 @@ void RenderScheduler::setDocument(PdfDocumentRef document)
 {
     _document = std::move(document);
     ++_generation;
+    _firstPageDraw.reset();
     _images.clear();
     _previewQueue.clear();
     _previewInFlight.reset();
@@ -49,6 +50,7 @@ void RenderScheduler::replaceDocument(PdfDocumentRef document)
 {
     _document = std::move(document);
     ++_generation;
+    _firstPageDraw.reset();
     _images.markStale(_document ? _document->pageCount() : 0);
     _previewQueue.clear();
     _previewInFlight.reset();
@@ -368,8 +370,11 @@ void RenderScheduler::requestPartial(int pageIndex, const QRectF& visiblePart, d
     const PdfCancelFlag flag = makeCancelFlag();
     images.partialRequest = flag;
     const quint64 generation = _generation;
+    QFuture<QImage> image = pageIndex == 0 ? takeFirstPageDraw(*plan) : QFuture<QImage>();
+    if (!image.isValid())
+        image = _engine.render(_document, pageIndex, plan->pageImageSize, plan->clip, flag, PdfRequestPriority::Visible);
     whenFinished(
-        _engine.render(_document, pageIndex, plan->pageImageSize, plan->clip, flag, PdfRequestPriority::Visible), this,
+        image, this,
         [this, generation, pageIndex, flag, plan = *plan](const QImage& image) {
             if (generation == _generation)
                 onPartial(pageIndex, flag, plan, image);
@@ -391,6 +396,44 @@ void RenderScheduler::adoptFirstPageImage(const PdfFirstPageImage& first)
                                                    QSizeF(first.part.clip.size()) / scale),
                                             scale},
                 first.image);
+}
+
+void RenderScheduler::adoptFirstPageDraw(const PdfPagePart& part, const QFuture<QImage>& image)
+{
+    Q_ASSERT(isOnUiThread());
+    if (image.isFinished()) {
+        if (image.resultCount() > 0)
+            adoptFirstPageImage(PdfFirstPageImage{part, image.result()});
+        return;
+    }
+    _firstPageDraw = FirstPageDraw{part, image};
+    const quint64 generation = _generation;
+    whenFinished(
+        image, this,
+        [this, generation, part](const QImage& drawn) {
+            // Not asked for meanwhile: the page takes it as it comes, unless it has asked for
+            // another part of itself since (the view was resized, say).
+            if (generation != _generation || !_firstPageDraw)
+                return;
+            _firstPageDraw.reset();
+            const PageImages* pageOne = _images.find(0);
+            if (pageOne && (pageOne->partialRequest || !pageOne->partial.isNull()))
+                return;
+            adoptFirstPageImage(PdfFirstPageImage{part, drawn});
+            emit imagesChanged();
+        },
+        [this, generation] {
+            if (generation == _generation)
+                _firstPageDraw.reset();
+        });
+}
+
+// The draw adopted while under way, when it is the part asked for.
+QFuture<QImage> RenderScheduler::takeFirstPageDraw(const PagePartPlan& plan)
+{
+    if (!_firstPageDraw || _firstPageDraw->part.pageImageSize != plan.pageImageSize || _firstPageDraw->part.clip != plan.clip)
+        return {};
+    return std::exchange(_firstPageDraw, std::nullopt)->image;
 }
 
 void RenderScheduler::onPartial(int pageIndex, const PdfCancelFlag& flag, const PagePartPlan& plan,

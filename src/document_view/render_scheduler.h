@@ -66,10 +66,13 @@ public:
     // again. A page that only moved keeps its images, which are placed relative to the page.
     void layoutChanged(const DocumentLayout& before);
 
-    // Takes an image of part of page 1 that the engine made before it was asked (see
-    // DocumentEngine::open) as that page's image of its visible part. Call after setDocument and after the
+    // Takes an image of part of page 1 made before the view asked for it (at the program's
+    // launch) as that page's image of its visible part. Call after setDocument and after the
     // layout that holds the page, as a change of the page's size releases it.
     void adoptFirstPageImage(const PdfFirstPageImage& first);
+    // The same for a draw of that part still under way: its image is taken when it comes, and a
+    // request for exactly that part meanwhile waits for it rather than asking the engine again.
+    void adoptFirstPageDraw(const PdfPagePart& part, const QFuture<QImage>& image);
 
     // Passes wait until releasePasses(), or kPassHoldMs at most on the clock: while the view draws its first
     // frame with an adopted image, more work on the engine would only take the processor from it.
@@ -118,6 +121,7 @@ private:
     void keepWithinBudget();
     void release(const HeldPageImage& image);
     void noteArrival();
+    QFuture<QImage> takeFirstPageDraw(const PagePartPlan& plan);
 
     DocumentEngine& _engine;
     const DocumentNavigator& _navigator;
@@ -126,6 +130,11 @@ private:
 
     PdfDocumentRef _document;
     quint64 _generation = 0;  // raised with every document, so late results are dropped
+    struct FirstPageDraw {
+        PdfPagePart part;
+        QFuture<QImage> image;
+    };
+    std::optional<FirstPageDraw> _firstPageDraw;  // adopted while under way, not yet asked for
     PageImageCache _images;
     QList<int> _previewQueue;
     std::optional<int> _previewInFlight;  // the page whose preview the engine is drawing

@@ -242,11 +242,15 @@ void TestViewerLaunch::theFirstFrameShowsPageOneDrawnWithinTheWait()
     QVERIFY(QTest::qWaitForWindowExposed(app.window()));
     QTRY_VERIFY(pageOneAtFirstPaint.has_value());
     QCOMPARE(*pageOneAtFirstPaint, drawnInTime);
-    if (!drawnInTime)
-        return;
-    // Page 1's part is not asked for again once the view lays itself out and renders.
+    // Page 1's part is not asked for again once the view lays itself out and renders: drawn
+    // late, the launch's draw is the view's image of that part when it comes.
     QTRY_VERIFY(view->isLaidOut());
     QTRY_VERIFY(engine.renders.size() > 1);
+    if (!drawnInTime) {
+        QVERIFY(!view->hasFirstPageImage());
+        engine.finishRender(0, Qt::green);
+        QTRY_VERIFY(view->hasFirstPageImage());
+    }
     int pageOneParts = 0;
     for (const FakeDocumentEngine::Render& render : engine.renders)
         pageOneParts += render.pageIndex == 0 && !render.isPreview();

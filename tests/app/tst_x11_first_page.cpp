@@ -102,12 +102,10 @@ void TestX11FirstPage::theViewDoesNotDrawPageOneAgain()
     FakeRepository repository;
     PdfViewerStateController controller(repository);
     const int rendersBefore = testEngine().activity().rendersAnswered;
-    EarlyOpen early(testEngine(), controller, path,
-                    OrvalisViewerApp::firstDocumentViewSize(controller.isSidebarVisible()),
-                    QGuiApplication::primaryScreen()->devicePixelRatio());
+    ViewerLaunch launch(testEngine(), controller);
+    launch.openStartFile(path);
     OrvalisViewerApp app(controller, testEngine());
-    app.show();
-    controller.loadPdf(path);
+    launch.showWindow(app);
     QTRY_VERIFY_WITH_TIMEOUT(controller.viewHandle().viewReady(), 30000);
     const PdfDocumentView* view = app.page()->documentRegion()->view();
     QTRY_VERIFY(view->images().find(0) && !view->images().find(0)->preview.isNull());
