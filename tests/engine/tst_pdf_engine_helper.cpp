@@ -74,6 +74,7 @@ private slots:
     void aMissingHelperProgramIsSaid();
     void pagesAskedWhileNoHelperCanBeHadAreDrawnOnceOneStarts();
     void readsNobodyWantsAnyMoreAreNotSent();
+    void aFileReplacedWhileAPageDrawsLongOpensFirst();
     void anOpenNobodyWaitsForIsStopped_data();
     void anOpenNobodyWaitsForIsStopped();
     void theHelperIsLockedDown();
@@ -504,6 +505,33 @@ void TestPdfEngineHelper::readsNobodyWantsAnyMoreAreNotSent()
     QVERIFY(!slow.result().isNull());
     QCOMPARE(engine->activity().pageInfoBatchesSent, before.pageInfoBatchesSent);
     QCOMPARE(engine->activity().textReadsSent, before.textReadsSent + 1);
+}
+
+// The shown file is replaced by a rename while one of its pages takes a minute to draw: the new
+// version opens without waiting for that page, which is asked again after it, still wanted.
+void TestPdfEngineHelper::aFileReplacedWhileAPageDrawsLongOpensFirst()
+{
+    const auto engine = engineWithFaults("slow@1:60000");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString shown = folder.filePath(QStringLiteral("shown.pdf"));
+    QVERIFY(QFile::copy(_pages, shown));
+    QFuture<PdfOpenResult> opening = engine->open(shown);
+    AWAIT(opening);
+    const PdfDocumentRef before = opening.result().document;
+    QVERIFY(before);
+    QFuture<QImage> slow = engine->render(before, 1, kSmall, {}, makeCancelFlag());
+    QTRY_VERIFY(engine->activity().rendersSent > 0);
+
+    const QString next = folder.filePath(QStringLiteral("next.pdf"));
+    QVERIFY(QFile::copy(_fixtures.uniform(QStringLiteral("two.pdf"), 2), next));
+    QVERIFY(::rename(QFile::encodeName(next).constData(), QFile::encodeName(shown).constData()) == 0);
+    QFuture<PdfOpenResult> reopening = engine->open(shown);
+    QVERIFY2(finishes(reopening, 20000), "the new version waited for the slow page");
+    QVERIFY(reopening.result().document);
+    QCOMPARE(reopening.result().pageCount, 2);
+    QVERIFY2(!slow.isFinished(), "the slow page, still wanted, was given up");
+    QTRY_VERIFY(engine->activity().rendersSent >= 2);  // asked again of the next helper
 }
 
 void TestPdfEngineHelper::aMissingHelperProgramIsSaid()

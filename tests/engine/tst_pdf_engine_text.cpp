@@ -30,7 +30,8 @@ private slots:
     void readsTextWithBoxesOnThePageAsShown();
     void readsEveryBoxOfADensePage();
     void textOutlastsItsBoxBudget();
-    void aTextReadGivesWayToAPageInView();
+    void aTextReadGivesWayToMoreUrgentWork_data();
+    void aTextReadGivesWayToMoreUrgentWork();
     void placesTextOfPagesWithMovedBoxes_data();
     void placesTextOfPagesWithMovedBoxes();
     void plainTextsAreTheTextsWithoutBoxes();
@@ -162,8 +163,16 @@ void TestPdfEngineText::readsEveryBoxOfADensePage()
 // A page's text with boxes takes one search of the page per distinct character: a page image
 // asked for meanwhile is drawn between two of them, and the reading then goes on where it was,
 // to every box.
-void TestPdfEngineText::aTextReadGivesWayToAPageInView()
+void TestPdfEngineText::aTextReadGivesWayToMoreUrgentWork_data()
 {
+    QTest::addColumn<bool>("pageSizes");
+    QTest::newRow("an image of a page in view") << false;
+    QTest::newRow("page sizes") << true;
+}
+
+void TestPdfEngineText::aTextReadGivesWayToMoreUrgentWork()
+{
+    QFETCH(bool, pageSizes);
     PdfEngine engine;
     engine.setTextBoxBudgetMs(-1);
     QFuture<PdfOpenResult> opening = engine.open(_denseText);
@@ -172,10 +181,17 @@ void TestPdfEngineText::aTextReadGivesWayToAPageInView()
     QVERIFY(document);
     QFuture<PdfPageText> reading = engine.readText(document, 0);
     QTRY_COMPARE(engine.activity().textReadsSent, 1);
-    QFuture<QImage> image = engine.render(document, 0, QSize(60, 85), {}, makeCancelFlag());
-    AWAIT(image);
-    QVERIFY(!image.result().isNull());
-    QVERIFY2(!reading.isFinished(), "the page image waited for the whole text");
+    if (pageSizes) {
+        QFuture<QList<PdfPageInfo>> sizes = engine.readPageInfos(document, 0);
+        AWAIT(sizes);
+        QCOMPARE(sizes.result().size(), 1);
+        QVERIFY2(!reading.isFinished(), "the page sizes waited for the whole text");
+    } else {
+        QFuture<QImage> image = engine.render(document, 0, QSize(60, 85), {}, makeCancelFlag());
+        AWAIT(image);
+        QVERIFY(!image.result().isNull());
+        QVERIFY2(!reading.isFinished(), "the page image waited for the whole text");
+    }
     AWAIT(reading);
     QVERIFY(engine.activity().textReadsSent >= 2);
     const PdfPageText text = reading.result();

@@ -1,6 +1,6 @@
 #pragma once
 
-// The order in which the engine's worker takes requests: a request of an earlier kind goes before
+// The order in which the engine takes requests: a request of an earlier kind goes before
 // every request of a later kind that has not started; requests of one kind go in the order made.
 enum class PdfRequestPriority {
     Visible,    // opening a file, and images of the pages in view

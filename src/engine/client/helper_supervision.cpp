@@ -2,8 +2,9 @@
 
 namespace helper_supervision {
 
-Intervention interventionFor(const Served& served, bool othersWait, qint64 nowMs, const Options& options)
+Intervention interventionFor(const Served& served, const Waiting& waiting, qint64 nowMs, const Options& options)
 {
+    const bool othersWait = waiting.any || waiting.open;
     using Kind = Served::Kind;
     const qint64 runningMs = nowMs - served.startedMs;
     if (!served.wanted) {
@@ -27,6 +28,8 @@ Intervention interventionFor(const Served& served, bool othersWait, qint64 nowMs
             break;
         }
     }
+    if (served.kind == Kind::Render && served.wanted && waiting.open && runningMs >= options.unwantedRenderGraceMs)
+        return Intervention::YieldToOpen;
     if (served.kind != Kind::Render && runningMs >= options.requestDeadlineMs)
         return Intervention::StopPastDeadline;
     return Intervention::None;

@@ -38,13 +38,21 @@ enum class Intervention {
     GiveWay,           // tell the helper to answer the batch with what it has
     StopUnwanted,      // end the helper: nobody wants what it does, and it cannot give way
     StopPastDeadline,  // end the helper: the request holds the engine
+    YieldToOpen,       // end the helper and ask the render again after the file that waits
 };
 
-// What to do about the request served at `nowMs`, with `othersWait` when more requests wait.
-// A render may run long (a slow page is legitimate) and is stopped only once unwanted while
-// others wait; an unwanted open is stopped at once, since its file may hold the engine for good;
-// every request but a render has a deadline.
-Intervention interventionFor(const Served& served, bool othersWait, qint64 nowMs, const Options& options);
+// What waits for the helper besides the request it serves.
+struct Waiting {
+    bool any = false;
+    bool open = false;  // a file to open
+};
+
+// What to do about the request served at `nowMs`. A render may run long (a slow page is
+// legitimate) and is stopped only once unwanted while others wait, or, still wanted, once a file
+// waits to be opened behind it (the shown file replaced: its new version is shown first, and the
+// page is drawn after); an unwanted open is stopped at once, since its file may hold the engine
+// for good; every request but a render has a deadline.
+Intervention interventionFor(const Served& served, const Waiting& waiting, qint64 nowMs, const Options& options);
 
 // Whether to start a spare helper beside the render served, so that the next request does not
 // wait for a start should it have to be stopped; a young helper gets none (its first renders

@@ -489,11 +489,12 @@ void PdfEngineClient::sendInFlight(std::vector<int> descriptors, Completions& do
         helperEnded(Ending::BeforeServing, done);
 }
 
-// A batch of page sizes or texts ends early when something more urgent waits.
+// A batch of page sizes or texts ends early when something more urgent waits: an image of a page
+// in view for either, page sizes for a page's text.
 void PdfEngineClient::sendGiveWayIfUrgentWaits()
 {
     if (!_inFlight || !_inFlight->job || !isBatch(*_inFlight->job) || _inFlight->gaveWay
-        || !_queue.hasWaiting(PdfRequestPriority::Visible))
+        || !_queue.hasWaitingBefore(_inFlight->job->priority))
         return;
     _inFlight->gaveWay = true;
     _channel.send(protocol::encodeRequest(protocol::GiveWay{}));
@@ -647,7 +648,8 @@ void PdfEngineClient::supervise(Completions& done)
 {
     if (_inFlight) {
         using helper_supervision::Intervention;
-        switch (helper_supervision::interventionFor(served(), !_queue.isEmpty(), nowMs(), _rules)) {
+        const helper_supervision::Waiting waiting{!_queue.isEmpty(), _queue.hasOpenWaiting()};
+        switch (helper_supervision::interventionFor(served(), waiting, nowMs(), _rules)) {
         case Intervention::None:
             break;
         case Intervention::GiveWay:
@@ -656,6 +658,9 @@ void PdfEngineClient::supervise(Completions& done)
             break;
         case Intervention::StopUnwanted:
             stopInFlight("a request nobody waits for", std::nullopt, done);
+            break;
+        case Intervention::YieldToOpen:
+            yieldToOpen(done);
             break;
         case Intervention::StopPastDeadline:
             if (_inFlight->reopening) {
@@ -743,6 +748,17 @@ void PdfEngineClient::keepSpareHelper()
     _nextHelper = startHelper(error);
     _nextHelperIsSpare = _nextHelper.has_value();
     _standbyPid = _nextHelper ? _nextHelper->processId() : 0;
+}
+
+// A render still wanted gives way to a file waiting to be opened: the helper is ended, and the
+// render asked again after the open, through no fault of its own.
+void PdfEngineClient::yieldToOpen(Completions& done)
+{
+    qCInfo(lcPdfEngine) << "a render gives way to a file to open after" << nowMs() - _inFlight->startedMs << "ms";
+    JobPtr job = std::move(_inFlight->job);
+    _inFlight.reset();
+    helperEnded(Ending::OnPurpose, done);
+    _queue.push(std::move(job));
 }
 
 // Ends the helper for the request it serves, which fails with `failure` (opens) or without a

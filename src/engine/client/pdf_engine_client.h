@@ -108,6 +108,7 @@ private:
     void renewBloatedHelperOnceIdle(Completions& done);
     void keepSpareHelper();
     void stopInFlight(const char* why, std::optional<PdfOpenFailure> failure, Completions& done);
+    void yieldToOpen(Completions& done);
     std::optional<PdfHelperProcess> startHelper(QString& error) const;
     // How a helper ended: ended here on purpose, while it served a request (a fault of that
     // request), or before it got to serve one.

@@ -22,6 +22,20 @@ bool RequestQueue::hasWaiting(PdfRequestPriority priority) const
     return !_queues[size_t(priority)].empty();
 }
 
+bool RequestQueue::hasWaitingBefore(PdfRequestPriority priority) const
+{
+    for (size_t kind = 0; kind < size_t(priority); ++kind)
+        if (!_queues[kind].empty())
+            return true;
+    return false;
+}
+
+bool RequestQueue::hasOpenWaiting() const
+{
+    const auto& urgent = _queues[size_t(PdfRequestPriority::Visible)];
+    return std::any_of(urgent.cbegin(), urgent.cend(), [](const JobPtr& job) { return client_job::isOpen(*job); });
+}
+
 RequestQueue::JobPtr RequestQueue::takeNext(const std::function<bool(const Job&)>& keep,
                                             const std::function<void(JobPtr)>& drop)
 {

@@ -20,6 +20,10 @@ public:
     bool isEmpty() const;
     // Whether a request of `priority` waits.
     bool hasWaiting(PdfRequestPriority priority) const;
+    // Whether a request more urgent than `priority` waits.
+    bool hasWaitingBefore(PdfRequestPriority priority) const;
+    // Whether a file waits to be opened.
+    bool hasOpenWaiting() const;
 
     // The first job, most urgent first, for which `keep` holds; the jobs before it for which
     // it does not are handed to `drop` on the way.
