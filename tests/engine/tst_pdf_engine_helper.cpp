@@ -83,6 +83,7 @@ private slots:
     void aHelperThatHoldsMuchMemoryWhenIdleIsRenewed();
     void theHelperEndsWithTheProgram();
     void shuttingDownDoesNotWaitForARender();
+    void shuttingDownWhileRequestsHoldTheLastReference();
 
 private:
     PdfFixtures _fixtures;
@@ -719,6 +720,27 @@ void TestPdfEngineHelper::shuttingDownDoesNotWaitForARender()
     QVERIFY(processIsGone(helper));
     QVERIFY(slow.isFinished());
     QCOMPARE(slow.resultCount(), 0);
+}
+
+// Quitting right after asking for more of a document whose last reference those requests hold:
+// what they held is let go as the engine stops (the release it makes reaches an engine that
+// stops), whether the engine's thread took the requests yet or not.
+void TestPdfEngineHelper::shuttingDownWhileRequestsHoldTheLastReference()
+{
+    for (int round = 0; round < 20; ++round) {
+        PdfEngine engine;
+        QFuture<PdfOpenResult> opening = engine.open(_pages);
+        AWAIT(opening);
+        PdfDocumentRef document = opening.result().document;
+        QVERIFY(document);
+        opening = QFuture<PdfOpenResult>();
+        QFuture<QList<PdfPageInfo>> sizes = engine.readPageInfos(document, 1);
+        QFuture<PdfPageText> text = engine.readText(document, 2);
+        document.reset();
+        engine.shutDown();
+        QVERIFY(sizes.isFinished());
+        QVERIFY(text.isFinished());
+    }
 }
 
 QTEST_MAIN(TestPdfEngineHelper)

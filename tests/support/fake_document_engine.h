@@ -51,8 +51,7 @@ public:
         std::shared_ptr<QPromise<QStringList>> promise;
     };
 
-    // Opens asked for, unanswered until the test finishes their promises (from any thread),
-    // with the first-page planner each was given (the real engine calls it once the file is open).
+    // Opens asked for, unanswered until the test finishes their promises (from any thread).
     QList<std::shared_ptr<QPromise<PdfOpenResult>>> opens;
     // What an open of a document of `pageCount` A4 pages answers.
     static PdfOpenResult openResult(int pageCount);

@@ -115,10 +115,14 @@ void PdfEngineClient::stop()
     }
     if (_thread.joinable())
         _thread.join();
-    // Promises that go unfinished end their futures cancelled.
-    std::lock_guard lock(_inboxMutex);
-    _inbox.jobs.clear();
-    _inbox.adopted.reset();
+    // Promises that go unfinished end their futures cancelled. What the requests held goes
+    // outside the lock: a document reference let go releases through the inbox.
+    Inbox left;
+    {
+        std::lock_guard lock(_inboxMutex);
+        std::swap(left.jobs, _inbox.jobs);
+        left.adopted = std::exchange(_inbox.adopted, std::nullopt);
+    }
 }
 
 void PdfEngineClient::wake()
@@ -130,9 +134,12 @@ void PdfEngineClient::wake()
 
 void PdfEngineClient::post(JobPtr job)
 {
-    std::lock_guard lock(_inboxMutex);
-    if (_inbox.stopping)
-        return;  // the promises end cancelled
+    std::unique_lock lock(_inboxMutex);
+    if (_inbox.stopping) {
+        lock.unlock();  // the promises end cancelled; the document reference goes after the lock
+        job.reset();
+        return;
+    }
     _inbox.jobs.push_back(std::move(job));
     startThreadIfNeeded();
     wake();
