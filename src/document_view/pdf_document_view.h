@@ -29,8 +29,8 @@
 class QNativeGestureEvent;
 class QTouchEvent;
 
-// Shows one PDF file as a continuously scrolling, zoomable column of pages. All engine
-// work happens on the engine's worker; the render scheduler decides which page images to
+// Shows one PDF file as a continuously scrolling, zoomable column of pages. All PDF work
+// happens in the engine's helper process; the render scheduler decides which page images to
 // make and this widget paints what has arrived: a white page with its shadow first, then an
 // image of the visible part at screen resolution, a preview of every page near the visible
 // area, and a sharp image of the visible part when the preview is too coarse.

@@ -53,7 +53,7 @@ void TestPdfEngineRendering::initTestCase()
 
 void TestPdfEngineRendering::init()
 {
-    // Documents of the previous test close once their releases reach the worker.
+    // Documents of the previous test close once their releases reach the engine's thread.
     QTRY_COMPARE(testEngine().activity().openDocuments, 0);
 }
 

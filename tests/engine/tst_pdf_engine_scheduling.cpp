@@ -43,7 +43,7 @@ void TestPdfEngineScheduling::initTestCase()
 
 void TestPdfEngineScheduling::init()
 {
-    // Documents of the previous test close once their releases reach the worker.
+    // Documents of the previous test close once their releases reach the engine's thread.
     QTRY_COMPARE(testEngine().activity().openDocuments, 0);
 }
 

@@ -72,7 +72,7 @@ void TestPdfEngineStructure::initTestCase()
 
 void TestPdfEngineStructure::init()
 {
-    // Documents of the previous test close once their releases reach the worker.
+    // Documents of the previous test close once their releases reach the engine's thread.
     QTRY_COMPARE(testEngine().activity().openDocuments, 0);
 }
 

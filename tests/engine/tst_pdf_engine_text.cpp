@@ -63,7 +63,7 @@ void TestPdfEngineText::initTestCase()
 
 void TestPdfEngineText::init()
 {
-    // Documents of the previous test close once their releases reach the worker.
+    // Documents of the previous test close once their releases reach the engine's thread.
     QTRY_COMPARE(testEngine().activity().openDocuments, 0);
 }
 

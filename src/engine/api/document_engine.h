@@ -19,7 +19,7 @@
 #include <memory>
 #include <optional>
 
-// A cancellation flag shared between the requester and the worker.
+// A cancellation flag shared between the requester and the engine.
 using PdfCancelFlag = std::shared_ptr<std::atomic_bool>;
 inline PdfCancelFlag makeCancelFlag() { return std::make_shared<std::atomic_bool>(false); }
 

@@ -5,8 +5,8 @@
 #include <QString>
 #include <functional>
 
-// The caller's side of a document open on the engine's worker. Views showing the same
-// path share one; when the last reference goes, `onRelease` asks the worker to close it.
+// The caller's side of a document open in the engine. Views showing the same
+// path share one; when the last reference goes, `onRelease` asks the engine to close it.
 class PdfEngineDocument {
 public:
     PdfEngineDocument(quint64 id, QString path, int pageCount, PdfPageInfo firstPage,

@@ -20,9 +20,9 @@ class PdfFileStructure;
 class PdfFileSnapshot;
 class QPdfDocument;
 
-// A document open on the engine's worker: a snapshot of its file, the engine's document
+// A document open in the engine's helper: a snapshot of its file, the PDF module's document
 // reading from it and the structure read from the same file. Created, used and destroyed on
-// the worker only.
+// the helper's serving thread only.
 //
 // Opening loads only the engine's document. The structure (rotations, visible boxes,
 // permissions) costs a parse of the whole cross-reference table, several times the
