@@ -23,3 +23,11 @@ qsizetype DurationStats::countAboveMs(double milliseconds) const
     const auto limit = static_cast<qint64>(milliseconds * 1e6);
     return std::count_if(_samples.begin(), _samples.end(), [limit](qint64 sample) { return sample > limit; });
 }
+
+double DurationStats::medianOfMs(const QList<double>& milliseconds)
+{
+    DurationStats stats;
+    for (double value : milliseconds)
+        stats.add(qint64(value * 1e6));
+    return stats.isEmpty() ? -1 : stats.medianMs();
+}

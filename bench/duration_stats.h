@@ -17,6 +17,9 @@ public:
     double maxMs() const;
     qsizetype countAboveMs(double milliseconds) const;
 
+    // The median of durations given in milliseconds; -1 for none.
+    static double medianOfMs(const QList<double>& milliseconds);
+
 private:
     QList<qint64> _samples;
 };

@@ -31,13 +31,6 @@ constexpr int kSettlePollMs = 20;
 // The engine reads a page's text with boxes for at most this long (its default budget).
 constexpr int kTextBoxBudgetMs = 5000;
 
-double medianOf(const QList<double>& milliseconds)
-{
-    DurationStats stats;
-    for (double value : milliseconds)
-        stats.add(qint64(value * 1e6));
-    return stats.isEmpty() ? -1 : stats.medianMs();
-}
 
 double cpuNowMs()
 {
@@ -82,12 +75,12 @@ double moduleRenderMs(QPdfDocument& document, int pageIndex, QSize pageImageSize
 
 double PaperEndFigures::paperMedianMs() const
 {
-    return medianOf(paperMs);
+    return DurationStats::medianOfMs(paperMs);
 }
 
 double PaperEndFigures::twinMedianMs() const
 {
-    return medianOf(twinMs);
+    return DurationStats::medianOfMs(twinMs);
 }
 
 double PaperEndFigures::ratio() const
@@ -99,22 +92,22 @@ double PaperEndFigures::ratio() const
 
 double ActionCostFigures::cpuMedianMs() const
 {
-    return medianOf(cpuMs);
+    return DurationStats::medianOfMs(cpuMs);
 }
 
 double ActionCostFigures::neededModuleMedianMs() const
 {
-    return medianOf(neededModuleMs);
+    return DurationStats::medianOfMs(neededModuleMs);
 }
 
 double ActionCostFigures::allModuleMedianMs() const
 {
-    return medianOf(allModuleMs);
+    return DurationStats::medianOfMs(allModuleMs);
 }
 
 double ActionCostFigures::textMedianMs() const
 {
-    return medianOf(textMs);
+    return DurationStats::medianOfMs(textMs);
 }
 
 double ActionCostFigures::ratio() const

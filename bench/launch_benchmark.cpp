@@ -9,13 +9,6 @@
 namespace {
 constexpr int kMemoryRuns = 3;
 
-double medianOf(const QList<double>& milliseconds)
-{
-    DurationStats stats;
-    for (double value : milliseconds)
-        stats.add(qint64(value * 1e6));
-    return stats.isEmpty() ? -1 : stats.medianMs();
-}
 
 QString runtimeFolder(const QString& workFolder)
 {
@@ -39,17 +32,17 @@ QString endedText(bool asked, double ms)
 
 double LaunchFigures::viewerMedianMs() const
 {
-    return medianOf(viewerMs);
+    return DurationStats::medianOfMs(viewerMs);
 }
 
 double LaunchFigures::bareMedianMs() const
 {
-    return medianOf(bareMs);
+    return DurationStats::medianOfMs(bareMs);
 }
 
 double LaunchFigures::viewerToolbarMedianMs() const
 {
-    return medianOf(viewerToolbarMs);
+    return DurationStats::medianOfMs(viewerToolbarMs);
 }
 
 double LaunchFigures::ratio() const
@@ -61,12 +54,12 @@ double LaunchFigures::ratio() const
 
 double QuitFigures::programEndedMedianMs() const
 {
-    return medianOf(programEndedMs);
+    return DurationStats::medianOfMs(programEndedMs);
 }
 
 double QuitFigures::allEndedMedianMs() const
 {
-    return medianOf(allEndedMs);
+    return DurationStats::medianOfMs(allEndedMs);
 }
 
 double QuitFigures::allEndedSlowestMs() const
@@ -144,12 +137,12 @@ MemoryFigures LaunchBenchmark::medianMemory(const QString& program, const QStrin
     MemoryFigures figures{program, document};
     figures.settleMs = settleMs;
     if (!programKiB.isEmpty()) {
-        figures.programKiB = qint64(medianOf(programKiB));
-        figures.totalKiB = qint64(medianOf(totalKiB));
-        figures.peakTotalKiB = qint64(medianOf(peakKiB));
+        figures.programKiB = qint64(DurationStats::medianOfMs(programKiB));
+        figures.totalKiB = qint64(DurationStats::medianOfMs(totalKiB));
+        figures.peakTotalKiB = qint64(DurationStats::medianOfMs(peakKiB));
     }
     if (!helperKiB.isEmpty())
-        figures.helperKiB = qint64(medianOf(helperKiB));
+        figures.helperKiB = qint64(DurationStats::medianOfMs(helperKiB));
     return figures;
 }
 

@@ -11,28 +11,21 @@ constexpr int kOpenLimitMs = 30000;
 // The engine ends a helper on its own thread, which posts nothing to the UI thread.
 constexpr int kHelperPollMs = 1;
 
-double medianOf(const QList<double>& milliseconds)
-{
-    DurationStats stats;
-    for (double value : milliseconds)
-        stats.add(qint64(value * 1e6));
-    return stats.isEmpty() ? -1 : stats.medianMs();
-}
 }  // namespace
 
 double LoopingOpenFigures::afterLoopingMedianMs() const
 {
-    return medianOf(afterLoopingMs);
+    return DurationStats::medianOfMs(afterLoopingMs);
 }
 
 double LoopingOpenFigures::afterOrdinaryMedianMs() const
 {
-    return medianOf(afterOrdinaryMs);
+    return DurationStats::medianOfMs(afterOrdinaryMs);
 }
 
 double LoopingOpenFigures::helperReplacedMedianMs() const
 {
-    return medianOf(helperReplacedMs);
+    return DurationStats::medianOfMs(helperReplacedMs);
 }
 
 double LoopingOpenFigures::ratio() const

@@ -16,23 +16,16 @@ namespace {
 constexpr int kSlowRenderHeadStartMs = 200;
 constexpr int kActionLimitMs = 60000;
 
-double medianOf(const QList<double>& milliseconds)
-{
-    DurationStats stats;
-    for (double value : milliseconds)
-        stats.add(qint64(value * 1e6));
-    return stats.isEmpty() ? -1 : stats.medianMs();
-}
 }  // namespace
 
 double SlowPageComparison::slowMedianMs() const
 {
-    return medianOf(slowMs);
+    return DurationStats::medianOfMs(slowMs);
 }
 
 double SlowPageComparison::twinMedianMs() const
 {
-    return medianOf(twinMs);
+    return DurationStats::medianOfMs(twinMs);
 }
 
 double SlowPageComparison::ratio() const

@@ -528,20 +528,30 @@ bool readOpenAnswer(const QCborMap& map, OpenAnswer& answer)
     return true;
 }
 
+// A CBOR array of which every entry reads with `readEntry`; nullopt when one does not.
+template <typename T>
+std::optional<QList<T>> readList(const QCborValue& value, std::optional<T> (*readEntry)(const QCborValue&))
+{
+    if (!value.isArray())
+        return std::nullopt;
+    const QCborArray array = value.toArray();
+    QList<T> entries;
+    entries.reserve(array.size());
+    for (const QCborValue& entry : array) {
+        std::optional<T> read = readEntry(entry);
+        if (!read)
+            return std::nullopt;
+        entries.append(std::move(*read));
+    }
+    return entries;
+}
+
 bool readPageInfosAnswer(const QCborMap& map, PageInfosAnswer& answer)
 {
-    const QCborValue infos = map.value(kInfosKey);
-    if (!infos.isArray())
-        return false;
-    const QCborArray array = infos.toArray();
-    answer.pageInfos.reserve(array.size());
-    for (const QCborValue& value : array) {
-        const std::optional<PdfPageInfo> info = readPageInfo(value);
-        if (!info)
-            return false;
-        answer.pageInfos.append(*info);
-    }
-    return true;
+    std::optional<QList<PdfPageInfo>> infos = readList(map.value(kInfosKey), readPageInfo);
+    if (infos)
+        answer.pageInfos = std::move(*infos);
+    return infos.has_value();
 }
 
 bool readRenderAnswer(const QCborMap& map, RenderAnswer& answer)
@@ -582,18 +592,10 @@ bool readPermissionsAnswer(const QCborMap& map, PermissionsAnswer& answer)
 
 bool readPlainTextsAnswer(const QCborMap& map, PlainTextsAnswer& answer)
 {
-    const QCborValue texts = map.value(kPlainTextsKey);
-    if (!texts.isArray())
-        return false;
-    const QCborArray array = texts.toArray();
-    answer.plainTexts.reserve(array.size());
-    for (const QCborValue& value : array) {
-        const std::optional<QString> text = readUtf16(value);
-        if (!text)
-            return false;
-        answer.plainTexts.append(*text);
-    }
-    return true;
+    std::optional<QList<QString>> texts = readList(map.value(kPlainTextsKey), readUtf16);
+    if (texts)
+        answer.plainTexts = std::move(*texts);
+    return texts.has_value();
 }
 
 bool readTextAnswer(const QCborMap& map, TextAnswer& answer)
