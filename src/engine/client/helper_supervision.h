@@ -44,13 +44,13 @@ enum class Intervention {
 // What waits for the helper besides the request it serves.
 struct Waiting {
     bool any = false;
-    bool open = false;  // a file to open
+    bool open = false;  // the file of the document served, to be opened anew (it was replaced)
 };
 
 // What to do about the request served at `nowMs`. A render may run long (a slow page is
-// legitimate) and is stopped only once unwanted while others wait, or, still wanted, once a file
-// waits to be opened behind it (the shown file replaced: its new version is shown first, and the
-// page is drawn after); an unwanted open is stopped at once, since its file may hold the engine
+// legitimate) and is stopped only once unwanted while others wait, or, still wanted, once its
+// own file waits to be opened anew behind it (the shown file replaced: its new version is shown
+// first, and the page is drawn after); an unwanted open is stopped at once, since its file may hold the engine
 // for good; every request but a render has a deadline.
 Intervention interventionFor(const Served& served, const Waiting& waiting, qint64 nowMs, const Options& options);
 

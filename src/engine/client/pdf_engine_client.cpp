@@ -655,7 +655,8 @@ void PdfEngineClient::supervise(Completions& done)
 {
     if (_inFlight) {
         using helper_supervision::Intervention;
-        const helper_supervision::Waiting waiting{!_queue.isEmpty(), _queue.hasOpenWaiting()};
+        const DocumentTable::Document* document = _inFlight->job ? _documents.find(_inFlight->job->documentId) : nullptr;
+        const helper_supervision::Waiting waiting{!_queue.isEmpty(), document && _queue.hasOpenWaitingFor(document->key)};
         switch (helper_supervision::interventionFor(served(), waiting, nowMs(), _rules)) {
         case Intervention::None:
             break;
@@ -757,11 +758,11 @@ void PdfEngineClient::keepSpareHelper()
     _standbyPid = _nextHelper ? _nextHelper->processId() : 0;
 }
 
-// A render still wanted gives way to a file waiting to be opened: the helper is ended, and the
-// render asked again after the open, through no fault of its own.
+// A render still wanted gives way to a new version of its file waiting to be opened: the helper
+// is ended, and the render asked again after the open, through no fault of its own.
 void PdfEngineClient::yieldToOpen(Completions& done)
 {
-    qCInfo(lcPdfEngine) << "a render gives way to a file to open after" << nowMs() - _inFlight->startedMs << "ms";
+    qCInfo(lcPdfEngine) << "a render gives way to its file opened anew after" << nowMs() - _inFlight->startedMs << "ms";
     JobPtr job = std::move(_inFlight->job);
     _inFlight.reset();
     helperEnded(Ending::OnPurpose, done);

@@ -30,10 +30,13 @@ bool RequestQueue::hasWaitingBefore(PdfRequestPriority priority) const
     return false;
 }
 
-bool RequestQueue::hasOpenWaiting() const
+bool RequestQueue::hasOpenWaitingFor(const QString& key) const
 {
     const auto& urgent = _queues[size_t(PdfRequestPriority::Visible)];
-    return std::any_of(urgent.cbegin(), urgent.cend(), [](const JobPtr& job) { return client_job::isOpen(*job); });
+    return std::any_of(urgent.cbegin(), urgent.cend(), [&key](const JobPtr& job) {
+        const client_job::OpenWork* open = std::get_if<client_job::OpenWork>(&job->work);
+        return open && open->key == key;
+    });
 }
 
 RequestQueue::JobPtr RequestQueue::takeNext(const std::function<bool(const Job&)>& keep,

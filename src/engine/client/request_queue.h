@@ -22,8 +22,8 @@ public:
     bool hasWaiting(PdfRequestPriority priority) const;
     // Whether a request more urgent than `priority` waits.
     bool hasWaitingBefore(PdfRequestPriority priority) const;
-    // Whether a file waits to be opened.
-    bool hasOpenWaiting() const;
+    // Whether the file at `key` waits to be opened.
+    bool hasOpenWaitingFor(const QString& key) const;
 
     // The first job, most urgent first, for which `keep` holds; the jobs before it for which
     // it does not are handed to `drop` on the way.

@@ -53,10 +53,10 @@ void TestHelperSupervision::stepsInOnTheRequestServed_data()
     QTest::newRow("an unwanted batch gives way at once") << Kind::Batch << false << true << false << false << false << qint64(0) << Intervention::GiveWay;
     QTest::newRow("an unwanted batch told already") << Kind::Batch << false << true << true << false << false << qint64(10) << Intervention::None;
     // The shown file replaced while a page draws long: its new version opens first.
-    QTest::newRow("a wanted render, a file waits to open, 149 ms") << Kind::Render << true << true << false << true << true << qint64(149) << Intervention::None;
-    QTest::newRow("a wanted render, a file waits to open, 150 ms") << Kind::Render << true << true << false << true << true << qint64(150) << Intervention::YieldToOpen;
-    QTest::newRow("an unwanted render, a file waits to open") << Kind::Render << false << false << false << true << true << qint64(30) << Intervention::StopUnwanted;
-    QTest::newRow("a batch, a file waits to open") << Kind::Batch << true << true << false << true << true << qint64(5000) << Intervention::None;
+    QTest::newRow("a wanted render, its file waits to open anew, 149 ms") << Kind::Render << true << true << false << true << true << qint64(149) << Intervention::None;
+    QTest::newRow("a wanted render, its file waits to open anew, 150 ms") << Kind::Render << true << true << false << true << true << qint64(150) << Intervention::YieldToOpen;
+    QTest::newRow("an unwanted render, its file waits to open anew") << Kind::Render << false << false << false << true << true << qint64(30) << Intervention::StopUnwanted;
+    QTest::newRow("a batch, its file waits to open anew") << Kind::Batch << true << true << false << true << true << qint64(5000) << Intervention::None;
     QTest::newRow("an unwanted batch that does not give way") << Kind::Batch << false << true << true << false << false << qint64(15000) << Intervention::StopPastDeadline;
 }
 

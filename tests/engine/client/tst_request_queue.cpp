@@ -65,6 +65,7 @@ private slots:
     void aRenderJoinsTheSameImageWaitingAtLeastAsUrgently_data();
     void aRenderJoinsTheSameImageWaitingAtLeastAsUrgently();
     void requestsNobodyWantsLeaveWithoutTheHelper();
+    void tellsWhatWaits();
 };
 
 void TestRequestQueue::theMostUrgentGoFirstInTheOrderAsked()
@@ -142,6 +143,26 @@ void TestRequestQueue::requestsNobodyWantsLeaveWithoutTheHelper()
                     [&dropped](std::unique_ptr<Job> job) { dropped << nameOf(*job); });
     QCOMPARE(dropped, (QStringList{"r1", "s0", "t7"}));
     QCOMPARE(drain(queue), (QStringList{"r2", "t8"}));
+}
+
+// What the supervision asks of the queue: whether something more urgent than a batch under way
+// waits, and whether the file of the document drawn waits to be opened anew.
+void TestRequestQueue::tellsWhatWaits()
+{
+    const PdfDocumentRef document = documentOf(1);
+    RequestQueue queue;
+    queue.push(text(document, 1));
+    QVERIFY(!queue.hasWaitingBefore(PdfRequestPriority::Text));
+    queue.push(pageSizes(document, 0));
+    QVERIFY(queue.hasWaitingBefore(PdfRequestPriority::Text));
+    QVERIFY(!queue.hasWaitingBefore(PdfRequestPriority::PageSizes));
+    QVERIFY(!queue.hasOpenWaitingFor(QStringLiteral("/tmp/a.pdf")));
+    queue.push(std::make_unique<Job>(PdfRequestPriority::Visible, nullptr,
+                                     OpenWork{QStringLiteral("a.pdf"), QStringLiteral("/tmp/a.pdf"),
+                                              startedPromise<PdfOpenResult>()}));
+    QVERIFY(queue.hasWaitingBefore(PdfRequestPriority::PageSizes));
+    QVERIFY(queue.hasOpenWaitingFor(QStringLiteral("/tmp/a.pdf")));
+    QVERIFY(!queue.hasOpenWaitingFor(QStringLiteral("/tmp/b.pdf")));
 }
 
 QTEST_GUILESS_MAIN(TestRequestQueue)
