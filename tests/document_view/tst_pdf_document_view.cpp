@@ -43,6 +43,7 @@ private slots:
     void pageChangeBeforeTheReadyReportIsReported();
     void scrollingReportsTheCurrentPage();
     void handleMovesRunAndReportWhenTheyEnd();
+    void aPageAskedForIsCorrectedWhenAnotherMoveEndsElsewhere();
     void samePathKeepsTheViewNewGenerationReloads();
     void anotherFileReplacesTheDocument();
     void pageSizesArriveAndTheViewAdapts();
@@ -368,6 +369,22 @@ void TestPdfDocumentView::handleMovesRunAndReportWhenTheyEnd()
     QTRY_VERIFY(!view->navigator().isMoveRunning());
     QCOMPARE(view->navigator().zoom(), 1.0);
     QCOMPARE(view->navigator().visibleArea().top(), 0.0);
+}
+
+// The controller takes a page asked for through the handle as current at once; when another move
+// takes the place of that one before the page changed, the page the view ends on is reported.
+void TestPdfDocumentView::aPageAskedForIsCorrectedWhenAnotherMoveEndsElsewhere()
+{
+    qint64 now = 0;
+    PdfDocumentViewTestSeam::setClock(*view, [&now] { return now; });
+    open(tenPages);
+    QTRY_VERIFY(handle.viewReady());
+    handle.showPage(8);
+    handle.applyZoom(QPointF(0, 0), 1.0);  // back to the top, before the first frame of the move to page 8
+    now += 1000;
+    QTRY_VERIFY(!view->navigator().isMoveRunning());
+    QCOMPARE(view->navigator().currentPage().value_or(-1), 1);
+    QTRY_COMPARE(pageReports.value(pageReports.size() - 1, -1), 1);
 }
 
 void TestPdfDocumentView::samePathKeepsTheViewNewGenerationReloads()
