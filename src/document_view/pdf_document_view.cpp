@@ -361,6 +361,10 @@ bool PdfDocumentView::isLaidOut() const
 void PdfDocumentView::showPage(qint64 pageNumber)
 {
     stopGlide();
+    // The controller has taken the page as current already: should another move take this one's
+    // place, the page the view ends on is reported.
+    if (_reportedPage && pageNumber >= 1 && pageNumber <= pageCount())
+        _reportedPage = static_cast<int>(pageNumber);
     _navigator.showPage(static_cast<int>(qBound(qint64(-1), pageNumber, qint64(INT_MAX))), kHandleMoveMs, nowMs());
     afterTransformChange();
 }
@@ -397,6 +401,9 @@ void PdfDocumentView::afterTransformChange()
     if (_navigator.takePageChanged()) {
         _pageChangeDue = true;
         queueReports();
+    } else if (_reportedPage && !_navigator.isMoveRunning() && _navigator.currentPage()
+               && _navigator.currentPage() != _reportedPage) {
+        queueReports();  // the view stands on another page than the controller was told of
     }
     update();
     scheduleRenderPass();

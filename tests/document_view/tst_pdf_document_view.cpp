@@ -7,6 +7,7 @@
 #include "pdf_viewer/presentation/controllers/document_view_handle.h"
 #include "support/document_view_test_seam.h"
 #include "support/document_view_wiring.h"
+#include "support/fake_document_engine.h"
 #include "support/pdf_fixtures.h"
 #include "support/test_engine.h"
 
@@ -43,6 +44,7 @@ private slots:
     void pageChangeBeforeTheReadyReportIsReported();
     void scrollingReportsTheCurrentPage();
     void handleMovesRunAndReportWhenTheyEnd();
+    void aPageAskedForIsCorrectedWhenAnotherMoveEndsElsewhere();
     void samePathKeepsTheViewNewGenerationReloads();
     void anotherFileReplacesTheDocument();
     void pageSizesArriveAndTheViewAdapts();
@@ -50,14 +52,23 @@ private slots:
     void resizingAtTheMinimumZoomKeepsTheMinimum();
 
 private:
-    void createView(QSize size = QSize(1000, 800));
+    // A view of `size` on `engine`, the real one unless given.
+    void createView(QSize size = QSize(1000, 800), DocumentEngine* engine = nullptr);
     void open(const QString& path, quint64 generation = 1);
+    // A view on an engine that answers when the test says so, showing a document of two pages
+    // whose first is portrait A4 and whose second has a size not read yet; the view's clock
+    // stands at `now` until the test steps it.
+    void showTwoPagesOnTheFake();
+    // Whether the fake engine has been asked for page `pageIndex`'s preview and not answered it.
+    std::optional<int> pendingPreview(int pageIndex) const;
 
     std::unique_ptr<PdfFixtures> fixtures;
     QString tenPages;
     DocumentViewHandle handle;
+    std::unique_ptr<FakeDocumentEngine> fake;
     std::unique_ptr<PdfDocumentView> view;
     DocumentViewTarget* viewTarget = nullptr;  // what the handle holds for the view
+    qint64 now = 0;  // the view's clock in the tests that step it
     QList<ReadyReport> ready;
     QList<qint64> pageReports;
 };
@@ -80,12 +91,14 @@ void TestPdfDocumentView::init()
 void TestPdfDocumentView::cleanup()
 {
     view.reset();
+    fake.reset();
     QVERIFY(!handle.viewReady());
 }
 
-void TestPdfDocumentView::createView(QSize size)
+void TestPdfDocumentView::createView(QSize size, DocumentEngine* engine)
 {
-    view = std::make_unique<PdfDocumentView>(testEngine());
+    view.reset();
+    view = std::make_unique<PdfDocumentView>(engine ? *engine : testEngine());
     viewTarget = wireHandle(handle, *view);
     view->resize(size);
     view->setReportCallbacks([this](qint64 count, double zoom) { ready.append({count, zoom}); },
@@ -204,20 +217,54 @@ void TestPdfDocumentView::pagesArePaintedWhiteThenWithTheirContent()
     QCOMPARE(image.pixel(2, 300), QRgb(PdfDocumentView::kBackground));
 }
 
+void TestPdfDocumentView::showTwoPagesOnTheFake()
+{
+    fake = std::make_unique<FakeDocumentEngine>();
+    createView(QSize(1000, 800), fake.get());
+    now = 0;
+    PdfDocumentViewTestSeam::setClock(*view, [this] { return now; });
+    open(tenPages);  // a real file, for the view's watch; the fake answers for it
+    QCOMPARE(fake->opens.size(), 1);
+    fake->opens[0]->addResult(FakeDocumentEngine::openResult(2));
+    fake->opens[0]->finish();
+    QTRY_COMPARE(ready.size(), 1);
+    QCOMPARE(ready.first().pageCount, 2);
+}
+
+std::optional<int> TestPdfDocumentView::pendingPreview(int pageIndex) const
+{
+    for (int index : fake->pendingRenders()) {
+        const FakeDocumentEngine::Render& render = fake->renders[index];
+        if (render.isPreview() && render.pageIndex == pageIndex && !render.isCancelled())
+            return index;
+    }
+    return std::nullopt;
+}
+
 void TestPdfDocumentView::pagesArePaintedWhiteUntilTheirPreviewArrives()
 {
-    // Page 1 takes the engine most of a second to draw.
-    open(fixtures->heavyFirstPage("slow-white.pdf", {QSizeF(595, 842), QSizeF(595, 842)}));
-    QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 30000);
-    QVERIFY(!view->images().find(0) || view->images().find(0)->preview.isNull());
+    showTwoPagesOnTheFake();
+    // Page 1's images are asked for and none has come.
+    QTRY_VERIFY(pendingPreview(0));
+    QVERIFY(!view->images().find(0) || (view->images().find(0)->preview.isNull() && view->images().find(0)->partial.isNull()));
     const QRectF page = view->navigator().transform().toScreen(view->navigator().layout().pageRect(0));
+    const QList<QPoint> inside{page.center().toPoint(), QPointF(page.left() + 20, 20).toPoint(),
+                               QPointF(page.right() - 20, 700).toPoint()};
     const QImage blank = view->grab().toImage();
-    for (const QPointF& inside : {page.center(), QPointF(page.left() + 20, 20), QPointF(page.right() - 20, 700)})
-        QCOMPARE(blank.pixel(inside.toPoint()), qRgb(255, 255, 255));
+    for (const QPoint& point : inside)
+        QCOMPARE(blank.pixel(point), qRgb(255, 255, 255));
     QCOMPARE(blank.pixel(2, 300), QRgb(PdfDocumentView::kBackground));
     // Its shadow is there already: darker than the background just right of the page.
     QVERIFY(page.right() + 3 < blank.width());
     QVERIFY(qGray(blank.pixel(int(page.right()) + 3, 300)) < qGray(PdfDocumentView::kBackground));
+
+    // Once they arrive, they take the white's place.
+    for (int index : fake->pendingRenders())
+        fake->finishRender(index, Qt::red);
+    QTRY_COMPARE(view->grab().toImage().pixel(inside.first()), qRgb(255, 0, 0));
+    const QImage drawn = view->grab().toImage();
+    for (const QPoint& point : inside)
+        QCOMPARE(drawn.pixel(point), qRgb(255, 0, 0));
 }
 
 void TestPdfDocumentView::previewsMatchTheirPagesAfterASlowFirstPage_data()
@@ -261,19 +308,27 @@ void TestPdfDocumentView::previewsMatchTheirPagesAfterASlowFirstPage()
 // A page that has a preview gets a new one only once 20 ms have passed without a pass that asked for it.
 void TestPdfDocumentView::newPreviewWaitsForTheLastPassThatAskedForIt()
 {
-    qint64 now = 0;
-    PdfDocumentViewTestSeam::setClock(*view, [&now] { return now; });
-    // Page 2's first preview is drawn at page 1's size: its own arrives while page 1 is drawn.
-    open(fixtures->heavyFirstPage("slow-wait.pdf", {QSizeF(595, 842), QSizeF(842, 595)}));
-    QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 30000);
+    showTwoPagesOnTheFake();
     const auto secondPreview = [this] {
         const PageImages* images = view->images().find(1);
         return images ? images->preview.size() : QSize();
     };
     const QSize standIn(qRound(595 * kPreviewPixelsPerPoint), qRound(842 * kPreviewPixelsPerPoint));
     const QSize real(standIn.height(), standIn.width());
-    QTRY_VERIFY_WITH_TIMEOUT(view->arePageSizesSettled() && !secondPreview().isEmpty(), 30000);
-    QCOMPARE(secondPreview(), standIn);
+    // Page 2's first preview is drawn at page 1's size, before its own size is known.
+    QTRY_VERIFY(pendingPreview(0));
+    for (int index : fake->pendingRenders())
+        fake->finishRender(index);
+    QTRY_VERIFY(pendingPreview(1));
+    QCOMPARE(fake->renders[*pendingPreview(1)].pageImageSize, standIn);
+    fake->finishRender(*pendingPreview(1));
+    QTRY_COMPARE(secondPreview(), standIn);
+    // Then the sizes arrive: page 2 is landscape.
+    QTRY_COMPARE(fake->pageInfoReads.size(), 1);
+    const QList<QSizeF> sizes{QSizeF(595, 842), QSizeF(842, 595)};
+    fake->finishPageInfoRead(0, sizes.mid(fake->pageInfoReads[0].firstPage));
+    QTRY_VERIFY(view->arePageSizesSettled());
+    QCOMPARE(view->navigator().layout().pageRect(1).size(), QSizeF(842, 595));
     const auto pending = [this] { return bool(view->images().find(1)->previewRequest); };
 
     const auto scrollUp = [this] {  // already at the top: nothing moves, but the view looks again
@@ -295,9 +350,14 @@ void TestPdfDocumentView::newPreviewWaitsForTheLastPassThatAskedForIt()
     now = 25;  // 25 ms after the first ask, 10 after the last
     QVERIFY(looksAgain());
     QVERIFY(!pending());
+    QVERIFY(!pendingPreview(1));
     QCOMPARE(secondPreview(), standIn);
     now = 1000;
-    QTRY_COMPARE_WITH_TIMEOUT(secondPreview(), real, 30000);
+    QTRY_VERIFY(pendingPreview(1));
+    QCOMPARE(fake->renders[*pendingPreview(1)].pageImageSize, real);
+    QCOMPARE(secondPreview(), standIn);  // the old one shows until the new one comes
+    fake->finishRender(*pendingPreview(1));
+    QTRY_COMPARE(secondPreview(), real);
 }
 
 // A page change that comes between the first display and the ready report's turn is reported after it.
@@ -368,6 +428,22 @@ void TestPdfDocumentView::handleMovesRunAndReportWhenTheyEnd()
     QTRY_VERIFY(!view->navigator().isMoveRunning());
     QCOMPARE(view->navigator().zoom(), 1.0);
     QCOMPARE(view->navigator().visibleArea().top(), 0.0);
+}
+
+// The controller takes a page asked for through the handle as current at once; when another move
+// takes the place of that one before the page changed, the page the view ends on is reported.
+void TestPdfDocumentView::aPageAskedForIsCorrectedWhenAnotherMoveEndsElsewhere()
+{
+    qint64 now = 0;
+    PdfDocumentViewTestSeam::setClock(*view, [&now] { return now; });
+    open(tenPages);
+    QTRY_VERIFY(handle.viewReady());
+    handle.showPage(8);
+    handle.applyZoom(QPointF(0, 0), 1.0);  // back to the top, before the first frame of the move to page 8
+    now += 1000;
+    QTRY_VERIFY(!view->navigator().isMoveRunning());
+    QCOMPARE(view->navigator().currentPage().value_or(-1), 1);
+    QTRY_COMPARE(pageReports.value(pageReports.size() - 1, -1), 1);
 }
 
 void TestPdfDocumentView::samePathKeepsTheViewNewGenerationReloads()

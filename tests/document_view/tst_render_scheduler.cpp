@@ -50,6 +50,7 @@ private:
     std::unique_ptr<RenderScheduler> scheduler;
     RenderConditions conditions;
     qint64 now = 0;
+    int clockReads = 0;  // how often the scheduler looked at its clock
 };
 
 void TestRenderScheduler::init()
@@ -58,8 +59,12 @@ void TestRenderScheduler::init()
     navigator = std::make_unique<DocumentNavigator>();
     conditions = RenderConditions();
     now = 1000;
+    clockReads = 0;
     scheduler = std::make_unique<RenderScheduler>(*engine, *navigator, [this] { return conditions; },
-                                                  [this] { return now; });
+                                                  [this] {
+                                                      ++clockReads;
+                                                      return now;
+                                                  });
 }
 
 void TestRenderScheduler::open(const DocumentLayout& layout)
@@ -542,9 +547,11 @@ void TestRenderScheduler::heldPassesWaitForTheFirstFrame()
     if (passAsked)
         scheduler->schedulePass();
     // However long the machine takes meanwhile, the hold lasts until its time has passed on the
-    // scheduler's clock.
+    // scheduler's clock: the hold's timer comes back to look at the clock, and holds on.
     now += RenderScheduler::kPassHoldMs - 1;
-    QTest::qWait(RenderScheduler::kPassHoldMs + 30);  // the timer comes back to look meanwhile
+    const int readsBefore = clockReads;
+    QTRY_VERIFY(clockReads > readsBefore);
+    QCoreApplication::processEvents();
     QVERIFY(engine->renders.isEmpty());
     QVERIFY(scheduler->arePassesHeld());
     if (releasedByTheView)

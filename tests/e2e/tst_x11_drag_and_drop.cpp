@@ -174,13 +174,17 @@ private slots:
         QVERIFY2(source.start({_fivePages}, kSourceCorner), qPrintable(source.failure()));
 
         hoverAndSeeTheOverlay(source, SystemLook::Light);
-        source.moveTo(target);
-        // Give a child that took the drag the time to make the page drop its overlay.
-        QTest::qWait(400);
-        QVERIFY(viewer::isShown(app().tree(), viewer::kDropOverlay));
+        // Out again, and back in one motion: the drag enters the window right over the spot. Had
+        // a child there taken it, the page would not see it enter, and the overlay would not
+        // come back.
+        source.moveTo(source.windowRect().center());
+        E2E_WAIT_TREE(!viewer::isShown(tree, viewer::kDropOverlay));
+        source.jumpTo(target);
+        E2E_WAIT_TREE(viewer::isShown(tree, viewer::kDropOverlay));
         const QColor veil = veiled(toolbarBackground(SystemLook::Light), SystemLook::Light);
-        const QColor seen = app().grab().pixelColor(8, 3);
-        QVERIFY2(viewer::near(seen, veil), qPrintable(viewer::describe(seen)));
+        QColor seen;
+        E2E_WAIT((seen = app().grab().pixelColor(8, 3), viewer::near(seen, veil)),
+                 QStringLiteral("the toolbar under the overlay is %1").arg(viewer::describe(seen)));
         source.release();
 
         E2E_WAIT_TREE(viewer::pageCountText(tree) == QLatin1String("/ 5"));
@@ -213,12 +217,10 @@ private slots:
             E2E_WAIT_TREE(!viewer::isShown(tree, viewer::kDropOverlay));
         }
         source.release();
-        const QString outcome = source.outcome();
-        if (!droppedOnTheViewer)
-            QCOMPARE(outcome, QStringLiteral("ignore"));  // released over the source's own window
-
-        // Give a wrongly accepted file the time to show up before looking.
-        QTest::qWait(500);
+        // The drag's outcome comes once the viewer has handled the drop (or the source's own
+        // window refused it); the page drops its overlay in the rebuild that would show a file the
+        // drop opened.
+        QCOMPARE(source.outcome(), droppedOnTheViewer ? QStringLiteral("copy") : QStringLiteral("ignore"));
         E2E_WAIT_TREE(!viewer::isShown(tree, viewer::kDropOverlay));
         const AccessibilitySnapshot tree = app().tree();
         QVERIFY(viewer::isShown(tree, viewer::kEmptyState));

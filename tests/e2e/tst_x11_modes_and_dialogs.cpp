@@ -222,10 +222,17 @@ private slots:
         const QRect button = tree.named(viewer::kMenuButton)->extents;
         QVERIFY(viewer::menuEntry(tree, QStringLiteral("Abrir PDF..."))->extents.top() >= button.bottom());
 
-        // A disabled entry does nothing when clicked; the menu stays.
+        // A disabled entry does nothing when clicked; the menu stays. Once the pointer, moved on to
+        // the last entry (away from the button's tooltip), highlights it, the click has been handled.
         if (!documentOpen) {
+            const QRect next = viewer::menuEntry(tree, QStringLiteral("Sair do Aplicativo"))->extents;
+            const QPoint beside = app().inWindow(QPoint(next.left() + 3, next.center().y()));
+            const QColor unlit = app().grab().pixelColor(beside);
             xinput::click(viewer::menuEntry(tree, QStringLiteral("Fechar Documento"))->extents.center());
-            QTest::qWait(300);
+            xinput::moveTo(next.center());
+            QColor seen;
+            E2E_WAIT((seen = app().grab().pixelColor(beside), seen != unlit),
+                     QStringLiteral("the next entry stays %1").arg(viewer::describe(seen)));
             QVERIFY(!viewer::menuEntries(app().tree()).isEmpty());
         }
         xinput::key(QStringLiteral("Escape"));

@@ -239,8 +239,9 @@ private slots:
 
         // Zooming has nothing to act on.
         xinput::key(QStringLiteral("ctrl+equal"));
-        QTest::qWait(300);
-        QCOMPARE(viewer::zoomText(app().tree()), QStringLiteral("100%"));
+        const std::optional<AccessibilitySnapshot> after = treeAfterTheInputSoFar();
+        QVERIFY2(after, "the hand-mode button never changed");
+        QCOMPARE(viewer::zoomText(*after), QStringLiteral("100%"));
     }
 
     void screenReaderReadsThePagesOfTheFirstDocument_data()

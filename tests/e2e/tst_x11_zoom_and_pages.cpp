@@ -53,6 +53,22 @@ private:
         return QPoint(document.left() + 4, document.center().y());
     }
 
+    // Moves the pointer onto the list's row of page `page` and waits until the row is lit. The
+    // row lights only once the program has handled the input sent before, and a rebuild that
+    // input asked for is painted before the row: what shows then is what that input did.
+    bool lightUpSidebarRow(int page)
+    {
+        const AccessibilitySnapshot tree = app().tree();
+        const AccessibleNode* row = viewer::sidebarRow(tree, page);
+        if (!row)
+            return false;
+        const QRect rowOnScreen = row->extents;
+        const QPoint spot = app().inWindow(QPoint(rowOnScreen.left() + 3, rowOnScreen.center().y()));
+        const QColor unlit = app().grab().pixelColor(spot);
+        xinput::moveTo(rowOnScreen.center());
+        return eventually([&] { return app().grab().pixelColor(spot) != unlit; });
+    }
+
     bool openTwelvePages()
     {
         if (!launch(SystemLook::Light, {_twelvePages}))
@@ -139,8 +155,12 @@ private slots:
         default:
             QFAIL("not a zoom route");
         }
-        if (zoom == QLatin1String("160%"))
-            QTest::qWait(500);  // nothing is to happen; give a wrong zoom the time to show
+        if (zoom == QLatin1String("160%")) {
+            // Nothing is to happen: once the program has handled the input, the zoom is as it was.
+            const std::optional<AccessibilitySnapshot> after = treeAfterTheInputSoFar();
+            QVERIFY2(after, "the hand-mode button never changed");
+            QCOMPARE(viewer::zoomText(*after), zoom);
+        }
         E2E_WAIT_TREE(viewer::zoomText(tree) == zoom);
         QVERIFY(viewer::menuEntries(app().tree()).isEmpty());
 
@@ -270,10 +290,14 @@ private slots:
         default:
             QFAIL("not a page route");
         }
-        if (page == startPage)
-            QTest::qWait(500);  // nothing is to happen; give a wrong move the time to show
-
         const QString expectedField = route == Route::PageField && page == startPage ? command : QString::number(page);
+        if (page == startPage) {
+            // Nothing is to happen: once the program has handled the input, the page is as it was
+            // and nothing rebuilt the page field. (A click on the toolbar would rebuild it.)
+            QVERIFY2(lightUpSidebarRow(page + 2), "the row under the pointer never lit");
+            QCOMPARE(viewer::selectedSidebarRows(app().tree()), QList<int>{page});
+            QCOMPARE(app().pageFieldText(), expectedField);
+        }
         E2E_WAIT(app().pageFieldText() == expectedField, QStringLiteral("the page field reads %1").arg(app().pageFieldText()));
         parkPointer();
         const QRect window = app().windowRect();

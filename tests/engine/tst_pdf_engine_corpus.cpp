@@ -9,12 +9,11 @@
 
 namespace {
 
-// Files above this size are left out to keep the run short.
+// Files above this size are left out to keep the run short: every other file of the corpus
+// is taken, whatever the machine's speed.
 constexpr qint64 largestFileBytes = 4 * 1024 * 1024;
 // Images are drawn of this many pages of a file; text is read of its first page.
 constexpr int pagesPerFile = 3;
-// The run stops taking new files after this long; every file started is finished.
-constexpr qint64 runBudgetMs = 75 * 1000;
 // One request that takes longer than this counts as hanging.
 constexpr int requestTimeoutMs = 60 * 1000;
 
@@ -46,18 +45,21 @@ void TestPdfEngineCorpus::everyRequestOnRealFilesFinishes()
     const QFileInfoList files = QDir(dir).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
     QVERIFY(!files.isEmpty());
 
+    QFileInfoList taken;
+    for (const QFileInfo& file : files) {
+        if (file.size() <= largestFileBytes)
+            taken.append(file);
+    }
+    QVERIFY(!taken.isEmpty());
+    qInfo("%lld of the corpus's %lld files, all of those up to %lld bytes", qint64(taken.size()),
+          qint64(files.size()), largestFileBytes);
+
     QElapsedTimer run;
     run.start();
     int opened = 0;
     int refused = 0;
     int pagesDrawn = 0;
-    for (const QFileInfo& file : files) {
-        if (file.size() > largestFileBytes)
-            continue;
-        if (run.elapsed() > runBudgetMs) {
-            qInfo("time is up after %d files", opened + refused);
-            break;
-        }
+    for (const QFileInfo& file : taken) {
         const QByteArray name = file.fileName().toUtf8();
         QElapsedTimer timer;
         timer.start();

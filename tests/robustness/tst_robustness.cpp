@@ -118,8 +118,18 @@ void TestRobustness::exercise()
     }
     fixture->controller.resetZoom();
     fixture->controller.zoomOut();
-    QTest::qWait(300);
-    QVERIFY(fixture->app().window()->isVisible());
+    // The moves run their course, and then the controller says what the view shows.
+    PdfDocumentView* shown = view();
+    QVERIFY(shown);
+    QTRY_VERIFY_WITH_TIMEOUT(!shown->navigator().isMoveRunning(), 10000);
+    if (!fixture->controller.viewHandle().viewReady())
+        return;
+    QVERIFY2(qAbs(shown->navigator().zoom() - fixture->controller.zoomLevel()) < 1e-9,
+             qPrintable(QStringLiteral("the view at %1, the controller at %2")
+                            .arg(shown->navigator().zoom())
+                            .arg(fixture->controller.zoomLevel())));
+    if (const std::optional<int> page = shown->navigator().currentPage())
+        QTRY_COMPARE(fixture->controller.currentPage(), qint64(*page));
 }
 
 void TestRobustness::oddFiles_data()
@@ -207,6 +217,8 @@ void TestRobustness::oddFiles()
     openAndSettle(path, &settled);
     QCOMPARE(settled == PdfDocumentView::State::Open, opens);
     exercise();
+    if (QTest::currentTestFailed())
+        return;
     fixture->controller.closePdf();
     QCoreApplication::processEvents();
     QVERIFY(!view());
@@ -257,6 +269,8 @@ void TestRobustness::fileDeletedWhileOpen()
     openAndSettle(path);
     QVERIFY(QFile::remove(path));
     exercise();
+    if (QTest::currentTestFailed())
+        return;
     // The document stays shown, in every page that had been read.
     QVERIFY(view());
     QCOMPARE(view()->state(), PdfDocumentView::State::Open);
@@ -274,6 +288,8 @@ void TestRobustness::fileRewrittenWhileOpen()
     file.write(QByteArray(5000, 'x'));
     file.close();
     exercise();
+    if (QTest::currentTestFailed())
+        return;
     // Once the rewrite has settled, the file as it is now does not open: the failure display.
     QTRY_VERIFY_WITH_TIMEOUT(view() && view()->state() == PdfDocumentView::State::Failed, 10000);
     QCOMPARE(*fixture->controller.filePath(), path);
@@ -306,10 +322,18 @@ void TestRobustness::closingWhileLoadingOrMoving()
     fixture->controller.goToPage(8);
     fixture->controller.zoomIn();
     fixture->controller.closePdf();  // while both moves run
-    QTest::qWait(300);
+    QCoreApplication::processEvents();
     QVERIFY(!view());
     QVERIFY(!fixture->controller.viewHandle().viewReady());
     QCOMPARE(fixture->controller.pageCount(), 0);
+    // Nothing the view had under way reaches the controller once the engine has let go of its
+    // document.
+    QTRY_COMPARE(testEngine().activity().openDocuments, 0);
+    QCoreApplication::processEvents();
+    QVERIFY(!view());
+    QVERIFY(!fixture->controller.viewHandle().viewReady());
+    QCOMPARE(fixture->controller.pageCount(), 0);
+    QVERIFY(!fixture->controller.filePath());
 }
 
 void TestRobustness::enginesLetGoOfEveryDocumentAfterClosing()
@@ -317,6 +341,8 @@ void TestRobustness::enginesLetGoOfEveryDocumentAfterClosing()
     for (int round = 0; round < 3; ++round) {
         openAndSettle(tenPages);
         exercise();
+        if (QTest::currentTestFailed())
+            return;
         fixture->controller.closePdf();
         QCoreApplication::processEvents();
     }

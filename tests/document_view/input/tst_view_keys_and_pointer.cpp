@@ -600,10 +600,14 @@ void TestViewKeysAndPointer::dragWithSteppedClock(QPoint from, QPoint step)
     }
 }
 
-// Each look moves the view's clock one frame on; the glide's timer reads it.
+// Runs the glide frame by frame, the view's clock one frame on before each, as its timer would;
+// true once it has ended, within ten seconds of the view's time.
 bool TestViewKeysAndPointer::glideEndsAsTheClockRuns()
 {
-    now += 16;
+    for (int frame = 0; frame < 10000 / 16 && view->isGliding(); ++frame) {
+        now += 16;
+        PdfDocumentViewTestSeam::runGlideFrame(*view);
+    }
     return !view->isGliding();
 }
 
@@ -616,7 +620,7 @@ void TestViewKeysAndPointer::flickGlidesOnAndStops()
     QVERIFY(draggedTo > 0);  // the content followed the pointer up
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(500, 700) + 5 * step);
     QVERIFY(view->isGliding());
-    QTRY_VERIFY_WITH_TIMEOUT(glideEndsAsTheClockRuns(), 20000);
+    QVERIFY(glideEndsAsTheClockRuns());
     // It went on in the same direction, and no further than the document allows.
     QVERIFY(visible().top() > draggedTo);
     QVERIFY(visible().bottom() <= view->navigator().layout().documentSize().height() + 1e-6);
@@ -641,7 +645,7 @@ void TestViewKeysAndPointer::flickAgainstTheTopStaysClamped()
     const QPoint step(0, 60);
     dragWithSteppedClock(QPoint(500, 200), step);
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(500, 200) + 5 * step);
-    QTRY_VERIFY_WITH_TIMEOUT(glideEndsAsTheClockRuns(), 20000);
+    QVERIFY(glideEndsAsTheClockRuns());
     QCOMPARE(visible().top(), 0.0);
 }
 

@@ -389,7 +389,12 @@ void TestViewTextSelection::copyPermission()
 
     view->setDocument(path, 1);
     QTRY_VERIFY(handle.viewReady());
-    QTRY_VERIFY(view->pageText(0));
+    // Everything a copy of both pages waits for is known before it is asked for, so that what it
+    // does is done once the key is handled: the text of both pages, and the permission word,
+    // read once the first page is on screen.
+    QTRY_VERIFY(view->pageText(0) && view->pageText(1));
+    if (!copies)
+        QTRY_VERIFY(!view->isCopyAllowed());
     clipboard.setText("earlier");
     clipboard.writes = 0;
     view->setFocus();
@@ -399,8 +404,6 @@ void TestViewTextSelection::copyPermission()
         QTRY_COMPARE(clipboard.writes, 1);
         QCOMPARE(clipboard.text(), kFirstLine + kSecondLine);
     } else {
-        QTRY_VERIFY(!view->isCopyAllowed());
-        QTest::qWait(100);
         QCOMPARE(clipboard.writes, 0);
         QCOMPARE(clipboard.text(), QString("earlier"));
     }

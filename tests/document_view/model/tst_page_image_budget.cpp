@@ -10,6 +10,8 @@ class TestPageImageBudget : public QObject {
 private slots:
     void releasesFarPagesOutsideTheCacheAreaFirst_data();
     void releasesFarPagesOutsideTheCacheAreaFirst();
+    void releasesDownToTheLimitGiven_data();
+    void releasesDownToTheLimitGiven();
     void pagesAllowedAPreview_data();
     void pagesAllowedAPreview();
     void distancesRunBetweenPageCentres();
@@ -65,6 +67,8 @@ void TestPageImageBudget::releasesFarPagesOutsideTheCacheAreaFirst_data()
         << ImageList{image(0, 60, false, 900), image(1, 40, false, 100)} << IndexList{};
     QTest::newRow("exactly at the limit: nothing")
         << ImageList{image(0, 50, false, 900), image(1, 50, false, 100)} << IndexList{};
+    QTest::newRow("one byte over the limit: the farthest page goes")
+        << ImageList{image(0, 50, false, 900), {1, 50 * kMiB + 1, false, 100}} << IndexList{0};
     QTest::newRow("over: the farthest page goes first, and only as many as needed")
         << ImageList{image(0, 30, false, 100), image(1, 30, false, 2000), image(2, 30, false, 600),
                      image(3, 30, true, 0)}
@@ -100,7 +104,25 @@ void TestPageImageBudget::releasesFarPagesOutsideTheCacheAreaFirst()
     QFETCH(ImageList, images);
     QFETCH(IndexList, released);
     QCOMPARE(imagesToRelease(images), released);
-    QCOMPARE(kPageImageByteLimit, 100 * kMiB);
+}
+
+// The limit given is the one kept, whatever the view's own.
+void TestPageImageBudget::releasesDownToTheLimitGiven_data()
+{
+    QTest::addColumn<qint64>("limitMiB");
+    QTest::addColumn<IndexList>("released");
+    QTest::newRow("a limit that takes them all: nothing") << qint64(90) << IndexList{};
+    QTest::newRow("a smaller limit: the farthest goes") << qint64(60) << IndexList{1};
+    QTest::newRow("smaller still: the next farthest too") << qint64(40) << IndexList{1, 2};
+    QTest::newRow("no room at all: every page out of view") << qint64(0) << IndexList{1, 2, 0};
+}
+
+void TestPageImageBudget::releasesDownToTheLimitGiven()
+{
+    QFETCH(qint64, limitMiB);
+    QFETCH(IndexList, released);
+    const ImageList images{image(0, 30, false, 100), image(1, 30, false, 2000), image(2, 30, false, 600)};
+    QCOMPARE(imagesToRelease(images, limitMiB * kMiB), released);
 }
 
 using CandidateList = QList<PreviewCandidate>;

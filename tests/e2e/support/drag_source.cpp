@@ -69,6 +69,12 @@ void DragSource::moveTo(QPoint target)
     _pointer = target;
 }
 
+void DragSource::jumpTo(QPoint target)
+{
+    xinput::moveTo(target);
+    _pointer = target;
+}
+
 void DragSource::release()
 {
     xinput::release();

@@ -23,6 +23,9 @@ public:
     // Presses on the helper's window (the drag starts there) and moves the pointer to `target`.
     void pickUpAndMoveTo(QPoint target);
     void moveTo(QPoint target);
+    // Moves the pointer to `target` at once, in one motion: the window there is entered right at
+    // `target`.
+    void jumpTo(QPoint target);
     // Releases the button where the pointer is.
     void release();
     // How the drag ended ("copy", "ignore", ...); empty when the helper does not say so in time.

@@ -35,6 +35,28 @@ void EndToEndTest::typeIntoDialog(qulonglong dialog, const QString& path)
     xinput::key(QStringLiteral("Return"));
 }
 
+std::optional<AccessibilitySnapshot> EndToEndTest::treeAfterTheInputSoFar()
+{
+    const auto toggle = [this](const QString& from, const QString& to) -> std::optional<AccessibilitySnapshot> {
+        if (!app().clickNode(from, viewer::kToggleRole))
+            return std::nullopt;
+        std::optional<AccessibilitySnapshot> seen;
+        app().waitForTree([&](const AccessibilitySnapshot& tree) {
+            if (tree.named(to, viewer::kToggleRole))
+                seen = tree;
+            return seen.has_value();
+        });
+        return seen;
+    };
+    const bool handOn = app().tree().named(viewer::kHandOnButton, viewer::kToggleRole);
+    const QString on = viewer::kHandOnButton;
+    const QString off = viewer::kHandOffButton;
+    std::optional<AccessibilitySnapshot> after = handOn ? toggle(on, off) : toggle(off, on);
+    if (!after || !(handOn ? toggle(off, on) : toggle(on, off)))
+        return std::nullopt;
+    return after;
+}
+
 void EndToEndTest::cleanup()
 {
     if (!_app)

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QTest>
 #include <memory>
+#include <optional>
 
 Q_DECLARE_METATYPE(SystemLook)
 
@@ -40,6 +41,13 @@ protected:
     qulonglong waitForDialogWindow();
     // Types `path` into the open-file dialog's name field and confirms it.
     void typeIntoDialog(qulonglong dialog, const QString& path);
+
+    // The accessibility tree once the program has handled every input sent so far. Input reaches
+    // the program in the order it was sent and the page shows each command's outcome when it
+    // rebuilds, so a click on the hand-mode button, sent now, is seen in a tree that shows all that
+    // came before as well. The click is undone before this returns; the button takes no focus.
+    // Nothing when the button's change is never seen (the test has failed then).
+    std::optional<AccessibilitySnapshot> treeAfterTheInputSoFar();
 
 private slots:
     void cleanup();

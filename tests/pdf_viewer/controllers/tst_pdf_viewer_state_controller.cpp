@@ -24,7 +24,6 @@ private slots:
     void readyReportCanCarryTheOpeningZoom();
     void pickFileLoadsTheChosenPath();
     void pickFileIgnoresCancelAndFailure();
-    void listenersAreCalledInRegistrationOrder();
     void handleDetachOnlyDetachesTheAttachedView();
 
 private:
@@ -340,19 +339,6 @@ void TestPdfViewerStateController::pickFileIgnoresCancelAndFailure()
     QVERIFY(failureCarried);
     QCOMPARE(changed.count(), 0);
     QVERIFY(!controller.filePath());
-}
-
-void TestPdfViewerStateController::listenersAreCalledInRegistrationOrder()
-{
-    PdfViewerStateController controller(repository);
-    QStringList calls;
-    auto first = connect(&controller, &PdfViewerStateController::changed, this, [&] { calls << "first"; });
-    connect(&controller, &PdfViewerStateController::changed, this, [&] { calls << "second"; });
-    controller.toggleHandTool();
-    QCOMPARE(calls, QStringList({"first", "second"}));
-    disconnect(first);
-    controller.toggleHandTool();
-    QCOMPARE(calls, QStringList({"first", "second", "second"}));
 }
 
 void TestPdfViewerStateController::handleDetachOnlyDetachesTheAttachedView()

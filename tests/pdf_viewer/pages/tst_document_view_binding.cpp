@@ -1,6 +1,7 @@
 #include "document_view/pdf_document_view.h"
 #include "pdf_viewer/presentation/controllers/document_view_handle.h"
 #include "pdf_viewer/presentation/pages/document_view_binding.h"
+#include "support/fake_document_engine.h"
 #include "support/pdf_fixtures.h"
 #include "support/test_engine.h"
 
@@ -23,9 +24,10 @@ private slots:
     void operationsReachTheAttachedView();
 
 private:
-    // A shown view of `size`, wired to `handle`; `binding` receives what the handle holds.
+    // A shown view of `size` on `engine` (the real one unless given), wired to `handle`; `binding`
+    // receives what the handle holds.
     std::unique_ptr<PdfDocumentView> boundView(DocumentViewHandle& handle, DocumentViewBinding** binding = nullptr,
-                                               QSize size = QSize(600, 500));
+                                               QSize size = QSize(600, 500), DocumentEngine* engine = nullptr);
 
     PdfFixtures fixtures;
     QString fourPages;
@@ -41,9 +43,10 @@ void TestDocumentViewBinding::initTestCase()
 }
 
 std::unique_ptr<PdfDocumentView> TestDocumentViewBinding::boundView(DocumentViewHandle& handle,
-                                                                    DocumentViewBinding** binding, QSize size)
+                                                                    DocumentViewBinding** binding, QSize size,
+                                                                    DocumentEngine* engine)
 {
-    auto view = std::make_unique<PdfDocumentView>(testEngine());
+    auto view = std::make_unique<PdfDocumentView>(engine ? *engine : testEngine());
     view->resize(size);
     view->show();
     auto* made = new DocumentViewBinding(handle, view.get());
@@ -107,22 +110,36 @@ void TestDocumentViewBinding::detachesWhenTheViewGoesAway_data()
     QTest::newRow("while loading") << false;
 }
 
+// On an engine that answers when the test says so: an open under way is answered only once the
+// view is gone.
 void TestDocumentViewBinding::detachesWhenTheViewGoesAway()
 {
     QFETCH(bool, opened);
+    FakeDocumentEngine engine;
     DocumentViewHandle handle;
-    auto view = boundView(handle);
+    auto view = boundView(handle, nullptr, QSize(600, 500), &engine);
     view->setDocument(fourPages, 1);
-    if (opened)
+    QCOMPARE(engine.opens.size(), 1);
+    const std::shared_ptr<QPromise<PdfOpenResult>> opening = engine.opens[0];
+    if (opened) {
+        opening->addResult(FakeDocumentEngine::openResult(4));
+        opening->finish();
         QTRY_VERIFY(handle.viewReady());
+    }
     view.reset();
     QCOMPARE(handle.attachedView(), nullptr);
     // Nothing is passed on to the view that is gone.
     handle.showPage(2);
     QCOMPARE(handle.stepZoomOut(), 1.0);
-    // An open that was under way finds no view to attach.
-    QTest::qWait(100);
+    if (opened)
+        return;
+    // The open under way is given up, and its answer, coming after all, finds no view to attach.
+    QVERIFY(opening->isCanceled());
+    opening->addResult(FakeDocumentEngine::openResult(4));
+    opening->finish();
+    QCoreApplication::processEvents();
     QCOMPARE(handle.attachedView(), nullptr);
+    QVERIFY(!handle.viewReady());
 }
 
 void TestDocumentViewBinding::anOldViewLettingGoKeepsItsSuccessor_data()
