@@ -10,7 +10,7 @@ namespace {
 const QSizeF kView(980, 747);
 }
 
-// The file named on the command line is opened on the worker while the window is built, and held
+// The file named on the command line is opened in the engine while the window is built, and held
 // until the view has it. The engine answers when the test says so, and the document it answers
 // with lives as long as someone holds the open's result.
 class TestEarlyOpen : public QObject {
