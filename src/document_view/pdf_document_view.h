@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document_view/document_view_target.h"
 #include "engine/api/document_engine.h"
 #include "document_view/failure_display.h"
 #include "document_view/file_watch.h"
@@ -51,7 +52,7 @@ class QTouchEvent;
 //
 // Whoever drives the view from outside (showPage, the zoom steps, applyZoom) does so between
 // documentOpened() and documentReleased().
-class PdfDocumentView : public QWidget {
+class PdfDocumentView : public QWidget, public DocumentViewTarget {
     Q_OBJECT
 public:
     enum class State { Empty, Loading, Open, Failed };
@@ -120,13 +121,13 @@ public:
     bool arePageSizesSettled() const { return _pageSizes.isSettled(); }
 
     // True once the open document has been laid out at least once.
-    bool isLaidOut() const;
+    bool isLaidOut() const override;
     // Moves asked for from outside the view: each starts a move of kHandleMoveMs and returns
     // at once; the zoom steps answer the zoom they move to.
-    void showPage(qint64 pageNumber);
-    double stepZoomIn();
-    double stepZoomOut();
-    void applyZoom(QPointF centre, double factor);
+    void showPage(qint64 pageNumber) override;
+    double stepZoomIn() override;
+    double stepZoomOut() override;
+    void applyZoom(QPointF centre, double factor) override;
 
 signals:
     // A document has opened: the moves above act on it from now on.

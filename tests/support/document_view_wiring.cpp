@@ -1,8 +1,10 @@
 #include "support/document_view_wiring.h"
 
-#include "pdf_viewer/presentation/pages/document_view_binding.h"
+#include "document_view/pdf_document_view.h"
+#include "pdf_viewer/presentation/pages/view_handle_attachment.h"
 
 DocumentViewTarget* wireHandle(DocumentViewHandle& handle, PdfDocumentView& view)
 {
-    return new DocumentViewBinding(handle, &view);
+    attachToHandleWhileOpen(handle, view);
+    return &view;
 }

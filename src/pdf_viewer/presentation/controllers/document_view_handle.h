@@ -1,19 +1,6 @@
 #pragma once
 
-#include <QPointF>
-#include <QtGlobal>
-
-// What a document view carries out for the handle while it is attached.
-class DocumentViewTarget {
-public:
-    virtual ~DocumentViewTarget() = default;
-    // True once the attached view's document has been laid out at least once.
-    virtual bool isLaidOut() const = 0;
-    virtual void showPage(qint64 pageNumber) = 0;
-    virtual double stepZoomIn() = 0;
-    virtual double stepZoomOut() = 0;
-    virtual void applyZoom(QPointF centre, double factor) = 0;
-};
+#include "document_view/document_view_target.h"
 
 // The one handle through which the controller drives the document view. The
 // controller owns it for the whole run; a view attaches itself while it holds an

@@ -3,7 +3,7 @@
 #include "document_view/document_region.h"
 #include "document_view/pdf_document_view.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
-#include "pdf_viewer/presentation/pages/document_view_binding.h"
+#include "pdf_viewer/presentation/pages/view_handle_attachment.h"
 #include "pdf_viewer/presentation/pages/drop_overlay.h"
 #include "pdf_viewer/presentation/pages/pdf_context_menu.h"
 #include "pdf_viewer/presentation/widgets/page_number_field.h"
@@ -212,8 +212,8 @@ void PdfViewerPage::rebuildBody(bool dark)
 
     if (!_documentRegion) {
         _documentRegion = new DocumentRegion(_engine, _documentRow);
-        // The controller's handle drives the view; the binding belongs to the view.
-        new DocumentViewBinding(_controller.viewHandle(), _documentRegion->view());
+        // The controller's handle drives the view while it holds a document.
+        attachToHandleWhileOpen(_controller.viewHandle(), *_documentRegion->view());
         _documentRowLayout->addWidget(_documentRegion, 1);
         _documentRegion->show();
         orderFocusChain();

@@ -1,6 +1,6 @@
 #include "document_view/pdf_document_view.h"
 #include "pdf_viewer/presentation/controllers/document_view_handle.h"
-#include "pdf_viewer/presentation/pages/document_view_binding.h"
+#include "pdf_viewer/presentation/pages/view_handle_attachment.h"
 #include "support/fake_document_engine.h"
 #include "support/pdf_fixtures.h"
 #include "support/test_engine.h"
@@ -9,7 +9,7 @@
 #include <memory>
 
 // The handle as the page wires it to real document views.
-class TestDocumentViewBinding : public QObject {
+class TestViewHandleAttachment : public QObject {
     Q_OBJECT
 
 private slots:
@@ -24,17 +24,16 @@ private slots:
     void operationsReachTheAttachedView();
 
 private:
-    // A shown view of `size` on `engine` (the real one unless given), wired to `handle`; `binding`
-    // receives what the handle holds.
-    std::unique_ptr<PdfDocumentView> boundView(DocumentViewHandle& handle, DocumentViewBinding** binding = nullptr,
-                                               QSize size = QSize(600, 500), DocumentEngine* engine = nullptr);
+    // A shown view of `size` on `engine` (the real one unless given), attached to `handle` while open.
+    std::unique_ptr<PdfDocumentView> boundView(DocumentViewHandle& handle, QSize size = QSize(600, 500),
+                                               DocumentEngine* engine = nullptr);
 
     PdfFixtures fixtures;
     QString fourPages;
     QString twoPages;
 };
 
-void TestDocumentViewBinding::initTestCase()
+void TestViewHandleAttachment::initTestCase()
 {
     QVERIFY(fixtures.isValid());
     fourPages = fixtures.uniform("four.pdf", 4);
@@ -42,40 +41,36 @@ void TestDocumentViewBinding::initTestCase()
     QVERIFY(!fourPages.isEmpty() && !twoPages.isEmpty());
 }
 
-std::unique_ptr<PdfDocumentView> TestDocumentViewBinding::boundView(DocumentViewHandle& handle,
-                                                                    DocumentViewBinding** binding, QSize size,
-                                                                    DocumentEngine* engine)
+std::unique_ptr<PdfDocumentView> TestViewHandleAttachment::boundView(DocumentViewHandle& handle, QSize size,
+                                                                     DocumentEngine* engine)
 {
     auto view = std::make_unique<PdfDocumentView>(engine ? *engine : testEngine());
     view->resize(size);
     view->show();
-    auto* made = new DocumentViewBinding(handle, view.get());
-    if (binding)
-        *binding = made;
+    attachToHandleWhileOpen(handle, *view);
     return view;
 }
 
-void TestDocumentViewBinding::attachesOnceADocumentHasOpened()
+void TestViewHandleAttachment::attachesOnceADocumentHasOpened()
 {
     DocumentViewHandle handle;
-    DocumentViewBinding* binding = nullptr;
-    auto view = boundView(handle, &binding);
-    QCOMPARE(binding->parent(), view.get());  // the view owns it
+    auto view = boundView(handle);
+    const DocumentViewTarget* target = view.get();
     view->setDocument(fourPages, 1);
     QCOMPARE(handle.attachedView(), nullptr);  // still loading
     QTRY_VERIFY(handle.viewReady());
-    QCOMPARE(handle.attachedView(), binding);
+    QCOMPARE(handle.attachedView(), target);
 
     // Loading another file lets go at once; the new document attaches again.
     view->setDocument(twoPages, 2);
     QCOMPARE(handle.attachedView(), nullptr);
     QVERIFY(!handle.viewReady());
     QTRY_VERIFY(handle.viewReady());
-    QCOMPARE(handle.attachedView(), binding);
+    QCOMPARE(handle.attachedView(), target);
     QCOMPARE(view->pageCount(), 2);
 }
 
-void TestDocumentViewBinding::aViewThatAlreadyHoldsADocumentIsAttachedAtOnce()
+void TestViewHandleAttachment::aViewThatAlreadyHoldsADocumentIsAttachedAtOnce()
 {
     DocumentViewHandle unused;
     auto view = boundView(unused);
@@ -83,19 +78,18 @@ void TestDocumentViewBinding::aViewThatAlreadyHoldsADocumentIsAttachedAtOnce()
     QTRY_VERIFY(unused.viewReady());
 
     DocumentViewHandle handle;
-    auto* binding = new DocumentViewBinding(handle, view.get());
-    QCOMPARE(handle.attachedView(), binding);
+    attachToHandleWhileOpen(handle, *view);
+    QCOMPARE(handle.attachedView(), view.get());
     QVERIFY(handle.viewReady());
 }
 
-void TestDocumentViewBinding::readyOnlyWhileTheAttachedViewIsLaidOut()
+void TestViewHandleAttachment::readyOnlyWhileTheAttachedViewIsLaidOut()
 {
     DocumentViewHandle handle;
-    DocumentViewBinding* binding = nullptr;
-    auto view = boundView(handle, &binding, QSize(600, 0));  // no height: nothing to lay out in
+    auto view = boundView(handle, QSize(600, 0));  // no height: nothing to lay out in
     view->setDocument(fourPages, 1);
     QTRY_COMPARE(view->state(), PdfDocumentView::State::Open);
-    QCOMPARE(handle.attachedView(), binding);
+    QCOMPARE(handle.attachedView(), view.get());
     QVERIFY(!handle.viewReady());
     QCOMPARE(handle.stepZoomIn(), 1.0);  // not passed on until the view is laid out
 
@@ -103,7 +97,7 @@ void TestDocumentViewBinding::readyOnlyWhileTheAttachedViewIsLaidOut()
     QTRY_VERIFY(handle.viewReady());
 }
 
-void TestDocumentViewBinding::detachesWhenTheViewGoesAway_data()
+void TestViewHandleAttachment::detachesWhenTheViewGoesAway_data()
 {
     QTest::addColumn<bool>("opened");
     QTest::newRow("with an open document") << true;
@@ -112,12 +106,12 @@ void TestDocumentViewBinding::detachesWhenTheViewGoesAway_data()
 
 // On an engine that answers when the test says so: an open under way is answered only once the
 // view is gone.
-void TestDocumentViewBinding::detachesWhenTheViewGoesAway()
+void TestViewHandleAttachment::detachesWhenTheViewGoesAway()
 {
     QFETCH(bool, opened);
     FakeDocumentEngine engine;
     DocumentViewHandle handle;
-    auto view = boundView(handle, nullptr, QSize(600, 500), &engine);
+    auto view = boundView(handle, QSize(600, 500), &engine);
     view->setDocument(fourPages, 1);
     QCOMPARE(engine.opens.size(), 1);
     const std::shared_ptr<QPromise<PdfOpenResult>> opening = engine.opens[0];
@@ -142,14 +136,14 @@ void TestDocumentViewBinding::detachesWhenTheViewGoesAway()
     QVERIFY(!handle.viewReady());
 }
 
-void TestDocumentViewBinding::anOldViewLettingGoKeepsItsSuccessor_data()
+void TestViewHandleAttachment::anOldViewLettingGoKeepsItsSuccessor_data()
 {
     QTest::addColumn<bool>("oldViewDestroyed");  // or else it loads another file
     QTest::newRow("old view destroyed") << true;
     QTest::newRow("old view loads another file") << false;
 }
 
-void TestDocumentViewBinding::anOldViewLettingGoKeepsItsSuccessor()
+void TestViewHandleAttachment::anOldViewLettingGoKeepsItsSuccessor()
 {
     QFETCH(bool, oldViewDestroyed);
     DocumentViewHandle handle;
@@ -157,8 +151,8 @@ void TestDocumentViewBinding::anOldViewLettingGoKeepsItsSuccessor()
     oldView->setDocument(fourPages, 1);
     QTRY_VERIFY(handle.viewReady());
 
-    DocumentViewBinding* successor = nullptr;
-    auto newView = boundView(handle, &successor);
+    auto newView = boundView(handle);
+    const DocumentViewTarget* successor = newView.get();
     newView->setDocument(twoPages, 1);
     QTRY_COMPARE(handle.attachedView(), successor);
 
@@ -170,7 +164,7 @@ void TestDocumentViewBinding::anOldViewLettingGoKeepsItsSuccessor()
     QTRY_VERIFY(handle.viewReady());
 }
 
-void TestDocumentViewBinding::operationsReachTheAttachedView()
+void TestViewHandleAttachment::operationsReachTheAttachedView()
 {
     DocumentViewHandle handle;
     auto view = boundView(handle);
@@ -190,5 +184,5 @@ void TestDocumentViewBinding::operationsReachTheAttachedView()
     QTRY_COMPARE(view->navigator().zoom(), 1.0);
 }
 
-QTEST_MAIN(TestDocumentViewBinding)
-#include "tst_document_view_binding.moc"
+QTEST_MAIN(TestViewHandleAttachment)
+#include "tst_view_handle_attachment.moc"
