@@ -2,7 +2,6 @@
 
 #include "document_view/pdf_document_view.h"
 
-#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -12,6 +11,11 @@ DocumentRegion::DocumentRegion(DocumentEngine& engine, QWidget* parent)
 {
     _view->installEventFilter(this);
     _view->setGeometry(rect());
+    // The view tells a pan from a selection; the hand mode shows a closed hand while it pans.
+    connect(_view, &PdfDocumentView::panDragChanged, this, [this](bool dragging) {
+        if (_inputs.isHandToolActive && _callbacks.onPanDragging)
+            _callbacks.onPanDragging(dragging);
+    });
 }
 
 DocumentRegion::~DocumentRegion() = default;
@@ -55,16 +59,9 @@ bool DocumentRegion::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Wheel:
         handleWheel(*static_cast<QWheelEvent*>(event));
         break;
-    case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
     case QEvent::MouseButtonRelease:
         handleMouse(event);
-        break;
-    case QEvent::Hide:
-    case QEvent::FocusOut:
-    case QEvent::UngrabMouse:
-        endPan();  // the drag was cancelled
         break;
     default:
         break;
@@ -96,24 +93,8 @@ void DocumentRegion::handleMouse(QEvent* event)
         if (mouse->button() == Qt::LeftButton && !_view->hitsText(position) && _callbacks.onResetZoom)
             _callbacks.onResetZoom();
         break;
-    case QEvent::MouseButtonPress:
-        if (mouse->button() == Qt::LeftButton) {
-            _pressPosition = position;
-            _pressOnText = _view->hitsText(position);
-        }
-        break;
-    case QEvent::MouseMove:
-        if (_pressPosition && !_panning && !_pressOnText && mouse->buttons().testFlag(Qt::LeftButton)
-            && (position - *_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
-            _panning = true;
-            if (_inputs.isHandToolActive && _callbacks.onPanDragging)
-                _callbacks.onPanDragging(true);
-        }
-        break;
     case QEvent::MouseButtonRelease:
-        if (mouse->button() == Qt::LeftButton) {
-            endPan();
-        } else if (mouse->button() == Qt::RightButton && !_view->hitsText(position) && _callbacks.onContextMenu) {
+        if (mouse->button() == Qt::RightButton && !_view->hitsText(position) && _callbacks.onContextMenu) {
             _callbacks.onContextMenu(_view->mapTo(window(), position.toPoint()));
         }
         break;
@@ -122,12 +103,3 @@ void DocumentRegion::handleMouse(QEvent* event)
     }
 }
 
-void DocumentRegion::endPan()
-{
-    _pressPosition.reset();
-    if (!_panning)
-        return;
-    _panning = false;
-    if (_inputs.isHandToolActive && _callbacks.onPanDragging)
-        _callbacks.onPanDragging(false);
-}

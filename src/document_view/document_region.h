@@ -53,13 +53,9 @@ protected:
 private:
     void handleWheel(const class QWheelEvent& event);
     void handleMouse(QEvent* event);
-    void endPan();
 
     PdfDocumentView* _view;
     DocumentRegionInputs _inputs;
     DocumentRegionCallbacks _callbacks;
     bool _dark = false;
-    std::optional<QPointF> _pressPosition;
-    bool _pressOnText = false;
-    bool _panning = false;
 };

@@ -136,6 +136,9 @@ signals:
     void openFinished();
     // The view lets go of its document: it starts loading another file, or it goes away.
     void documentReleased();
+    // The user starts dragging the document with the pointer (a pan past the drag distance), or
+    // stops: the button released, the drag cancelled.
+    void panDragChanged(bool dragging);
 
 protected:
     bool event(QEvent* event) override;
@@ -189,6 +192,7 @@ private:
     void beginPan(QPointF position);
     void panTo(QPointF position);
     void endPan();
+    void reportPanDrag(bool dragging);
 
     // Text and selection.
     void onPageTextArrived();
@@ -264,6 +268,7 @@ private:
     // What the left button does from its press to its release.
     enum class Drag { None, Pan, Select };
     Drag _drag = Drag::None;
+    bool _panDragReported = false;
     QPointF _pressPosition;
     bool _pressMoved = false;
     TextCaret _selectionAnchor;

@@ -42,7 +42,12 @@ bool PdfDocumentView::event(QEvent* event)
     case QEvent::FocusOut:
         _keysDown.clear();  // their releases go elsewhere now
         _focusCue.focusOut(static_cast<QFocusEvent*>(event)->reason());
+        reportPanDrag(false);
         update();
+        break;
+    case QEvent::Hide:
+    case QEvent::UngrabMouse:
+        reportPanDrag(false);  // the drag was cancelled
         break;
     case QEvent::NativeGesture:
         handleNativeGesture(static_cast<QNativeGestureEvent*>(event));
@@ -260,6 +265,8 @@ void PdfDocumentView::mouseMoveEvent(QMouseEvent* event)
     }
     if ((event->position() - _pressPosition).manhattanLength() >= QApplication::startDragDistance())
         _pressMoved = true;
+    if (_drag == Drag::Pan && _pressMoved)
+        reportPanDrag(true);
     if (_drag == Drag::Select) {
         if (_pressMoved)
             extendSelectionTo(event->position());
@@ -289,6 +296,7 @@ void PdfDocumentView::mouseReleaseEvent(QMouseEvent* event)
         offerSelection();
     if (drag == Drag::Pan)
         endPan();
+    reportPanDrag(false);
     updateTextCursor(event->position());
 }
 
@@ -301,6 +309,7 @@ void PdfDocumentView::mouseDoubleClickEvent(QMouseEvent* event)
     // drag from here is a click or a pan.
     _drag = Drag::None;
     _dragLast.reset();
+    reportPanDrag(false);
     const TextSelection before = std::exchange(_selectionBeforeClick, TextSelection());
     const std::optional<TextCaret> hit = characterUnder(event->position());
     if (hit && before.containsCharacter(hit->pageIndex, hit->index)) {
@@ -313,6 +322,12 @@ void PdfDocumentView::mouseDoubleClickEvent(QMouseEvent* event)
 }
 
 // ---- Drag panning and its glide --------------------------------------------------------
+
+void PdfDocumentView::reportPanDrag(bool dragging)
+{
+    if (std::exchange(_panDragReported, dragging) != dragging)
+        emit panDragChanged(dragging);
+}
 
 void PdfDocumentView::beginPan(QPointF position)
 {

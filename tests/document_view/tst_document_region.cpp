@@ -1,5 +1,6 @@
 #include "document_view/document_region.h"
 #include "document_view/pdf_document_view.h"
+#include "support/pdf_fixtures.h"
 #include "support/test_engine.h"
 
 #include <QTest>
@@ -9,6 +10,7 @@ class TestDocumentRegion : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void cursorRule_data();
@@ -20,18 +22,29 @@ private slots:
     void panSignalsOnlyInHandMode_data();
     void panSignalsOnlyInHandMode();
     void aClickWithoutMovementIsNoPan();
+    void aPanCutShortEnds_data();
+    void aPanCutShortEnds();
     void doubleClickResetsZoom();
     void secondaryClickOpensTheContextMenuAtTheWindowPosition();
 
 private:
     void rebuild(bool hand, bool panning, bool dark = false);
 
+    PdfFixtures fixtures;
+    QString pages;
     QWidget* window = nullptr;
     DocumentRegion* region = nullptr;
     QStringList calls;
     QList<bool> panReports;
     QList<QPoint> menuPositions;
 };
+
+void TestDocumentRegion::initTestCase()
+{
+    QVERIFY(fixtures.isValid());
+    pages = fixtures.uniform(QStringLiteral("pages.pdf"), 3);
+    QVERIFY(!pages.isEmpty());
+}
 
 void TestDocumentRegion::init()
 {
@@ -55,7 +68,7 @@ void TestDocumentRegion::cleanup()
 void TestDocumentRegion::rebuild(bool hand, bool panning, bool dark)
 {
     DocumentRegionInputs inputs;
-    inputs.filePath = "/nonexistent/doc.pdf";
+    inputs.filePath = pages;
     inputs.openGeneration = 1;
     inputs.isHandToolActive = hand;
     inputs.isPanDragging = panning;
@@ -154,7 +167,8 @@ void TestDocumentRegion::panSignalsOnlyInHandMode()
     QFETCH(bool, hand);
     QFETCH(QList<bool>, expected);
     rebuild(hand, false);
-    QWidget* view = region->view();
+    PdfDocumentView* view = region->view();
+    QTRY_VERIFY(view->isLaidOut());  // a pan moves a document
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
     QTest::mouseMove(view, QPoint(130, 140));
     QTest::mouseMove(view, QPoint(160, 190));
@@ -164,9 +178,38 @@ void TestDocumentRegion::panSignalsOnlyInHandMode()
 
 void TestDocumentRegion::aClickWithoutMovementIsNoPan()
 {
-    QWidget* view = region->view();
+    PdfDocumentView* view = region->view();
+    QTRY_VERIFY(view->isLaidOut());
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
     QVERIFY(panReports.isEmpty());
+}
+
+void TestDocumentRegion::aPanCutShortEnds_data()
+{
+    QTest::addColumn<int>("cut");
+    QTest::newRow("the view hidden") << int(QEvent::Hide);
+    QTest::newRow("the focus gone") << int(QEvent::FocusOut);
+    QTest::newRow("the pointer grab lost") << int(QEvent::UngrabMouse);
+}
+
+// A drag the window system cuts short ends the closed hand, and the release that never comes
+// is not waited for.
+void TestDocumentRegion::aPanCutShortEnds()
+{
+    QFETCH(int, cut);
+    PdfDocumentView* view = region->view();
+    QTRY_VERIFY(view->isLaidOut());
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QTest::mouseMove(view, QPoint(130, 140));
+    QCOMPARE(panReports, QList<bool>{true});
+    if (cut == QEvent::FocusOut) {
+        QFocusEvent focusOut(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(view, &focusOut);
+    } else {
+        QEvent event{QEvent::Type(cut)};
+        QCoreApplication::sendEvent(view, &event);
+    }
+    QCOMPARE(panReports, (QList<bool>{true, false}));
 }
 
 void TestDocumentRegion::doubleClickResetsZoom()
