@@ -92,6 +92,8 @@ PdfHelperService::Reply PdfHelperService::serve(const ReadPageInfos& request)
         if (timer.elapsed() >= request.budgetMs || (_isRequestWaiting && _isRequestWaiting()))
             break;
     }
+    if (document)
+        document->finishPageInfoBatch();
     return replyWith(answer);
 }
 

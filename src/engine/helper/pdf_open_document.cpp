@@ -17,6 +17,13 @@ struct PdfOpenDocument::EngineDocument {
     explicit EngineDocument(std::shared_ptr<const PdfFileSnapshot> snapshot) : device(std::move(snapshot)) {}
 };
 
+namespace {
+// Pages whose size one size reader reads before it is let go (see the header): a few kilobytes
+// each. Loading the next one costs a load of the file and a walk of the page tree to the page
+// asked for, tens of milliseconds for tens of thousands of pages, so it is not done often.
+constexpr int kPagesPerSizeReader = 4000;
+}  // namespace
+
 PdfOpenDocument::PdfOpenDocument() = default;
 
 PdfOpenDocument::~PdfOpenDocument()
@@ -122,14 +129,19 @@ PdfPageInfo PdfOpenDocument::firstPageSize() const
 
 QSizeF PdfOpenDocument::readPageSize(int pageIndex)
 {
-    if (!_sizeReader)
+    if (!_sizeReader) {
         _sizeReader = load(_snapshot);
-    const QSizeF size = _sizeReader->pdf.pagePointSize(pageIndex);
-    if (pageIndex == pageCount() - 1) {
-        _sizeReader.reset();
-        releaseFreedMemory();
+        _sizesReadByReader = 0;
     }
+    const QSizeF size = _sizeReader->pdf.pagePointSize(pageIndex);
+    if (++_sizesReadByReader >= kPagesPerSizeReader || pageIndex == pageCount() - 1)
+        _sizeReader.reset();
     return size;
+}
+
+void PdfOpenDocument::finishPageInfoBatch()
+{
+    releaseFreedMemory();
 }
 
 PdfPageInfo PdfOpenDocument::pageInfo(int pageIndex)

@@ -29,9 +29,11 @@ class QPdfDocument;
 // engine's own load for a large file, so it is read on the first call that needs it.
 //
 // The sizes of all pages are read through a second engine document over the same file:
-// the engine keeps every page dictionary it has read for as long as its document is open,
-// megabytes for thousands of pages, while sizes are wanted once. The second document is let
-// go when the last page's size has been read.
+// the engine keeps kilobytes for every page whose size it has read for as long as its document
+// is open, while sizes are wanted once. The second document is let go after a few thousand
+// pages, and loaded again for the next ones, so that reading the sizes of a long document
+// holds the memory of a few thousand pages at most; it is let go for good when the last page's
+// size has been read. What was let go is handed back to the system when a batch of sizes ends.
 class PdfOpenDocument {
 public:
     // Opens the regular file at `path` without a password. On failure: null, and `failure`
@@ -49,6 +51,8 @@ public:
     // The page's size and rotation as shown, for reading every page's once; reads the
     // structure when not read yet.
     PdfPageInfo pageInfo(int pageIndex);
+    // Ends a batch of pageInfo calls: hands what reading them let go of back to the system.
+    void finishPageInfoBatch();
     // Whether the second document that reads page sizes is held (see above).
     bool holdsSizeReader() const { return _sizeReader != nullptr; }
     // Whether the structure is read and still holds its parser (see PdfFileStructure).
@@ -79,6 +83,7 @@ private:
     std::shared_ptr<PdfFileSnapshot> _snapshot;
     std::unique_ptr<EngineDocument> _engineDocument;
     std::unique_ptr<EngineDocument> _sizeReader;
+    int _sizesReadByReader = 0;  // pages whose size the current size reader has read
     std::unique_ptr<PdfFileStructure> _structure;
     bool _structureRead = false;
     // Pages whose text came back empty, read once per version of the file (see there).

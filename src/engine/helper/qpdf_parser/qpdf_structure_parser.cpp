@@ -199,7 +199,7 @@ private:
     Step walk(std::optional<PdfParsedPage>& page)
     {
         if (_lonePage) {
-            page = frameOf(*std::exchange(_lonePage, std::nullopt));
+            page = readOnce(*std::exchange(_lonePage, std::nullopt));
             return Step::Page;
         }
         if (_pending.empty())
@@ -221,8 +221,20 @@ private:
                 _pending.emplace_back(kid, 0);
             return Step::Node;
         }
-        page = frameOf(kid);
+        page = readOnce(kid);
         return Step::Page;
+    }
+
+    // The parser keeps every object it has read for as long as it is open, kilobytes for each
+    // page. A page is read once and its frame kept by the engine, so the object is dropped once
+    // read: a page tree of thousands of pages is walked in the memory of a few. A second mention
+    // of the same page is then a null, skipped as the visited page it is.
+    std::optional<PdfParsedPage> readOnce(QPDFObjectHandle page)
+    {
+        std::optional<PdfParsedPage> frame = frameOf(page);
+        if (page.isIndirect())
+            _pdf.replaceObject(page.getObjGen(), QPDFObjectHandle::newNull());
+        return frame;
     }
 
     QPDF _pdf;
