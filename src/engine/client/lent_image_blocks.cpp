@@ -7,12 +7,16 @@ void LentImageBlocks::helperChanged()
 {
     ++_helper;
     _held.clear();
+    _everLent.clear();
     _toHandBack.clear();
 }
 
 bool LentImageBlocks::lend(quint64 block)
 {
-    return block == 0 || _held.insert(block).second;
+    if (block == 0)
+        return true;
+    _everLent.insert(block);
+    return _held.insert(block).second;
 }
 
 void LentImageBlocks::released(quint64 helper, quint64 block)

@@ -20,6 +20,8 @@ public:
     // back). False when the program holds an image in that block still, which a helper that
     // keeps to its pool never does: it would be drawing into an image shown.
     bool lend(quint64 block);
+    // Whether the serving helper lent block `block` before: an image drawn into a block reused.
+    bool wasLentBefore(quint64 block) const { return _everLent.contains(block); }
     // The image in block `block`, lent by helper `helper`, is gone. The block goes back only to
     // the helper that lent it, once.
     void released(quint64 helper, quint64 block);
@@ -30,5 +32,6 @@ public:
 private:
     quint64 _helper = 1;
     std::unordered_set<quint64> _held;
+    std::unordered_set<quint64> _everLent;
     std::vector<quint64> _toHandBack;
 };

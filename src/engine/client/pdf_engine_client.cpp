@@ -230,6 +230,7 @@ PdfEngineActivity PdfEngineClient::activity() const
     activity.textReadsSent = _textReadsSent.load();
     activity.helperStarts = _helperStarts.load();
     activity.standbyHelperStarts = _standbyHelperStarts.load();
+    activity.imagesInReusedBlocks = _imagesInReusedBlocks.load();
     activity.helper = _helperPid.load();
     activity.standbyHelper = _standbyPid.load();
     return activity;
@@ -590,6 +591,8 @@ bool PdfEngineClient::takeAnswer(PdfHelperFrame frame, Completions& done)
 // the image may go on any thread.
 QImage PdfEngineClient::mapImage(const UniqueFd& block, const protocol::RenderAnswer& answer)
 {
+    if (_lentImageBlocks.wasLentBefore(answer.block))
+        ++_imagesInReusedBlocks;
     if (!_lentImageBlocks.lend(answer.block))
         return {};
     std::function<void()> released;
