@@ -231,6 +231,7 @@ PdfEngineActivity PdfEngineClient::activity() const
     activity.helperStarts = _helperStarts.load();
     activity.standbyHelperStarts = _standbyHelperStarts.load();
     activity.imagesInReusedBlocks = _imagesInReusedBlocks.load();
+    activity.imagesReleased = _imagesReleased.load();
     activity.helper = _helperPid.load();
     activity.standbyHelper = _standbyPid.load();
     return activity;
@@ -290,6 +291,7 @@ bool PdfEngineClient::takeInbox()
         takeRelease(id);
     for (const auto& [helper, block] : taken.releasedImages)
         _lentImageBlocks.released(helper, block);
+    _imagesReleased += int(taken.releasedImages.size());
     if (!_inFlight)
         handBackImageBlocks();
     if (!taken.jobs.empty()) {

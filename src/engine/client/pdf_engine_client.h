@@ -162,6 +162,7 @@ private:
     std::atomic<int> _textReadsSent{0};
     std::atomic<int> _standbyHelperStarts{0};
     std::atomic<int> _imagesInReusedBlocks{0};
+    std::atomic<int> _imagesReleased{0};
     std::atomic<pid_t> _helperPid{0};
     std::atomic<pid_t> _standbyPid{0};
 };
