@@ -21,6 +21,15 @@ qint64 ImageBlockPlan::totalBytes() const
     return total;
 }
 
+qint64 ImageBlockPlan::freeBytes() const
+{
+    qint64 free = 0;
+    for (const Block& block : _blocks)
+        if (!block.lent)
+            free += block.bytes;
+    return free;
+}
+
 ImageBlockPlan::Choice ImageBlockPlan::lend(qint64 bytes)
 {
     Choice choice;
@@ -70,16 +79,23 @@ void ImageBlockPlan::forget(quint64 block)
     std::erase_if(_blocks, [block](const Block& kept) { return kept.number == block; });
 }
 
-bool ImageBlockPlan::handBack(quint64 block)
+std::optional<std::vector<quint64>> ImageBlockPlan::handBack(quint64 block)
 {
-    for (Block& kept : _blocks) {
-        if (kept.number != block)
-            continue;
-        if (!kept.lent)
-            return false;
-        kept.lent = false;
-        kept.freedAt = ++_handBacks;
-        return true;
+    const auto found = std::find_if(_blocks.begin(), _blocks.end(),
+                                    [block](const Block& kept) { return kept.number == block; });
+    if (found == _blocks.end() || !found->lent)
+        return std::nullopt;
+    found->lent = false;
+    found->freedAt = ++_handBacks;
+    std::vector<quint64> dropped;
+    for (qint64 free = freeBytes(); free > _limits.freeBytes;) {
+        auto oldest = _blocks.end();
+        for (auto kept = _blocks.begin(); kept != _blocks.end(); ++kept)
+            if (!kept->lent && (oldest == _blocks.end() || kept->freedAt < oldest->freedAt))
+                oldest = kept;
+        free -= oldest->bytes;
+        dropped.push_back(oldest->number);
+        _blocks.erase(oldest);
     }
-    return false;
+    return dropped;
 }

@@ -1,22 +1,28 @@
 #pragma once
 
 #include <QtGlobal>
+#include <optional>
 #include <vector>
 
 // Which shared-memory block each page image the helper draws goes into. Making a block costs
 // the system a fresh mapping filled page by page, so blocks are kept and reused: a block the
 // program has handed back is drawn into again by the next image of its size class. A block the
 // program still holds is never chosen, so no image changes under it. Pure bookkeeping: the
-// blocks themselves are made and unmapped by whoever follows the plan (pdf_shared_image_pool.h).
+// blocks themselves are made and unmapped by whoever follows the plan (pdf_image_block_pool.h).
 class ImageBlockPlan {
 public:
     struct Limits {
-        // As much as the view keeps of page images (its image budget), in a handful of blocks:
-        // the blocks the program holds are its images, the others wait to be reused.
-        qint64 totalBytes = qint64(100) << 20;
-        int blockCount = 8;
-        // Smaller images (previews, thin strips) get a block of their own: a fresh one costs
-        // little, and they would take the places of the large ones.
+        // The blocks lent out are the program's page images, which the view keeps within its
+        // image budget (100 MiB); the view lets the farthest go only once new ones have come,
+        // so the pool holds that much and room for a few more, the largest of which (a page's
+        // preview at the screen's density) take 16 MiB each.
+        qint64 totalBytes = qint64(148) << 20;
+        // What waits to be reused beyond that is memory the program does not show: the blocks
+        // handed back longest ago go once more than this waits.
+        qint64 freeBytes = qint64(48) << 20;
+        int blockCount = 16;
+        // Smaller images (a strip of a page, a small preview) get a block of their own: a fresh
+        // one costs little, and they would take the places of the large ones.
         qint64 smallestPooledBytes = qint64(1) << 20;
     };
 
@@ -44,12 +50,14 @@ public:
     Choice lend(qint64 bytes);
     // A block made for a Make choice could not be made after all: the plan forgets it.
     void forget(quint64 block);
-    // The program (or a render that failed) hands `block` back; false when it is not lent out
-    // (never made, dropped, or handed back already), which changes nothing.
-    bool handBack(quint64 block);
+    // The program (or a render that failed) hands `block` back: the free blocks to unmap now, so
+    // that no more than the limit waits (those handed back longest ago first). Nullopt when it
+    // is not lent out (never made, dropped, or handed back already), which changes nothing.
+    std::optional<std::vector<quint64>> handBack(quint64 block);
 
     int blockCount() const { return int(_blocks.size()); }
     qint64 totalBytes() const;
+    qint64 freeBytes() const;
 
 private:
     struct Block {

@@ -34,7 +34,7 @@ std::optional<PdfSharedImageBlock> PdfImageBlockPool::lend(QSize size)
     lent.block = found->second.duplicateDescriptor();
     lent.pooledBlock = choice.block;
     if (lent.image.isNull() || !lent.block.isValid()) {
-        _plan.handBack(choice.block);
+        handBack(choice.block);
         return std::nullopt;
     }
     return lent;
@@ -42,5 +42,7 @@ std::optional<PdfSharedImageBlock> PdfImageBlockPool::lend(QSize size)
 
 void PdfImageBlockPool::handBack(quint64 block)
 {
-    _plan.handBack(block);
+    if (const std::optional<std::vector<quint64>> dropped = _plan.handBack(block))
+        for (quint64 number : *dropped)
+            _blocks.erase(number);
 }

@@ -1,6 +1,6 @@
 // Which shared-memory block each page image goes into: a block handed back is drawn into again
-// by an image of its size class, a block the program holds never is, and when every block that
-// could go is out the image gets one of its own.
+// by an image of its size class, a block the program holds never is, when every block that
+// could go is out the image gets one of its own, and no more than the limit waits unused.
 
 #include "engine/helper/image_block_plan.h"
 
@@ -12,7 +12,7 @@ constexpr qint64 kMiB = qint64(1) << 20;
 using Kind = ImageBlockPlan::Choice::Kind;
 
 // One step of a case: an image of `bytes` lent (and the choice expected), or a block handed back
-// (and whether it was lent out).
+// (and whether it was lent out, and the free blocks that go with it: `dropped`).
 struct Step {
     enum class Op { Lend, HandBack } op = Op::Lend;
     qint64 bytes = 0;
@@ -37,9 +37,14 @@ Step own(qint64 bytes)
     return Step{Step::Op::Lend, bytes, Kind::OwnBlock, 0, {}, false};
 }
 
-Step handBack(quint64 block, bool lent = true)
+Step handBack(quint64 block, QList<quint64> dropped = {})
 {
-    return Step{Step::Op::HandBack, 0, Kind::OwnBlock, block, {}, lent};
+    return Step{Step::Op::HandBack, 0, Kind::OwnBlock, block, std::move(dropped), true};
+}
+
+Step handBackNotLent(quint64 block)
+{
+    return Step{Step::Op::HandBack, 0, Kind::OwnBlock, block, {}, false};
 }
 
 const char* kindName(Kind kind)
@@ -97,9 +102,10 @@ void TestImageBlockPlan::blocksAreLentAndHandedBack_data()
 {
     QTest::addColumn<ImageBlockPlan::Limits>("limits");
     QTest::addColumn<QList<Step>>("steps");
-    const ImageBlockPlan::Limits roomy{100 * kMiB, 8, kMiB};
-    const ImageBlockPlan::Limits twoBlocks{100 * kMiB, 2, kMiB};
-    const ImageBlockPlan::Limits twentyMiB{20 * kMiB, 8, kMiB};
+    const ImageBlockPlan::Limits roomy{100 * kMiB, 100 * kMiB, 8, kMiB};
+    const ImageBlockPlan::Limits twoBlocks{100 * kMiB, 100 * kMiB, 2, kMiB};
+    const ImageBlockPlan::Limits twentyMiB{20 * kMiB, 20 * kMiB, 8, kMiB};
+    const ImageBlockPlan::Limits tenMiBFree{100 * kMiB, 10 * kMiB, 8, kMiB};
 
     QTest::newRow("a block handed back is drawn into again by an image of its class")
         << roomy << QList<Step>{make(4 * kMiB, 1), handBack(1), reuse(4 * kMiB - 4096, 1)};
@@ -130,11 +136,18 @@ void TestImageBlockPlan::blocksAreLentAndHandedBack_data()
     QTest::newRow("an image larger than the whole pool gets a block of its own")
         << twentyMiB << QList<Step>{own(21 * kMiB), make(16 * kMiB, 1)};
     QTest::newRow("a block handed back twice, or never lent, changes nothing")
-        << roomy << QList<Step>{make(4 * kMiB, 1), handBack(1), handBack(1, false), handBack(7, false),
-                                handBack(0, false), reuse(4 * kMiB, 1), make(4 * kMiB, 2)};
+        << roomy << QList<Step>{make(4 * kMiB, 1), handBack(1), handBackNotLent(1), handBackNotLent(7),
+                                handBackNotLent(0), reuse(4 * kMiB, 1), make(4 * kMiB, 2)};
+    QTest::newRow("no more than the free limit waits: the block handed back longest ago goes")
+        << tenMiBFree << QList<Step>{make(4 * kMiB, 1), make(4 * kMiB, 2), make(4 * kMiB, 3), handBack(1),
+                                     handBack(2), handBack(3, {1}), reuse(4 * kMiB, 3), reuse(4 * kMiB, 2),
+                                     make(4 * kMiB, 4), handBackNotLent(1)};
+    QTest::newRow("a block larger than the free limit goes as it comes back")
+        << ImageBlockPlan::Limits{100 * kMiB, 2 * kMiB, 8, kMiB}
+        << QList<Step>{make(4 * kMiB, 1), handBack(1, {1}), make(4 * kMiB, 2)};
     QTest::newRow("a block that made way is not handed back")
         << twoBlocks << QList<Step>{make(4 * kMiB, 1), make(8 * kMiB, 2), handBack(1), make(6 * kMiB, 3, {1}),
-                                    handBack(1, false), own(4 * kMiB)};
+                                    handBackNotLent(1), own(4 * kMiB)};
 }
 
 void TestImageBlockPlan::blocksAreLentAndHandedBack()
@@ -146,7 +159,11 @@ void TestImageBlockPlan::blocksAreLentAndHandedBack()
         const Step& step = steps[i];
         const QByteArray where = "step " + QByteArray::number(i + 1);
         if (step.op == Step::Op::HandBack) {
-            QVERIFY2(plan.handBack(step.block) == step.handedBack, where);
+            const std::optional<std::vector<quint64>> dropped = plan.handBack(step.block);
+            QVERIFY2(dropped.has_value() == step.handedBack, where);
+            if (dropped)
+                QCOMPARE(QList<quint64>(dropped->begin(), dropped->end()), step.dropped);
+            QVERIFY(plan.freeBytes() <= limits.freeBytes);
             continue;
         }
         const ImageBlockPlan::Choice choice = plan.lend(step.bytes);
