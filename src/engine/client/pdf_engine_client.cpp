@@ -593,8 +593,11 @@ bool PdfEngineClient::takeAnswer(PdfHelperFrame frame, Completions& done)
 // the image may go on any thread.
 QImage PdfEngineClient::mapImage(const UniqueFd& block, const protocol::RenderAnswer& answer)
 {
-    if (_lentImageBlocks.wasLentBefore(answer.block))
+    const bool reused = _lentImageBlocks.wasLentBefore(answer.block);
+    if (reused)
         ++_imagesInReusedBlocks;
+    qCDebug(lcPdfEngine) << "a page image of" << answer.image->byteCount() << "bytes in"
+                         << (answer.block == 0 ? "a block of its own" : reused ? "a block drawn into before" : "a new block");
     if (!_lentImageBlocks.lend(answer.block))
         return {};
     std::function<void()> released;
