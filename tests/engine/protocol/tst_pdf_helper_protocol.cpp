@@ -435,6 +435,7 @@ void TestPdfHelperProtocol::aKeptBlockIsSealedAgainstShrinking()
     const UniqueFd handed = memory->duplicateDescriptor();
     QVERIFY(handed.isValid());
     const QImage shown = mapSharedImage(handed, layout);
+    QVERIFY(!shown.isNull());
     QCOMPARE(shown.pixel(63, 63), qRgb(9, 8, 7));
     // No image larger than the block is laid over it.
     QVERIFY(memory->imageOver(QSize(64, 65), layout).isNull());
