@@ -152,6 +152,15 @@ void PdfEngineClient::release(quint64 id)
     wake();
 }
 
+void PdfEngineClient::releaseImage(quint64 helper, quint64 block)
+{
+    std::lock_guard lock(_inboxMutex);
+    if (_inbox.stopping)
+        return;
+    _inbox.releasedImages.emplace_back(helper, block);
+    wake();
+}
+
 QFuture<PdfOpenResult> PdfEngineClient::open(const QString& path)
 {
     OpenWork work{path, absoluteNativePath(path), startedPromise<PdfOpenResult>()};
@@ -228,6 +237,8 @@ PdfEngineActivity PdfEngineClient::activity() const
     activity.textReadsSent = _textReadsSent.load();
     activity.helperStarts = _helperStarts.load();
     activity.standbyHelperStarts = _standbyHelperStarts.load();
+    activity.imagesInReusedBlocks = _imagesInReusedBlocks.load();
+    activity.imagesReleased = _imagesReleased.load();
     activity.helper = _helperPid.load();
     activity.standbyHelper = _standbyPid.load();
     return activity;
@@ -285,6 +296,11 @@ bool PdfEngineClient::takeInbox()
     _startWanted = _startWanted || taken.startWanted;
     for (quint64 id : taken.releases)
         takeRelease(id);
+    for (const auto& [helper, block] : taken.releasedImages)
+        _lentImageBlocks.released(helper, block);
+    _imagesReleased += int(taken.releasedImages.size());
+    if (!_inFlight)
+        handBackImageBlocks();
     if (!taken.jobs.empty()) {
         // New work tries again to start a helper, and helpers that ended at start count anew.
         _unavailable.clear();
@@ -358,6 +374,7 @@ bool PdfEngineClient::ensureHelper(Completions& done)
     _helperPid = started->processId();
     _helperServingSinceMs = nowMs();
     _channel = PdfHelperChannel(started->takeSocket());
+    _lentImageBlocks.helperChanged();
     _helper = std::move(started);
     _documents.markAllClosedInHelper();
     return true;
@@ -492,8 +509,19 @@ void PdfEngineClient::sendInFlight(std::vector<int> descriptors, Completions& do
     _inFlight->startedMs = nowMs();
     _inFlight->progress = PdfHelperProgressWatch(_inFlight->startedMs, _options.hungHelperAfterMs);
     _idleHelperLookedAt = false;
+    handBackImageBlocks();
     if (!_channel.send(protocol::encodeRequest(_inFlight->sent), descriptors))
         helperEnded(Ending::BeforeServing, done);
+}
+
+// Blocks go back while the helper serves nothing, or just before its next request: a message
+// waiting would make a batch under way end early.
+void PdfEngineClient::handBackImageBlocks()
+{
+    if (!_channel.isOpen() || !_lentImageBlocks.hasHandBacks())
+        return;
+    for (quint64 block : _lentImageBlocks.takeHandBacks())
+        _channel.send(protocol::encodeRequest(protocol::ReleaseImage{block}));
 }
 
 // A batch of page sizes or texts ends early when something more urgent waits: an image of a page
@@ -546,11 +574,11 @@ bool PdfEngineClient::takeAnswer(PdfHelperFrame frame, Completions& done)
     if (!answer || !answerFits(_inFlight->sent, *answer, int(frame.descriptors.size()), document ? document->pageCount : 0))
         return false;
     // A page image is mapped before anything is taken from the answer: a block that does not
-    // hold it is a fault of the helper.
+    // hold it, or one the program holds an image in still, is a fault of the helper.
     QImage image;
     const protocol::RenderAnswer* render = std::get_if<protocol::RenderAnswer>(&*answer);
     if (render && render->image) {
-        image = mapSharedImage(frame.descriptors.front(), *render->image);
+        image = mapImage(frame.descriptors.front(), *render);
         if (image.isNull())
             return false;
     }
@@ -566,6 +594,27 @@ bool PdfEngineClient::takeAnswer(PdfHelperFrame frame, Completions& done)
     finish(std::move(job), *answer, std::move(image), done);
     _inFlight.reset();
     return true;
+}
+
+// The image's mapping is the program's own: it stays valid after the helper has ended. Once its
+// last copy goes, the block is handed back to the helper that lent it, through the inbox, as
+// the image may go on any thread.
+QImage PdfEngineClient::mapImage(const UniqueFd& block, const protocol::RenderAnswer& answer)
+{
+    const bool reused = _lentImageBlocks.wasLentBefore(answer.block);
+    if (reused)
+        ++_imagesInReusedBlocks;
+    qCDebug(lcPdfEngine) << "a page image of" << answer.image->byteCount() << "bytes in"
+                         << (answer.block == 0 ? "a block of its own" : reused ? "a block drawn into before" : "a new block");
+    if (!_lentImageBlocks.lend(answer.block))
+        return {};
+    std::function<void()> released;
+    if (answer.block != 0)
+        released = [client = weak_from_this(), helper = _lentImageBlocks.helper(), number = answer.block] {
+            if (const auto alive = client.lock())
+                alive->releaseImage(helper, number);
+        };
+    return mapSharedImage(block, *answer.image, std::move(released));
 }
 
 void PdfEngineClient::finishReopen(const protocol::OpenAnswer& answer)
@@ -806,6 +855,7 @@ void PdfEngineClient::helperEnded(Ending ending, Completions& done)
         _helper->end();
     _helper.reset();
     _channel.close();
+    _lentImageBlocks.helperChanged();
     _helperPid = 0;
     _documents.markAllClosedInHelper();
     if (ending != Ending::OnPurpose)

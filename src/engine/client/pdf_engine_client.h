@@ -3,6 +3,7 @@
 #include "engine/client/client_job.h"
 #include "engine/client/document_table.h"
 #include "engine/client/helper_supervision.h"
+#include "engine/client/lent_image_blocks.h"
 #include "engine/client/pdf_engine.h"
 #include "engine/client/pdf_helper_process.h"
 #include "engine/client/pdf_helper_progress.h"
@@ -52,6 +53,7 @@ private:
     struct Inbox {
         std::vector<JobPtr> jobs;
         std::vector<quint64> releases;
+        std::vector<std::pair<quint64, quint64>> releasedImages;  // helper and block
         std::optional<PdfHelperProcess> adopted;
         bool startWanted = false;
         bool stopping = false;
@@ -72,6 +74,7 @@ private:
     // On the UI thread.
     void post(JobPtr job);
     void release(quint64 id);
+    void releaseImage(quint64 helper, quint64 block);  // on whichever thread lets an image go
     void startThreadIfNeeded();  // with the inbox's mutex held
     void wake();
 
@@ -94,6 +97,8 @@ private:
     void sendReopen(quint64 id, Completions& done);
     void sendInFlight(std::vector<int> descriptors, Completions& done);
     void sendGiveWayIfUrgentWaits();
+    void handBackImageBlocks();
+    QImage mapImage(const UniqueFd& block, const pdf_helper_protocol::RenderAnswer& answer);
     void readAnswers(Completions& done);
     bool takeAnswer(PdfHelperFrame frame, Completions& done);
     void finishReopen(const pdf_helper_protocol::OpenAnswer& answer);
@@ -141,6 +146,7 @@ private:
     qint64 _helperServingSinceMs = 0;
     QElapsedTimer _clock;
     PdfHelperChannel _channel;
+    LentImageBlocks _lentImageBlocks;
     quint64 _nextSerial = 1;
     helper_supervision::StartFailures _startFailures;
     int _opensInHelper = 0;            // files the running helper has opened, reopens included
@@ -156,6 +162,8 @@ private:
     std::atomic<int> _pageInfoBatchesSent{0};
     std::atomic<int> _textReadsSent{0};
     std::atomic<int> _standbyHelperStarts{0};
+    std::atomic<int> _imagesInReusedBlocks{0};
+    std::atomic<int> _imagesReleased{0};
     std::atomic<pid_t> _helperPid{0};
     std::atomic<pid_t> _standbyPid{0};
 };

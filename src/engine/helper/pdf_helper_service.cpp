@@ -19,8 +19,9 @@ PdfHelperService::Reply replyWith(A answer)
 
 }  // namespace
 
-PdfHelperService::PdfHelperService(std::function<bool()> isRequestWaiting, HelperFaultPlan faults)
-    : _isRequestWaiting(std::move(isRequestWaiting)), _faults(std::move(faults))
+PdfHelperService::PdfHelperService(std::function<bool()> isRequestWaiting, HelperFaultPlan faults,
+                                   ImageBlockPlan::Limits imageBlocks)
+    : _isRequestWaiting(std::move(isRequestWaiting)), _faults(std::move(faults)), _imageBlocks(imageBlocks)
 {
 }
 
@@ -46,13 +47,17 @@ PdfHelperService::Outcome PdfHelperService::serve(PdfHelperFrame frame, std::opt
         _documents.erase(close->document);
         return Outcome::Silent;
     }
+    if (const ReleaseImage* release = std::get_if<ReleaseImage>(&*request)) {
+        _imageBlocks.handBack(release->block);
+        return Outcome::Silent;
+    }
     if (!isAnswered(*request))
         return Outcome::Silent;
     std::visit(
         [this, &reply](const auto& asked) {
             using R = std::decay_t<decltype(asked)>;
             if constexpr (!std::is_same_v<R, std::monostate> && !std::is_same_v<R, Open> && !std::is_same_v<R, Close>
-                          && !std::is_same_v<R, GiveWay>)
+                          && !std::is_same_v<R, GiveWay> && !std::is_same_v<R, ReleaseImage>)
                 reply = serve(asked);
         },
         *request);
@@ -155,14 +160,18 @@ PdfHelperService::Reply PdfHelperService::serve(const Render& request)
     std::optional<PdfSharedImageBlock> block;
     // The image is handed over, not shared: drawn into while the block holds another reference,
     // it would be copied out of the shared memory.
-    const QImage image = document->render(request.pageIndex, request.pageImageSize, request.clip, [&block](QSize size) {
-        block = makeSharedImageBlock(size);
+    const QImage image = document->render(request.pageIndex, request.pageImageSize, request.clip, [&](QSize size) {
+        block = _imageBlocks.lend(size);
         return block ? std::exchange(block->image, QImage()) : QImage();
     });
-    if (image.isNull() || !block)
+    if (image.isNull() || !block) {
+        // A block lent for a render that failed goes back unseen.
+        if (block)
+            _imageBlocks.handBack(block->pooledBlock);
         return replyWith(answer);
-    sealSharedImageBlock(*block);
+    }
     answer.image = block->layout;
+    answer.block = block->pooledBlock;
     Reply reply = replyWith(answer);
     reply.descriptors.push_back(std::move(block->block));
     return reply;

@@ -3,6 +3,7 @@
 #include "engine/protocol/pdf_helper_channel.h"
 #include "engine/protocol/pdf_helper_protocol.h"
 #include "engine/helper/helper_fault_plan.h"
+#include "engine/helper/pdf_image_block_pool.h"
 
 #include <functional>
 #include <memory>
@@ -17,7 +18,8 @@ class PdfHelperService {
 public:
     // `isRequestWaiting` tells a long batch of page sizes that the program has asked for more
     // urgent work meanwhile, so that the batch ends early.
-    explicit PdfHelperService(std::function<bool()> isRequestWaiting, HelperFaultPlan faults = {});
+    explicit PdfHelperService(std::function<bool()> isRequestWaiting, HelperFaultPlan faults = {},
+                              ImageBlockPlan::Limits imageBlocks = {});
     ~PdfHelperService();
 
     struct Reply {
@@ -30,6 +32,7 @@ public:
     Outcome serve(PdfHelperFrame frame, std::optional<Reply>& reply);
 
     int openDocumentCount() const { return int(_documents.size()); }
+    int imageBlockCount() const { return _imageBlocks.blockCount(); }
 
 private:
     Reply serve(const pdf_helper_protocol::Open& request, std::vector<UniqueFd>& descriptors);
@@ -43,4 +46,5 @@ private:
     std::function<bool()> _isRequestWaiting;
     HelperFaultPlan _faults;
     std::unordered_map<quint64, std::unique_ptr<PdfOpenDocument>> _documents;
+    PdfImageBlockPool _imageBlocks;
 };

@@ -38,6 +38,7 @@ const QString kGaveWayKey = QStringLiteral("later");
 const QString kPermissionsKey = QStringLiteral("perm");
 const QString kLastPageKey = QStringLiteral("last");
 const QString kPlainTextsKey = QStringLiteral("texts");
+const QString kBlockKey = QStringLiteral("block");
 
 constexpr qint64 kMaximumInteger = qint64(1) << 53;
 
@@ -278,7 +279,7 @@ QByteArray toBytes(const QCborMap& map)
 bool isAnswered(const Request& request)
 {
     return !std::holds_alternative<std::monostate>(request) && !std::holds_alternative<Close>(request)
-           && !std::holds_alternative<GiveWay>(request);
+           && !std::holds_alternative<GiveWay>(request) && !std::holds_alternative<ReleaseImage>(request);
 }
 
 bool isAnswerTo(const Answer& answer, const Request& request)
@@ -289,7 +290,8 @@ bool isAnswerTo(const Answer& answer, const Request& request)
                    [](std::monostate, std::monostate) { return false; },
                    [](const auto& a, const auto& r) {
                        using R = std::decay_t<decltype(r)>;
-                       if constexpr (std::is_same_v<R, Close> || std::is_same_v<R, GiveWay>)
+                       if constexpr (std::is_same_v<R, Close> || std::is_same_v<R, GiveWay>
+                                     || std::is_same_v<R, ReleaseImage>)
                            return false;
                        else
                            return std::is_same_v<std::decay_t<decltype(a)>, typename AnswerTo<R>::type>
@@ -363,6 +365,11 @@ QByteArray encodeRequest(const Request& request)
                 return toBytes(map);
             },
             [](const GiveWay&) { return toBytes(messageOf(requestKind<GiveWay>(), 0)); },
+            [](const ReleaseImage& release) {
+                QCborMap map = messageOf(requestKind<ReleaseImage>(), 0);
+                map.insert(kBlockKey, qint64(release.block));
+                return toBytes(map);
+            },
         },
         request);
 }
@@ -428,6 +435,10 @@ std::optional<Request> decodeRequest(QByteArrayView message)
         return std::nullopt;
     if (*kind == requestKind<GiveWay>())
         return GiveWay{};
+    if (*kind == requestKind<ReleaseImage>()) {
+        const std::optional<qint64> block = integer(*map, kBlockKey, 1, kMaximumInteger);
+        return block ? std::optional<Request>(ReleaseImage{quint64(*block)}) : std::nullopt;
+    }
     const std::optional<quint64> document = documentIn(*map);
     if (!document)
         return std::nullopt;
@@ -469,10 +480,11 @@ QByteArray encodeAnswer(const Answer& answer)
             },
             [](const RenderAnswer& render) {
                 QCborMap map = messageOf(answerKind<RenderAnswer>(), render.serial);
-                if (render.image)
+                if (render.image) {
                     map.insert(kImageKey, QCborArray{render.image->size.width(), render.image->size.height(),
                                                      qint64(render.image->bytesPerLine)});
-                else
+                    map.insert(kBlockKey, qint64(render.block));
+                } else
                     map.insert(kImageKey, QCborValue(QCborValue::Null));
                 return toBytes(map);
             },
@@ -568,7 +580,11 @@ bool readRenderAnswer(const QCborMap& map, RenderAnswer& answer)
     const qint64 bytesPerLine = layout[2].toInteger();
     if (bytesPerLine < qint64(size->width()) * 4 || bytesPerLine > qint64(kMaximumImageSide) * 8)
         return false;
+    const std::optional<qint64> block = integer(map, kBlockKey, 0, kMaximumInteger);
+    if (!block)
+        return false;
     answer.image = ImageLayout{*size, qsizetype(bytesPerLine)};
+    answer.block = quint64(*block);
     return true;
 }
 

@@ -18,14 +18,14 @@
 // The messages between the program and the engine's helper process, one struct per request and
 // per answer. Each message is one CBOR map naming its kind; on the socket it travels as a frame
 // (pdf_helper_channel.h) that may carry descriptors: the file of an open, the shared memory of a
-// page image. Every request but Close and GiveWay gets exactly one answer, in order, of the
-// request's kind and carrying its serial number.
+// page image. Every request but Close, GiveWay and ReleaseImage gets exactly one answer, in
+// order, of the request's kind and carrying its serial number.
 //
 // Decoding checks the shape of a message and its values' own ranges; what a value must match
 // (the size asked for, the pages of the document) is checked by whoever reads the answer.
 namespace pdf_helper_protocol {
 
-inline constexpr int kVersion = 2;
+inline constexpr int kVersion = 3;
 // Larger frames are refused as malformed: the longest page text stays far below.
 inline constexpr qsizetype kMaximumMessageBytes = 64 * 1024 * 1024;
 // Values no answer may go beyond.
@@ -93,9 +93,15 @@ struct ReadPermissions {
 // Tells a batch under way (page sizes, texts) to answer with what it has. Not answered.
 struct GiveWay {};
 
+// The program no longer maps the page image of block `block` (RenderAnswer::block): the helper
+// may draw the next image into it. Not answered.
+struct ReleaseImage {
+    quint64 block = 0;
+};
+
 // A request not yet made is none of them.
 using Request = std::variant<std::monostate, Open, Close, ReadPageInfos, Render, ReadText, ReadPlainTexts,
-                             ReadPermissions, GiveWay>;
+                             ReadPermissions, GiveWay, ReleaseImage>;
 
 // ---- Answers --------------------------------------------------------------------------------
 
@@ -120,9 +126,12 @@ struct PageInfosAnswer {
     QList<PdfPageInfo> pageInfos;  // from the first page asked for
 };
 
+// An image in block `block` (1 and up) of the helper's pool is handed back with ReleaseImage once
+// the program lets it go; block 0 is one of its own, not reused.
 struct RenderAnswer {
     quint64 serial = 0;
     std::optional<ImageLayout> image;  // none when the page could not be drawn
+    quint64 block = 0;                 // with an image
 };
 
 // `gaveWay`: not every box is read yet, the reading gave way to a request waiting (it goes on

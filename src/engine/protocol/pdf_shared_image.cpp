@@ -1,6 +1,7 @@
 #include "engine/protocol/pdf_shared_image.h"
 
 #include <QRandomGenerator>
+#include <utility>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -28,16 +29,25 @@ UniqueFd makeBlock(qsizetype bytes)
     return block;
 }
 
+struct Mapping {
+    void* memory = nullptr;
+    size_t bytes = 0;
+    std::function<void()> released;
+};
+
 void unmap(void* memory)
 {
-    const auto* mapping = static_cast<const std::pair<void*, size_t>*>(memory);
-    ::munmap(mapping->first, mapping->second);
+    auto* mapping = static_cast<Mapping*>(memory);
+    ::munmap(mapping->memory, mapping->bytes);
+    if (mapping->released)
+        mapping->released();
     delete mapping;
 }
 
-QImage imageOverMapping(void* memory, size_t bytes, const pdf_helper_protocol::ImageLayout& layout, bool writable)
+QImage imageOverMapping(void* memory, size_t bytes, const pdf_helper_protocol::ImageLayout& layout, bool writable,
+                        std::function<void()> released = {})
 {
-    auto* mapping = new std::pair<void*, size_t>(memory, bytes);
+    auto* mapping = new Mapping{memory, bytes, std::move(released)};
     if (writable)
         return QImage(static_cast<uchar*>(memory), layout.size.width(), layout.size.height(), layout.bytesPerLine,
                       QImage::Format_ARGB32_Premultiplied, unmap, mapping);
@@ -53,6 +63,17 @@ bool isSealed(int block)
 #else
     Q_UNUSED(block);
     return true;
+#endif
+}
+
+// Makes the block's size final (it can no longer shrink or grow, where the system allows it to
+// say so). Not its contents: see the header.
+void sealSize(int block)
+{
+#ifdef F_ADD_SEALS
+    ::fcntl(block, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);
+#else
+    Q_UNUSED(block);
 #endif
 }
 
@@ -76,14 +97,69 @@ std::optional<PdfSharedImageBlock> makeSharedImageBlock(QSize size)
 
 void sealSharedImageBlock(PdfSharedImageBlock& block)
 {
-#ifdef F_ADD_SEALS
-    ::fcntl(block.block.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);
-#else
-    Q_UNUSED(block);
-#endif
+    sealSize(block.block.get());
 }
 
-QImage mapSharedImage(const UniqueFd& block, const pdf_helper_protocol::ImageLayout& layout)
+std::optional<PdfSharedMemory> PdfSharedMemory::make(qsizetype bytes)
+{
+    if (bytes <= 0)
+        return std::nullopt;
+    UniqueFd block = makeBlock(bytes);
+    if (!block.isValid())
+        return std::nullopt;
+    sealSize(block.get());
+    void* memory = ::mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE, MAP_SHARED, block.get(), 0);
+    if (memory == MAP_FAILED)
+        return std::nullopt;
+    return PdfSharedMemory(std::move(block), memory, bytes);
+}
+
+PdfSharedMemory::PdfSharedMemory(UniqueFd block, void* memory, qsizetype bytes)
+    : _block(std::move(block)), _memory(memory), _bytes(bytes)
+{
+}
+
+PdfSharedMemory::PdfSharedMemory(PdfSharedMemory&& other) noexcept
+    : _block(std::move(other._block)), _memory(std::exchange(other._memory, nullptr)),
+      _bytes(std::exchange(other._bytes, 0))
+{
+}
+
+PdfSharedMemory& PdfSharedMemory::operator=(PdfSharedMemory&& other) noexcept
+{
+    if (this != &other) {
+        if (_memory)
+            ::munmap(_memory, size_t(_bytes));
+        _block = std::move(other._block);
+        _memory = std::exchange(other._memory, nullptr);
+        _bytes = std::exchange(other._bytes, 0);
+    }
+    return *this;
+}
+
+PdfSharedMemory::~PdfSharedMemory()
+{
+    if (_memory)
+        ::munmap(_memory, size_t(_bytes));
+}
+
+QImage PdfSharedMemory::imageOver(QSize size, pdf_helper_protocol::ImageLayout& layout) const
+{
+    layout = pdf_helper_protocol::ImageLayout{size, qsizetype(size.width()) * 4};
+    if (size.isEmpty() || layout.byteCount() > _bytes)
+        return {};
+    // No cleanup: the block keeps its mapping for the next image.
+    return QImage(static_cast<uchar*>(_memory), size.width(), size.height(), layout.bytesPerLine,
+                  QImage::Format_ARGB32_Premultiplied);
+}
+
+UniqueFd PdfSharedMemory::duplicateDescriptor() const
+{
+    return UniqueFd(::fcntl(_block.get(), F_DUPFD_CLOEXEC, 0));
+}
+
+QImage mapSharedImage(const UniqueFd& block, const pdf_helper_protocol::ImageLayout& layout,
+                      std::function<void()> released)
 {
     struct stat status {};
     if (!block.isValid() || layout.size.isEmpty() || layout.bytesPerLine < qsizetype(layout.size.width()) * 4
@@ -94,5 +170,5 @@ QImage mapSharedImage(const UniqueFd& block, const pdf_helper_protocol::ImageLay
     void* memory = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, block.get(), 0);
     if (memory == MAP_FAILED)
         return {};
-    return imageOverMapping(memory, bytes, layout, false);
+    return imageOverMapping(memory, bytes, layout, false, std::move(released));
 }

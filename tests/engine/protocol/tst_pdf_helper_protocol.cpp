@@ -43,6 +43,7 @@ RenderAnswer renderAnswer()
     RenderAnswer answer;
     answer.serial = 42;
     answer.image = ImageLayout{QSize(300, 400), 1200};
+    answer.block = 3;
     return answer;
 }
 
@@ -124,6 +125,8 @@ private slots:
     void malformedMessagesAreRefused_data();
     void malformedMessagesAreRefused();
     void aSharedImageIsMappedOnlyWhenTheBlockHoldsIt();
+    void anImageIsReleasedWhenItsLastCopyGoes();
+    void aKeptBlockIsSealedAgainstShrinking();
     void aFrameReadWithTheOneBeforeIsHeldUnread();
 };
 
@@ -147,6 +150,10 @@ void TestPdfHelperProtocol::answersDecodeToWhatWasSent()
     QVERIFY(render && render->image);
     QCOMPARE(render->image->size, QSize(300, 400));
     QCOMPARE(render->image->bytesPerLine, 1200);
+    QCOMPARE(render->block, 3u);
+    RenderAnswer inABlockOfItsOwn = renderAnswer();
+    inABlockOfItsOwn.block = 0;
+    QCOMPARE(roundTrip(inABlockOfItsOwn)->block, 0u);
     const std::optional<RenderAnswer> undrawn = roundTrip(RenderAnswer{});
     QVERIFY(undrawn && !undrawn->image);
 
@@ -231,8 +238,13 @@ void TestPdfHelperProtocol::requestsDecodeToWhatWasSent()
     QVERIFY(roundTripRequest(ReadPageInfos{11, 4, 17, 250}));
     QCOMPARE(roundTripRequest(Close{4})->document, 4u);
     QVERIFY(roundTripRequest(GiveWay{}));
+    QCOMPARE(roundTripRequest(ReleaseImage{12345678901})->block, 12345678901u);
+    // Block 0 is no block of the pool: it is never handed back.
+    QVERIFY(!decodeRequest(encodeRequest(ReleaseImage{0})));
+    QCOMPARE(descriptorCount(Request(ReleaseImage{1})), 0);
     QVERIFY(!isAnswered(Request(Close{4})));
     QVERIFY(!isAnswered(Request(GiveWay{})));
+    QVERIFY(!isAnswered(Request(ReleaseImage{1})));
     QVERIFY(isAnswered(Request(ReadPermissions{12, 4})));
     // A request not made is never sent as one.
     QVERIFY(!decodeRequest(encodeRequest(Request())));
@@ -250,6 +262,7 @@ void TestPdfHelperProtocol::anAnswerIsToTheRequestOfItsKindAndSerial_data()
     QTest::newRow("an open's answer") << Request(Open{41, 1, 0, 0, QString()}) << Answer(openAnswer()) << true;
     QTest::newRow("page sizes for an open") << Request(Open{44, 1, 0, 0, QString()}) << Answer(infosAnswer()) << false;
     QTest::newRow("to a request never answered") << Request(Close{1}) << Answer(renderAnswer()) << false;
+    QTest::newRow("to an image handed back") << Request(ReleaseImage{3}) << Answer(renderAnswer()) << false;
     QTest::newRow("no answer") << Request(render) << Answer() << false;
 }
 
@@ -301,6 +314,15 @@ void TestPdfHelperProtocol::malformedMessagesAreRefused_data()
     });
     QTest::newRow("empty image") << changed(renderAnswer(), [](QCborMap& m) {
         m.insert(QStringLiteral("image"), QCborArray{0, 400, 0});
+    });
+    QTest::newRow("an image in no block") << changed(renderAnswer(), [](QCborMap& m) {
+        m.remove(QStringLiteral("block"));
+    });
+    QTest::newRow("an image in a block of negative number") << changed(renderAnswer(), [](QCborMap& m) {
+        m.insert(QStringLiteral("block"), -1);
+    });
+    QTest::newRow("an image in a block named by text") << changed(renderAnswer(), [](QCborMap& m) {
+        m.insert(QStringLiteral("block"), QStringLiteral("1"));
     });
     QTest::newRow("fewer boxes than characters") << changed(textAnswer(), [](QCborMap& m) {
         m.insert(QStringLiteral("boxes"), m.value(QStringLiteral("boxes")).toByteArray().chopped(32));
@@ -373,6 +395,52 @@ void TestPdfHelperProtocol::aSharedImageIsMappedOnlyWhenTheBlockHoldsIt()
     const UniqueFd descriptor(unsealed);
     QCOMPARE(::ftruncate(unsealed, off_t(block->layout.byteCount())), 0);
     QVERIFY(mapSharedImage(descriptor, block->layout).isNull());
+#endif
+}
+
+// The program hands a block back when the last copy of its image goes, not before: another copy
+// may still be shown.
+void TestPdfHelperProtocol::anImageIsReleasedWhenItsLastCopyGoes()
+{
+    std::optional<PdfSharedImageBlock> block = makeSharedImageBlock(QSize(32, 32));
+    QVERIFY(block);
+    block->image.fill(qRgb(1, 2, 3));
+    sealSharedImageBlock(*block);
+    int releases = 0;
+    QImage shown = mapSharedImage(block->block, block->layout, [&releases] { ++releases; });
+    QVERIFY(!shown.isNull());
+    QImage copy = shown;
+    shown = QImage();
+    QCOMPARE(releases, 0);
+    QCOMPARE(copy.pixel(31, 31), qRgb(1, 2, 3));
+    copy = QImage();
+    QCOMPARE(releases, 1);
+    // A block refused is never released: there is no image of it.
+    ImageLayout taller = block->layout;
+    taller.size.setHeight(33);
+    QVERIFY(mapSharedImage(block->block, taller, [&releases] { ++releases; }).isNull());
+    QCOMPARE(releases, 1);
+}
+
+// The helper's kept blocks are drawn into again and again, yet the program can map them: their
+// size is final from the start.
+void TestPdfHelperProtocol::aKeptBlockIsSealedAgainstShrinking()
+{
+    std::optional<PdfSharedMemory> memory = PdfSharedMemory::make(64 * 64 * 4);
+    QVERIFY(memory);
+    ImageLayout layout;
+    QImage drawn = memory->imageOver(QSize(64, 64), layout);
+    QVERIFY(!drawn.isNull());
+    drawn.fill(qRgb(9, 8, 7));
+    const UniqueFd handed = memory->duplicateDescriptor();
+    QVERIFY(handed.isValid());
+    const QImage shown = mapSharedImage(handed, layout);
+    QVERIFY(!shown.isNull());
+    QCOMPARE(shown.pixel(63, 63), qRgb(9, 8, 7));
+    // No image larger than the block is laid over it.
+    QVERIFY(memory->imageOver(QSize(64, 65), layout).isNull());
+#ifdef __linux__
+    QVERIFY(::ftruncate(handed.get(), 0) != 0);
 #endif
 }
 
