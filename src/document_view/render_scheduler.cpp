@@ -125,7 +125,7 @@ void RenderScheduler::runPass(bool waitOver)
         return;
     const DocumentLayout& layout = _navigator.layout();
     const QRectF visible = _navigator.visibleArea();
-    const QRectF cache = cacheArea(visible);
+    const RenderArea area = renderArea();
     const RenderConditions conditions = _conditions();
     const double sharpScale = _navigator.zoom() * conditions.devicePixelRatio;
     const qint64 now = _clock();
@@ -133,14 +133,14 @@ void RenderScheduler::runPass(bool waitOver)
     // Only pages that hold something can have renders pending; only pages alongside the cache
     // area can want any. Neither needs a look at every page of a long document.
     for (int i : _images.pageIndices()) {
-        if (!layout.pageRect(i).intersects(cache))
+        if (!area.holds(layout.pageRect(i)))
             cancelPending(i);
     }
-    const DocumentLayout::PageSpan span = layout.pagesAlongside(cache);
-    _previewAllowed = previewPlan(span, cache, visible, sharpScale);
+    const DocumentLayout::PageSpan span = layout.pagesAlongside(area.cache);
+    _previewAllowed = previewPlan(span, area, visible, sharpScale);
     for (int i = span.first; i < span.end; ++i) {
         const QRectF pageRect = layout.pageRect(i);
-        if (!pageRect.intersects(cache))
+        if (!area.holds(pageRect))
             continue;
         const bool previewAllowed = _previewAllowed.contains(i);
         if (!previewAllowed)
@@ -165,10 +165,27 @@ void RenderScheduler::runPass(bool waitOver)
     emit passFinished();
 }
 
+// The pages worth drawing: those meeting the cache area, and while a move runs only those that
+// also meet the cache area where it ends. A page the move only passes on the way would have its
+// renders cancelled as it leaves, or drawn for a few frames' sight, and they would hold up the
+// pages where the move comes to rest.
+RenderScheduler::RenderArea RenderScheduler::renderArea() const
+{
+    RenderArea area{cacheArea(_navigator.visibleArea()), std::nullopt};
+    if (_navigator.isMoveRunning())
+        area.restingCache = cacheArea(_navigator.restingVisibleArea());
+    return area;
+}
+
+bool RenderScheduler::RenderArea::holds(const QRectF& pageRect) const
+{
+    return pageRect.intersects(cache) && (!restingCache || pageRect.intersects(*restingCache));
+}
+
 // Which pages of the cache area may hold a preview within the budget, leaving room for the
 // images of what shows at the screen's resolution (with a margin for their rounding to whole
 // pixels). Where every preview fits, that is every page.
-QSet<int> RenderScheduler::previewPlan(const DocumentLayout::PageSpan& span, const QRectF& cache,
+QSet<int> RenderScheduler::previewPlan(const DocumentLayout::PageSpan& span, const RenderArea& area,
                                        const QRectF& visible, double sharpScale) const
 {
     constexpr qint64 kScreenImageMargin = 1024 * 1024;
@@ -177,7 +194,7 @@ QSet<int> RenderScheduler::previewPlan(const DocumentLayout::PageSpan& span, con
     QList<PreviewCandidate> candidates;
     for (int i = span.first; i < span.end; ++i) {
         const QRectF pageRect = layout.pageRect(i);
-        if (!pageRect.intersects(cache))
+        if (!area.holds(pageRect))
             continue;
         const QSizeF size = pageRect.size();
         candidates.append({i, imageByteSize(scaledPixels(size, previewScale(size))), pageRect.intersects(visible),
@@ -365,10 +382,17 @@ void RenderScheduler::requestPartial(int pageIndex, const QRectF& visiblePart, d
                          && images.partialClip.contains(plan->clip);
     if (covered)
         return;
+    // The same image already being drawn is the one wanted: it is not drawn twice.
+    const bool underWay = images.partialRequest && images.partialRequestPageImageSize == plan->pageImageSize
+                          && images.partialRequestClip.contains(plan->clip);
+    if (underWay)
+        return;
     if (images.partialRequest)
         images.partialRequest->store(true);  // the newest request wins
     const PdfCancelFlag flag = makeCancelFlag();
     images.partialRequest = flag;
+    images.partialRequestPageImageSize = plan->pageImageSize;
+    images.partialRequestClip = plan->clip;
     const quint64 generation = _generation;
     QFuture<QImage> image = pageIndex == 0 ? takeFirstPageDraw(*plan) : QFuture<QImage>();
     if (!image.isValid())

@@ -36,6 +36,11 @@ struct RenderConditions {
 // shows); images are released, those out of the cache area and farthest from the current page
 // first, to make room.
 //
+// While a move runs (a page move or a zoom step), only pages that also meet the cache area where
+// it ends are drawn, previews only: a jump far into the document draws nothing of the pages it
+// passes, and the pages left behind give up their renders as it starts. An image of what shows
+// already being drawn is not asked for again.
+//
 // Runs on the UI thread; results arriving for a cancelled request or an earlier document are
 // dropped.
 class RenderScheduler : public QObject {
@@ -100,7 +105,13 @@ private:
     // `waitOver` is true when the preview wait's own timer runs the pass: only then do pages whose
     // wait has passed get their new preview; any other pass restarts their wait.
     void runPass(bool waitOver);
-    QSet<int> previewPlan(const DocumentLayout::PageSpan& span, const QRectF& cache, const QRectF& visible,
+    struct RenderArea {
+        QRectF cache;
+        std::optional<QRectF> restingCache;  // while a move runs: the cache area where it ends
+        bool holds(const QRectF& pageRect) const;
+    };
+    RenderArea renderArea() const;
+    QSet<int> previewPlan(const DocumentLayout::PageSpan& span, const RenderArea& area, const QRectF& visible,
                           double sharpScale) const;
     void withholdPreview(int pageIndex);
     int currentPageIndex() const;
