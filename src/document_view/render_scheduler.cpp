@@ -133,14 +133,14 @@ void RenderScheduler::runPass(bool waitOver)
     // Only pages that hold something can have renders pending; only pages alongside the cache
     // area can want any. Neither needs a look at every page of a long document.
     for (int i : _images.pageIndices()) {
-        if (!area.holds(layout.pageRect(i)))
+        if (!area.keeps(layout.pageRect(i)))
             cancelPending(i);
     }
     const DocumentLayout::PageSpan span = layout.pagesAlongside(area.cache);
     _previewAllowed = previewPlan(span, area, visible, sharpScale);
     for (int i = span.first; i < span.end; ++i) {
         const QRectF pageRect = layout.pageRect(i);
-        if (!area.holds(pageRect))
+        if (!area.asksFor(pageRect))
             continue;
         const bool previewAllowed = _previewAllowed.contains(i);
         if (!previewAllowed)
@@ -165,21 +165,35 @@ void RenderScheduler::runPass(bool waitOver)
     emit passFinished();
 }
 
-// The pages worth drawing: those meeting the cache area, and while a move runs only those that
-// also meet the cache area where it ends. A page the move only passes on the way would have its
-// renders cancelled as it leaves, or drawn for a few frames' sight, and they would hold up the
-// pages where the move comes to rest.
+// The pages worth drawing: those meeting the cache area. While a move runs, a page that it only
+// passes on the way would have its renders cancelled as it leaves, or drawn for a few frames'
+// sight, and they would hold up the pages where the move comes to rest: only the pages that
+// will show there are drawn meanwhile, and those around them keep what is under way until the
+// move has ended.
 RenderScheduler::RenderArea RenderScheduler::renderArea() const
 {
-    RenderArea area{cacheArea(_navigator.visibleArea()), std::nullopt};
-    if (_navigator.isMoveRunning())
-        area.restingCache = cacheArea(_navigator.restingVisibleArea());
+    RenderArea area{cacheArea(_navigator.visibleArea()), std::nullopt, std::nullopt};
+    if (_navigator.isMoveRunning()) {
+        area.restingView = _navigator.restingVisibleArea();
+        area.restingCache = cacheArea(*area.restingView);
+    }
     return area;
 }
 
-bool RenderScheduler::RenderArea::holds(const QRectF& pageRect) const
+bool RenderScheduler::RenderArea::keeps(const QRectF& pageRect) const
 {
     return pageRect.intersects(cache) && (!restingCache || pageRect.intersects(*restingCache));
+}
+
+bool RenderScheduler::RenderArea::asksFor(const QRectF& pageRect) const
+{
+    return pageRect.intersects(cache) && (!restingView || pageRect.intersects(*restingView));
+}
+
+// A page in view, or one that will be once the move under way ends, goes first.
+bool RenderScheduler::isUrgent(const QRectF& pageRect) const
+{
+    return pageRect.intersects(_navigator.visibleArea()) || pageRect.intersects(_navigator.restingVisibleArea());
 }
 
 // Which pages of the cache area may hold a preview within the budget, leaving room for the
@@ -194,7 +208,7 @@ QSet<int> RenderScheduler::previewPlan(const DocumentLayout::PageSpan& span, con
     QList<PreviewCandidate> candidates;
     for (int i = span.first; i < span.end; ++i) {
         const QRectF pageRect = layout.pageRect(i);
-        if (!area.holds(pageRect))
+        if (!area.keeps(pageRect))
             continue;
         const QSizeF size = pageRect.size();
         candidates.append({i, imageByteSize(scaledPixels(size, previewScale(size))), pageRect.intersects(visible),
@@ -294,8 +308,7 @@ void RenderScheduler::startNextPreview()
         const QRectF pageRect = _navigator.layout().pageRect(pageIndex);
         const QSizeF pageSize = pageRect.size();
         const double scale = previewScale(pageSize);
-        const PdfRequestPriority priority = pageRect.intersects(_navigator.visibleArea()) ? PdfRequestPriority::Visible
-                                                                                         : PdfRequestPriority::Nearby;
+        const PdfRequestPriority priority = isUrgent(pageRect) ? PdfRequestPriority::Visible : PdfRequestPriority::Nearby;
         const quint64 generation = _generation;
         _previewInFlight = pageIndex;
         whenFinished(
@@ -312,12 +325,11 @@ void RenderScheduler::startNextPreview()
     }
 }
 
-// Pages in view go first, in the order asked for; then the others.
+// Pages in view (or where the move under way ends) go first, in the order asked for; then the others.
 qsizetype RenderScheduler::nextPreviewPosition() const
 {
-    const QRectF visible = _navigator.visibleArea();
     for (qsizetype i = 0; i < _previewQueue.size(); ++i) {
-        if (_navigator.layout().pageRect(_previewQueue[i]).intersects(visible))
+        if (isUrgent(_navigator.layout().pageRect(_previewQueue[i])))
             return i;
     }
     return 0;

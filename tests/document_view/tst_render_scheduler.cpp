@@ -348,8 +348,9 @@ void TestRenderScheduler::passesDuringAMoveAskOnlyForWhereItEnds_data()
     QTest::newRow("zoom step in") << 0 << true;
 }
 
-// While a move runs, a pass asks only for previews of pages around where it ends that are in
-// the cache area already; the pages it leaves behind give up their renders as it starts.
+// While a move runs, a pass asks only for previews of the pages that will show where it ends,
+// once they are in the cache area, and as urgently as pages in view; the pages it leaves behind
+// give up their renders as it starts.
 void TestRenderScheduler::passesDuringAMoveAskOnlyForWhereItEnds()
 {
     QFETCH(int, pageNumber);
@@ -364,21 +365,32 @@ void TestRenderScheduler::passesDuringAMoveAskOnlyForWhereItEnds()
         navigator->showPage(pageNumber, kMoveMs, now);
     else
         navigator->stepZoomIn(kMoveMs, now);
-    const QRectF endCache = cacheArea(navigator->restingVisibleArea());
+    const QRectF endView = navigator->restingVisibleArea();
     conditions.settled = false;
     scheduler->runPass();
     QCOMPARE(!pageOne[0]->load() && !pageOne[1]->load(), pageOneStays);
-    for (now = start + 16; now < start + kMoveMs; now += 16) {
+    const int endPage = pageNumber ? pageNumber - 1 : 0;
+    std::optional<bool> inViewWhenAsked;
+    for (now = start + 1; now < start + kMoveMs; ++now) {  // frames closer than the display's
         navigator->advance(now);
+        const qsizetype asked = engine->renders.size();
         scheduler->runPass();
+        for (qsizetype i = asked; i < engine->renders.size() && !inViewWhenAsked; ++i) {
+            if (engine->renders[i].pageIndex == endPage)
+                inViewWhenAsked = navigator->layout().pageRect(endPage).intersects(navigator->visibleArea());
+        }
         finishAll();
     }
+    // The page a long move ends on is asked for as it meets the cache area, before it comes
+    // into view; page 1, under way as the zoom started, is not asked for again.
+    QCOMPARE(inViewWhenAsked, pageNumber ? std::optional<bool>(false) : std::nullopt);
     QVERIFY(navigator->isMoveRunning());
     for (qsizetype i = askedBefore; i < engine->renders.size(); ++i) {
         const FakeDocumentEngine::Render& render = engine->renders[i];
         QVERIFY(render.isPreview());
-        QVERIFY2(navigator->layout().pageRect(render.pageIndex).intersects(endCache),
+        QVERIFY2(navigator->layout().pageRect(render.pageIndex).intersects(endView),
                  qPrintable(QStringLiteral("page %1").arg(render.pageIndex + 1)));
+        QCOMPARE(render.priority, PdfRequestPriority::Visible);
     }
     // A zoom about page 1 keeps page 1 drawn; it had its preview during the move.
     QCOMPARE(!previewSize(0).isEmpty(), pageOneStays);
