@@ -395,7 +395,8 @@ void RenderScheduler::requestPartial(int pageIndex, const QRectF& visiblePart, d
     if (covered)
         return;
     // The same image already being drawn is the one wanted: it is not drawn twice.
-    const bool underWay = images.partialRequest && images.partialRequestPageImageSize == plan->pageImageSize
+    const bool underWay = images.partialRequest && !images.partialRequest->load()
+                          && images.partialRequestPageImageSize == plan->pageImageSize
                           && images.partialRequestClip.contains(plan->clip);
     if (underWay)
         return;
