@@ -22,6 +22,8 @@ struct PageImages {
     QSize partialPageImageSize;  // the whole page's size in pixels at that scale
     QRect partialClip;           // the pixels of that whole page it holds
     PdfCancelFlag partialRequest;
+    QSize partialRequestPageImageSize;  // what the pending partial render draws
+    QRect partialRequestClip;
 
     // Drawn from the file as it was before it changed on disk: shown until a new image replaces
     // it, but never taken for the page as it is now.

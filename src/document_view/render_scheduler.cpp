@@ -125,7 +125,7 @@ void RenderScheduler::runPass(bool waitOver)
         return;
     const DocumentLayout& layout = _navigator.layout();
     const QRectF visible = _navigator.visibleArea();
-    const QRectF cache = cacheArea(visible);
+    const RenderArea area = renderArea();
     const RenderConditions conditions = _conditions();
     const double sharpScale = _navigator.zoom() * conditions.devicePixelRatio;
     const qint64 now = _clock();
@@ -133,14 +133,14 @@ void RenderScheduler::runPass(bool waitOver)
     // Only pages that hold something can have renders pending; only pages alongside the cache
     // area can want any. Neither needs a look at every page of a long document.
     for (int i : _images.pageIndices()) {
-        if (!layout.pageRect(i).intersects(cache))
+        if (!area.keeps(layout.pageRect(i)))
             cancelPending(i);
     }
-    const DocumentLayout::PageSpan span = layout.pagesAlongside(cache);
-    _previewAllowed = previewPlan(span, cache, visible, sharpScale);
+    const DocumentLayout::PageSpan span = layout.pagesAlongside(area.cache);
+    _previewAllowed = previewPlan(span, area, visible, sharpScale);
     for (int i = span.first; i < span.end; ++i) {
         const QRectF pageRect = layout.pageRect(i);
-        if (!pageRect.intersects(cache))
+        if (!area.asksFor(pageRect))
             continue;
         const bool previewAllowed = _previewAllowed.contains(i);
         if (!previewAllowed)
@@ -165,10 +165,41 @@ void RenderScheduler::runPass(bool waitOver)
     emit passFinished();
 }
 
+// The pages worth drawing: those meeting the cache area. While a move runs, a page that it only
+// passes on the way would have its renders cancelled as it leaves, or drawn for a few frames'
+// sight, and they would hold up the pages where the move comes to rest: only the pages that
+// will show there are drawn meanwhile, and those around them keep what is under way until the
+// move has ended.
+RenderScheduler::RenderArea RenderScheduler::renderArea() const
+{
+    RenderArea area{cacheArea(_navigator.visibleArea()), std::nullopt, std::nullopt};
+    if (_navigator.isMoveRunning()) {
+        area.restingView = _navigator.restingVisibleArea();
+        area.restingCache = cacheArea(*area.restingView);
+    }
+    return area;
+}
+
+bool RenderScheduler::RenderArea::keeps(const QRectF& pageRect) const
+{
+    return pageRect.intersects(cache) && (!restingCache || pageRect.intersects(*restingCache));
+}
+
+bool RenderScheduler::RenderArea::asksFor(const QRectF& pageRect) const
+{
+    return pageRect.intersects(cache) && (!restingView || pageRect.intersects(*restingView));
+}
+
+// A page in view, or one that will be once the move under way ends, goes first.
+bool RenderScheduler::isUrgent(const QRectF& pageRect) const
+{
+    return pageRect.intersects(_navigator.visibleArea()) || pageRect.intersects(_navigator.restingVisibleArea());
+}
+
 // Which pages of the cache area may hold a preview within the budget, leaving room for the
 // images of what shows at the screen's resolution (with a margin for their rounding to whole
 // pixels). Where every preview fits, that is every page.
-QSet<int> RenderScheduler::previewPlan(const DocumentLayout::PageSpan& span, const QRectF& cache,
+QSet<int> RenderScheduler::previewPlan(const DocumentLayout::PageSpan& span, const RenderArea& area,
                                        const QRectF& visible, double sharpScale) const
 {
     constexpr qint64 kScreenImageMargin = 1024 * 1024;
@@ -177,7 +208,7 @@ QSet<int> RenderScheduler::previewPlan(const DocumentLayout::PageSpan& span, con
     QList<PreviewCandidate> candidates;
     for (int i = span.first; i < span.end; ++i) {
         const QRectF pageRect = layout.pageRect(i);
-        if (!pageRect.intersects(cache))
+        if (!area.keeps(pageRect))
             continue;
         const QSizeF size = pageRect.size();
         candidates.append({i, imageByteSize(scaledPixels(size, previewScale(size))), pageRect.intersects(visible),
@@ -277,8 +308,7 @@ void RenderScheduler::startNextPreview()
         const QRectF pageRect = _navigator.layout().pageRect(pageIndex);
         const QSizeF pageSize = pageRect.size();
         const double scale = previewScale(pageSize);
-        const PdfRequestPriority priority = pageRect.intersects(_navigator.visibleArea()) ? PdfRequestPriority::Visible
-                                                                                         : PdfRequestPriority::Nearby;
+        const PdfRequestPriority priority = isUrgent(pageRect) ? PdfRequestPriority::Visible : PdfRequestPriority::Nearby;
         const quint64 generation = _generation;
         _previewInFlight = pageIndex;
         whenFinished(
@@ -295,12 +325,11 @@ void RenderScheduler::startNextPreview()
     }
 }
 
-// Pages in view go first, in the order asked for; then the others.
+// Pages in view (or where the move under way ends) go first, in the order asked for; then the others.
 qsizetype RenderScheduler::nextPreviewPosition() const
 {
-    const QRectF visible = _navigator.visibleArea();
     for (qsizetype i = 0; i < _previewQueue.size(); ++i) {
-        if (_navigator.layout().pageRect(_previewQueue[i]).intersects(visible))
+        if (isUrgent(_navigator.layout().pageRect(_previewQueue[i])))
             return i;
     }
     return 0;
@@ -365,10 +394,18 @@ void RenderScheduler::requestPartial(int pageIndex, const QRectF& visiblePart, d
                          && images.partialClip.contains(plan->clip);
     if (covered)
         return;
+    // The same image already being drawn is the one wanted: it is not drawn twice.
+    const bool underWay = images.partialRequest && !images.partialRequest->load()
+                          && images.partialRequestPageImageSize == plan->pageImageSize
+                          && images.partialRequestClip.contains(plan->clip);
+    if (underWay)
+        return;
     if (images.partialRequest)
         images.partialRequest->store(true);  // the newest request wins
     const PdfCancelFlag flag = makeCancelFlag();
     images.partialRequest = flag;
+    images.partialRequestPageImageSize = plan->pageImageSize;
+    images.partialRequestClip = plan->clip;
     const quint64 generation = _generation;
     QFuture<QImage> image = pageIndex == 0 ? takeFirstPageDraw(*plan) : QFuture<QImage>();
     if (!image.isValid())

@@ -36,6 +36,12 @@ struct RenderConditions {
 // shows); images are released, those out of the cache area and farthest from the current page
 // first, to make room.
 //
+// While a move runs (a page move or a zoom step), only the pages that will show where it ends
+// are drawn, previews only and as urgently as pages in view, once they meet the cache area: a
+// jump far into the document draws nothing of the pages it passes, and the pages left behind
+// give up their renders as it starts (those around where it ends keep theirs). An image of what
+// shows already being drawn is not asked for again.
+//
 // Runs on the UI thread; results arriving for a cancelled request or an earlier document are
 // dropped.
 class RenderScheduler : public QObject {
@@ -100,7 +106,17 @@ private:
     // `waitOver` is true when the preview wait's own timer runs the pass: only then do pages whose
     // wait has passed get their new preview; any other pass restarts their wait.
     void runPass(bool waitOver);
-    QSet<int> previewPlan(const DocumentLayout::PageSpan& span, const QRectF& cache, const QRectF& visible,
+    struct RenderArea {
+        QRectF cache;
+        // While a move runs: the visible area where it ends, and the cache area there.
+        std::optional<QRectF> restingView;
+        std::optional<QRectF> restingCache;
+        bool keeps(const QRectF& pageRect) const;    // its pending renders stay
+        bool asksFor(const QRectF& pageRect) const;  // it is drawn now
+    };
+    RenderArea renderArea() const;
+    bool isUrgent(const QRectF& pageRect) const;
+    QSet<int> previewPlan(const DocumentLayout::PageSpan& span, const RenderArea& area, const QRectF& visible,
                           double sharpScale) const;
     void withholdPreview(int pageIndex);
     int currentPageIndex() const;

@@ -23,6 +23,9 @@ private slots:
     void sharpImageOnlyWhenThePreviewIsTooCoarseAndTheViewSettled_data();
     void sharpImageOnlyWhenThePreviewIsTooCoarseAndTheViewSettled();
     void newerSharpRequestCancelsTheOlder();
+    void screenImageUnderWayIsNotAskedForAgain();
+    void passesDuringAMoveAskOnlyForWhereItEnds_data();
+    void passesDuringAMoveAskOnlyForWhereItEnds();
     void pageThatOnlyMovesKeepsItsSharpImage();
     void failedRenderLetsTheNextGoAndIsNotRepeated();
     void imagesStayWithinTheBudgetFarthestFirst();
@@ -321,6 +324,91 @@ void TestRenderScheduler::newerSharpRequestCancelsTheOlder()
     const QRectF page = navigator->layout().pageRect(0);
     QVERIFY(scheduler->images().find(0)->partialRect.translated(page.topLeft())
                 .contains(navigator->visibleArea().intersected(page)));
+}
+
+// Page 2's preview waits behind page 1's, so page 2 shows its screen image meanwhile; a pass
+// while that image is being drawn takes it as the one wanted rather than drawing it again.
+void TestRenderScheduler::screenImageUnderWayIsNotAskedForAgain()
+{
+    open(tenPortraitPages());
+    navigator->scrollBy(QPointF(0, 500));  // the foot of page 1 and the top of page 2 show
+    scheduler->runPass();
+    QCOMPARE(pendingPages(false), (QList<int>{0, 1}));
+    QCOMPARE(pendingPages(true), QList<int>{0});
+    const qsizetype asked = engine->renders.size();
+    scheduler->runPass();
+    QCOMPARE(engine->renders.size(), asked);
+    QCOMPARE(pendingPages(false), (QList<int>{0, 1}));
+    finishAll();
+    QVERIFY(!scheduler->images().find(1)->preview.isNull());
+    for (const FakeDocumentEngine::Render& render : engine->renders)
+        QVERIFY(!render.isCancelled());
+}
+
+void TestRenderScheduler::passesDuringAMoveAskOnlyForWhereItEnds_data()
+{
+    QTest::addColumn<int>("pageNumber");  // a page move to it; 0: a zoom step in
+    QTest::addColumn<bool>("pageOneStays");  // page 1 is around where the move ends
+    QTest::newRow("page move far down") << 8 << false;
+    QTest::newRow("zoom step in") << 0 << true;
+}
+
+// While a move runs, a pass asks only for previews of the pages that will show where it ends,
+// once they are in the cache area, and as urgently as pages in view; the pages it leaves behind
+// give up their renders as it starts.
+void TestRenderScheduler::passesDuringAMoveAskOnlyForWhereItEnds()
+{
+    QFETCH(int, pageNumber);
+    QFETCH(bool, pageOneStays);
+    constexpr int kMoveMs = 100;
+    open(tenPortraitPages());
+    scheduler->runPass();  // page 1's screen image and preview are under way
+    const QList<PdfCancelFlag> pageOne{engine->renders[0].cancel, engine->renders[1].cancel};
+    const qsizetype askedBefore = engine->renders.size();
+    const qint64 start = now;
+    if (pageNumber)
+        navigator->showPage(pageNumber, kMoveMs, now);
+    else
+        navigator->stepZoomIn(kMoveMs, now);
+    const QRectF endView = navigator->restingVisibleArea();
+    conditions.settled = false;
+    scheduler->runPass();
+    QCOMPARE(!pageOne[0]->load() && !pageOne[1]->load(), pageOneStays);
+    const int endPage = pageNumber ? pageNumber - 1 : 0;
+    std::optional<bool> inViewWhenAsked;
+    for (now = start + 1; now < start + kMoveMs; ++now) {  // frames closer than the display's
+        navigator->advance(now);
+        const qsizetype asked = engine->renders.size();
+        scheduler->runPass();
+        for (qsizetype i = asked; i < engine->renders.size() && !inViewWhenAsked; ++i) {
+            if (engine->renders[i].pageIndex == endPage)
+                inViewWhenAsked = navigator->layout().pageRect(endPage).intersects(navigator->visibleArea());
+        }
+        finishAll();
+    }
+    // The page a long move ends on is asked for as it meets the cache area, before it comes
+    // into view; page 1, under way as the zoom started, is not asked for again.
+    QCOMPARE(inViewWhenAsked, pageNumber ? std::optional<bool>(false) : std::nullopt);
+    QVERIFY(navigator->isMoveRunning());
+    for (qsizetype i = askedBefore; i < engine->renders.size(); ++i) {
+        const FakeDocumentEngine::Render& render = engine->renders[i];
+        QVERIFY(render.isPreview());
+        QVERIFY2(navigator->layout().pageRect(render.pageIndex).intersects(endView),
+                 qPrintable(QStringLiteral("page %1").arg(render.pageIndex + 1)));
+        QCOMPARE(render.priority, PdfRequestPriority::Visible);
+    }
+    // A zoom about page 1 keeps page 1 drawn; it had its preview during the move.
+    QCOMPARE(!previewSize(0).isEmpty(), pageOneStays);
+
+    navigator->advance(start + kMoveMs);
+    conditions.settled = true;
+    scheduler->runPass();
+    finishAll();
+    const QRectF visible = navigator->visibleArea();
+    for (qsizetype i = askedBefore; i < engine->renders.size(); ++i)
+        QVERIFY(navigator->layout().pageRect(engine->renders[i].pageIndex).intersects(cacheArea(visible)));
+    const int current = navigator->currentPage().value() - 1;
+    QVERIFY(!previewSize(current).isEmpty());
 }
 
 // Page 2 turns out wider, so page 1 moves to the middle of a wider column: its sharp image moves with it.

@@ -69,6 +69,11 @@ std::optional<ViewTransform> DocumentNavigator::moveTarget() const
     return _move->animation.target();
 }
 
+QRectF DocumentNavigator::restingVisibleArea() const
+{
+    return _move ? _move->animation.target().visibleArea(_viewSize) : visibleArea();
+}
+
 BoundaryMargins DocumentNavigator::currentBoundaryMargins() const
 {
     return boundaryMargins(documentSize(), _viewSize, _transform.zoom(), _anchor);

@@ -48,6 +48,8 @@ public:
     bool isMoveRunning() const { return _move.has_value(); }
     // Where the running move ends, if one runs.
     std::optional<ViewTransform> moveTarget() const;
+    // The visible area where the view comes to rest: the running move's end, else where it stands.
+    QRectF restingVisibleArea() const;
     // Where the spare room goes when the document is shorter than the view, as the last move left it.
     PageAnchor marginAnchor() const { return _anchor; }
     BoundaryMargins currentBoundaryMargins() const;
