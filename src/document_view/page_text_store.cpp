@@ -15,6 +15,7 @@ void PageTextStore::setDocument(PdfDocumentRef document)
     ++_generation;
     _texts.clear();
     _requested.clear();
+    _reading.clear();
     _plainTexts.clear();
     _plainTextsPending = false;
     _permissions.reset();
@@ -40,16 +41,41 @@ void PageTextStore::request(int pageIndex)
         return;
     _requested.insert(pageIndex);
     const quint64 generation = _generation;
+    const quint64 serial = _nextReadSerial++;
+    const QFuture<PdfPageText> reading = _engine.readText(_document, pageIndex);
+    _reading.insert(pageIndex, Reading{serial, reading});
+    // A read given up since is not this page's any more.
+    const auto isCurrent = [this, generation, pageIndex, serial] {
+        const auto found = _reading.constFind(pageIndex);
+        return generation == _generation && found != _reading.constEnd() && found->serial == serial;
+    };
     whenFinished(
-        _engine.readText(_document, pageIndex), this,
-        [this, generation, pageIndex](const PdfPageText& text) {
-            if (generation == _generation)
-                onText(pageIndex, text);
+        reading, this,
+        [this, isCurrent, pageIndex](const PdfPageText& text) {
+            if (!isCurrent())
+                return;
+            _reading.remove(pageIndex);
+            onText(pageIndex, text);
         },
-        [this, generation, pageIndex] {
-            if (generation == _generation)  // taken as a page without text, so a copy does not wait for it
-                onText(pageIndex, PdfPageText());
+        [this, isCurrent, pageIndex] {
+            if (!isCurrent())
+                return;
+            _reading.remove(pageIndex);
+            onText(pageIndex, PdfPageText());  // taken as a page without text, so a copy does not wait for it
         });
+}
+
+void PageTextStore::giveUpReads(const std::function<bool(int pageIndex)>& leftBehind)
+{
+    for (auto reading = _reading.begin(); reading != _reading.end();) {
+        if (!leftBehind(reading.key())) {
+            ++reading;
+            continue;
+        }
+        reading->text.cancel();
+        _requested.remove(reading.key());
+        reading = _reading.erase(reading);
+    }
 }
 
 void PageTextStore::onText(int pageIndex, const PdfPageText& text)

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSet>
 #include <array>
+#include <functional>
 #include <optional>
 
 // The text side of an open document: each page's text with its character boxes, read once per
@@ -26,6 +27,9 @@ public:
     const PdfPageText* text(int pageIndex) const;
     // Reads the page's text unless it was asked for already.
     void request(int pageIndex);
+    // Gives up the reads still under way of the pages for which `leftBehind` holds (the view
+    // moves away from them): the engine stops them, and a page is read again when asked anew.
+    void giveUpReads(const std::function<bool(int pageIndex)>& leftBehind);
 
     // Reads the permission word unless it was asked for already. Reading it parses the file's
     // structure, so it is asked for after the first page is on screen, or by the first copy.
@@ -66,6 +70,12 @@ private:
     quint64 _generation = 0;
     QHash<int, PdfPageText> _texts;
     QSet<int> _requested;
+    struct Reading {
+        quint64 serial = 0;
+        QFuture<PdfPageText> text;
+    };
+    QHash<int, Reading> _reading;  // reads under way, by page
+    quint64 _nextReadSerial = 1;
     QHash<int, QString> _plainTexts;  // pages read for a copy, without boxes
     bool _plainTextsPending = false;
     std::optional<PdfPermissions> _permissions;  // known yet?

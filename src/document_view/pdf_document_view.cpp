@@ -398,6 +398,8 @@ void PdfDocumentView::afterTransformChange()
 {
     if (_navigator.isMoveRunning() && !_frameTimer.isActive())
         _frameTimer.start();
+    if (_navigator.isMoveRunning())
+        giveUpTextReadsLeftBehind();
     if (_navigator.takePageChanged()) {
         _pageChangeDue = true;
         queueReports();
@@ -407,6 +409,18 @@ void PdfDocumentView::afterTransformChange()
     }
     update();
     scheduleRenderPass();
+}
+
+// A page's text is read with a box for every character, which may take the engine seconds: a
+// read of a page the view moves away from is given up, so that the pages where it comes to
+// rest do not wait for it.
+void PdfDocumentView::giveUpTextReadsLeftBehind()
+{
+    const QRectF resting = _navigator.restingVisibleArea();
+    const DocumentLayout& layout = _navigator.layout();
+    _texts.giveUpReads([&](int pageIndex) {
+        return pageIndex >= layout.pageCount() || !layout.pageRect(pageIndex).intersects(resting);
+    });
 }
 
 void PdfDocumentView::onFrame()

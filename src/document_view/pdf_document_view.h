@@ -175,6 +175,7 @@ private:
     // After anything that moved the view: repaint, keep frames coming while a move runs,
     // queue the page-changed report and refresh the render requests.
     void afterTransformChange();
+    void giveUpTextReadsLeftBehind();
     void onFrame();
     // The ready report, when due, then the page-changed report.
     void queueReports();

@@ -19,6 +19,7 @@ private slots:
     void cleanup();
     void pagesPassedOnTheWayAreNotRead_data();
     void pagesPassedOnTheWayAreNotRead();
+    void aReadOfAPageLeftBehindIsGivenUp();
 
 private:
     // Answers every render asked for so far; true when there was one.
@@ -120,6 +121,38 @@ void TestViewTextReads::pagesPassedOnTheWayAreNotRead()
     QVERIFY(atTheEnd.contains(pageNumber - 1));
     QTRY_VERIFY((drawAll(), pagesRead().contains(atTheEnd)));
     QCOMPARE(pagesRead(), readAtTheStart + atTheEnd);
+}
+
+// The engine may take seconds to read a page's text with every box: a read still under way for
+// a page the reader jumps away from is given up (the engine stops it), and the page is read
+// again when the reader comes back.
+void TestViewTextReads::aReadOfAPageLeftBehindIsGivenUp()
+{
+    view->setDocument(QStringLiteral("/nowhere/thirty.pdf"), 1);
+    QTRY_VERIFY(!fake->opens.isEmpty());
+    fake->opens[0]->addResult(FakeDocumentEngine::openResult(30));
+    fake->opens[0]->finish();
+    QTRY_VERIFY(handle.viewReady());
+    QTRY_VERIFY((drawAll(), pagesRead() == pagesInView()));
+    const QList<FakeDocumentEngine::TextRead> atTheStart = fake->textReads;
+    for (const FakeDocumentEngine::TextRead& read : atTheStart)
+        QVERIFY(!read.promise->isCanceled());
+
+    view->setFocus();
+    QTest::keyClick(view.get(), Qt::Key_End);
+    QVERIFY(view->navigator().isMoveRunning());
+    for (const FakeDocumentEngine::TextRead& read : atTheStart)
+        QVERIFY2(read.promise->isCanceled(), "a read of a page left behind went on");
+    QTRY_VERIFY(moveEndsAsTheClockRuns());
+
+    const qsizetype readsBefore = fake->textReads.size();
+    QTest::keyClick(view.get(), Qt::Key_Home);
+    QTRY_VERIFY(moveEndsAsTheClockRuns());
+    QTRY_VERIFY((drawAll(), fake->textReads.size() > readsBefore));
+    QSet<int> readAgain;
+    for (qsizetype i = readsBefore; i < fake->textReads.size(); ++i)
+        readAgain.insert(fake->textReads[i].pageIndex);
+    QVERIFY(readAgain.contains(atTheStart.first().pageIndex));
 }
 
 QTEST_MAIN(TestViewTextReads)
