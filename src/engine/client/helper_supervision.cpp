@@ -41,4 +41,14 @@ bool wantsSpare(const Served& served, qint64 nowMs, qint64 helperServingSinceMs,
            && nowMs - helperServingSinceMs >= options.standbyHelperMinimumAgeMs;
 }
 
+bool isDueForRenewal(int opens, const Options& options)
+{
+    return options.opensBeforeRenewal > 0 && opens >= options.opensBeforeRenewal;
+}
+
+bool isBloatedWhenIdle(std::optional<qint64> heldBytes, const Options& options)
+{
+    return heldBytes && *heldBytes > options.renewIdleHelperAboveBytes;
+}
+
 }  // namespace helper_supervision

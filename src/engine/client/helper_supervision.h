@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <optional>
 
 // The rules by which the program watches the helper's work: when a request under way is stopped
 // by ending the helper, when a spare helper is started beside it, when helpers that keep ending
@@ -15,6 +16,8 @@ struct Options {
     int requestDeadlineMs = 15000;
     int standbyHelperAfterMs = 100;
     int standbyHelperMinimumAgeMs = 1000;
+    int opensBeforeRenewal = 500;
+    qint64 renewIdleHelperAboveBytes = qint64(512) << 20;
 };
 
 // The request the helper serves, as the rules see it.
@@ -58,6 +61,16 @@ Intervention interventionFor(const Served& served, const Waiting& waiting, qint6
 // wait for a start should it have to be stopped; a young helper gets none (its first renders
 // are slow while it loads what they need, and a spare would take the cores from both).
 bool wantsSpare(const Served& served, qint64 nowMs, qint64 helperServingSinceMs, const Options& options);
+
+// Whether a fresh helper takes over before the next open, from one that has opened `opens`
+// files: the PDF module keeps a little of every document it loads, which only a new process
+// gives back (0 in the options: never).
+bool isDueForRenewal(int opens, const Options& options);
+
+// Whether a helper that holds `heldBytes` of its own (resident, not shared) with nothing to do
+// is replaced: far more than open documents need, it is what the module kept of a page that made
+// it grow. Nullopt, where the system does not say, is never.
+bool isBloatedWhenIdle(std::optional<qint64> heldBytes, const Options& options);
 
 // Helpers that end before serving anything, in a row: three make the engine unavailable until
 // new work is asked for.

@@ -41,6 +41,8 @@ helper_supervision::Options supervisionRules(const PdfEngine::Options& options)
     rules.requestDeadlineMs = options.requestDeadlineMs;
     rules.standbyHelperAfterMs = options.standbyHelperAfterMs;
     rules.standbyHelperMinimumAgeMs = options.standbyHelperMinimumAgeMs;
+    rules.opensBeforeRenewal = options.opensBeforeRenewal;
+    rules.renewIdleHelperAboveBytes = options.renewIdleHelperAboveBytes;
     return rules;
 }
 
@@ -448,7 +450,7 @@ void PdfEngineClient::dispatch(Completions& done)
 // serves nothing.
 bool PdfEngineClient::isDueForRenewal(const Job& job) const
 {
-    return isOpen(job) && _options.opensBeforeRenewal > 0 && _opensInHelper >= _options.opensBeforeRenewal;
+    return isOpen(job) && helper_supervision::isDueForRenewal(_opensInHelper, _rules);
 }
 
 // The next job worth sending; jobs that need no helper any more are finished on the way.
@@ -774,7 +776,7 @@ void PdfEngineClient::renewBloatedHelperOnceIdle(Completions& done)
         return;
     _idleHelperLookedAt = true;
     const std::optional<qint64> held = privateResidentBytes(_helper->processId());
-    if (!held || *held <= _options.renewIdleHelperAboveBytes)
+    if (!helper_supervision::isBloatedWhenIdle(held, _rules))
         return;
     qCInfo(lcPdfEngine) << "the engine's helper holds" << (*held >> 20) << "MiB with nothing to do; a new one takes over";
     helperEnded(Ending::OnPurpose, done);

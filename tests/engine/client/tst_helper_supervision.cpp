@@ -21,6 +21,8 @@ private slots:
     void aSpareStandsByBesideALongRenderOfAnOlderHelper_data();
     void aSpareStandsByBesideALongRenderOfAnOlderHelper();
     void threeEndsAtStartInARowMakeTheEngineUnavailable();
+    void aHelperIsRenewed_data();
+    void aHelperIsRenewed();
 };
 
 void TestHelperSupervision::stepsInOnTheRequestServed_data()
@@ -117,6 +119,36 @@ void TestHelperSupervision::threeEndsAtStartInARowMakeTheEngineUnavailable()
     QVERIFY(!failures.noteEndedAtStart());
     QVERIFY(failures.noteEndedAtStart());
     QCOMPARE(failures.count(), 3);
+}
+
+void TestHelperSupervision::aHelperIsRenewed_data()
+{
+    QTest::addColumn<int>("opens");
+    QTest::addColumn<int>("opensBeforeRenewal");
+    QTest::addColumn<qint64>("heldMiB");  // -1: the system does not say
+    QTest::addColumn<bool>("renewedBeforeTheNextOpen");
+    QTest::addColumn<bool>("renewedWhenIdle");
+    QTest::newRow("a young helper") << 0 << 500 << qint64(40) << false << false;
+    QTest::newRow("499 files opened") << 499 << 500 << qint64(40) << false << false;
+    QTest::newRow("500 files opened") << 500 << 500 << qint64(40) << true << false;
+    QTest::newRow("renewal switched off") << 100000 << 0 << qint64(40) << false << false;
+    QTest::newRow("512 MiB held") << 3 << 500 << qint64(512) << false << false;
+    QTest::newRow("513 MiB held") << 3 << 500 << qint64(513) << false << true;
+    QTest::newRow("its memory not known") << 3 << 500 << qint64(-1) << false << false;
+}
+
+void TestHelperSupervision::aHelperIsRenewed()
+{
+    QFETCH(int, opens);
+    QFETCH(int, opensBeforeRenewal);
+    QFETCH(qint64, heldMiB);
+    QFETCH(bool, renewedBeforeTheNextOpen);
+    QFETCH(bool, renewedWhenIdle);
+    Options options;
+    options.opensBeforeRenewal = opensBeforeRenewal;
+    QCOMPARE(isDueForRenewal(opens, options), renewedBeforeTheNextOpen);
+    const std::optional<qint64> held = heldMiB < 0 ? std::nullopt : std::optional<qint64>(heldMiB << 20);
+    QCOMPARE(isBloatedWhenIdle(held, options), renewedWhenIdle);
 }
 
 QTEST_GUILESS_MAIN(TestHelperSupervision)
