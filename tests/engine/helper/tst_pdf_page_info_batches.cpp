@@ -192,6 +192,13 @@ QList<PdfPageInfo> TestPdfPageInfoBatches::batchFrom(int firstPage)
 // keeps about a kilobyte for each page it passes on its way to the first page asked for.
 void TestPdfPageInfoBatches::readingTheSizesOfManyPagesHoldsTheMemoryOfAFew()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the address sanitizer keeps freed memory aside: what is in use says nothing of the program");
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    QSKIP("the address sanitizer keeps freed memory aside: what is in use says nothing of the program");
+#endif
+#endif
     if (heapInUse() < 0 || residentAnonymous() < 0)
         QSKIP("the C library or the system does not tell the memory in use");
     constexpr int kPages = 20000;
