@@ -17,6 +17,7 @@ PageSizeLoader::PageSizeLoader(DocumentEngine& engine, Timing timing)
 
 void PageSizeLoader::load(const PdfOpenResult& opened, QList<PageSizeEntry> guesses)
 {
+    _reading.cancel();  // the engine stops what nobody can use
     const quint64 generation = ++_generation;
     _document = opened.document;
     const PageSizeEntry first{opened.firstPage.size, opened.firstPage.known};
@@ -33,6 +34,7 @@ void PageSizeLoader::load(const PdfOpenResult& opened, QList<PageSizeEntry> gues
 
 void PageSizeLoader::clear()
 {
+    _reading.cancel();
     ++_generation;
     _document.reset();
     _sizes.clear();
@@ -44,8 +46,9 @@ void PageSizeLoader::readNextBatch(quint64 generation)
     if (generation != _generation || !_document || isSettled())
         return;
     const int firstPage = _nextUnknown;
+    _reading = _engine.readPageInfos(_document, firstPage, _batchMs);
     whenFinished(
-        _engine.readPageInfos(_document, firstPage, _batchMs), this,
+        _reading, this,
         [this, firstPage, generation](const QList<PdfPageInfo>& infos) { takeBatch(firstPage, infos, generation); },
         [this, firstPage, generation] { takeBatch(firstPage, {}, generation); });
 }

@@ -4,6 +4,7 @@
 #include "document_view/model/document_layout.h"
 
 #include <QList>
+#include <QFuture>
 #include <QObject>
 
 // The sizes of an open document's pages, as the view lays them out. Page 1's comes with the
@@ -40,6 +41,7 @@ private:
     const int _delayMs;
     const int _batchMs;
     PdfDocumentRef _document;
+    QFuture<QList<PdfPageInfo>> _reading;  // the batch under way: given up with its document
     QList<PageSizeEntry> _sizes;
     int _nextUnknown = 0;
     quint64 _generation = 0;

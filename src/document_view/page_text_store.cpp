@@ -11,6 +11,9 @@ PageTextStore::PageTextStore(DocumentEngine& engine, QObject* parent) : QObject(
 
 void PageTextStore::setDocument(PdfDocumentRef document)
 {
+    // Reads of the document let go are given up: the engine stops them.
+    for (Reading& reading : _reading)
+        reading.text.cancel();
     _document = std::move(document);
     ++_generation;
     _texts.clear();

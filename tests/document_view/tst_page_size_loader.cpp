@@ -194,10 +194,13 @@ void TestPageSizeLoader::answersForAnEarlierDocumentAreDropped()
     QSignalSpy read(loader.get(), &PageSizeLoader::sizesRead);
     loader->load(opened(4));
     QVERIFY(readAsked(1));
+    QVERIFY(!engine->pageInfoReads[0].promise->isCanceled());
     if (cleared)
         loader->clear();
     else
         loader->load(opened(3, kLetter));
+    // The engine is told nobody waits for that batch any more.
+    QVERIFY(engine->pageInfoReads[0].promise->isCanceled());
     engine->finishPageInfoRead(0, {kWide, kWide, kWide});
     settle();
     settle();

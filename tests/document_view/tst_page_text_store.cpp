@@ -267,7 +267,10 @@ void TestPageTextStore::answersForAnEarlierDocumentAreDropped()
 {
     store->request(0);
     store->copy(TextSelection::everything());
+    QVERIFY(!engine->textReads[0].promise->isCanceled());
     store->setDocument(FakeDocumentEngine::document(1));
+    // The engine is told nobody waits for the old document's page text any more.
+    QVERIFY(engine->textReads[0].promise->isCanceled());
     engine->finishTextRead(0, "Old");
     engine->finishPlainTextRead(0, {"Old", "Older", "Oldest"});
     engine->finishPermissionRead(0, PdfPermissions::of(0xFFFFFFEC));  // forbids copying the old document
