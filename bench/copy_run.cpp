@@ -20,9 +20,6 @@ constexpr int kCopyLimitMs = 60000;
 // After page 1 is drawn, the previews around it are drawn, the texts of the pages in view are read
 // with their character boxes, and the permission word is read: the copy starts once none of that
 // has been waited for during this long.
-constexpr int kQuietMs = 500;
-constexpr int kSettleLimitMs = 20000;
-constexpr int kSettlePollMs = 20;
 const QString kBeforeTheCopy = QStringLiteral("(the clipboard before the copy)");
 }  // namespace
 
@@ -67,34 +64,7 @@ QList<CopyFigures> CopyRun::measure(const QList<CopyDocument>& documents)
     return all;
 }
 
-void CopyRun::settle()
-{
-    QElapsedTimer quiet;
-    quiet.start();
-    _wait.until(
-        [&] {
-            const PdfDocumentView* view = _session.currentView();
-            for (int page = 0; view && page < view->pageCount(); ++page) {
-                const bool inView =
-                    view->navigator().layout().pageRect(page).intersects(view->navigator().visibleArea());
-                if (isPreviewPending(*view, page) || (inView && !view->pageText(page)))
-                    quiet.restart();
-            }
-            return quiet.elapsed() >= kQuietMs;
-        },
-        kSettleLimitMs, kSettlePollMs);
-}
 
-void CopyRun::pressOnView(int key, Qt::KeyboardModifiers modifiers)
-{
-    PdfDocumentView* view = _session.currentView();
-    if (!view)
-        return;
-    QKeyEvent press(QEvent::KeyPress, key, modifiers);
-    QCoreApplication::sendEvent(view, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-    QCoreApplication::sendEvent(view, &release);
-}
 
 // Select all, then Cmd+C, on a document opened afresh and settled: nothing of its text is read
 // before the copy asks for it.
@@ -102,11 +72,11 @@ void CopyRun::copyOnce(const QString& path, CopyFigures& figures)
 {
     if (!_session.showFirstPage(path))
         return;
-    settle();
+    _session.settle();
     figures.pageCount = _session.currentView()->pageCount();
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(kBeforeTheCopy);
-    pressOnView(Qt::Key_A, Qt::ControlModifier);
+    _session.pressOnView(Qt::Key_A, Qt::ControlModifier);
 
     qint64 changedNs = -1;
     const QMetaObject::Connection watch =
@@ -114,7 +84,7 @@ void CopyRun::copyOnce(const QString& path, CopyFigures& figures)
     _longestTaskNs = 0;
     _watching = true;
     const qint64 startNs = _application.nowNs();
-    pressOnView(Qt::Key_C, Qt::ControlModifier);
+    _session.pressOnView(Qt::Key_C, Qt::ControlModifier);
     const bool copied = _wait.until([&] { return changedNs >= 0; }, kCopyLimitMs);
     _watching = false;
     QObject::disconnect(watch);
@@ -162,17 +132,17 @@ void CopyRun::jumpOnce(const QString& path, bool whileCopying, CopyFigures& figu
 {
     if (!_session.showFirstPage(path))
         return;
-    settle();
+    _session.settle();
     PdfDocumentView* view = _session.currentView();
     const int lastPage = view->pageCount() - 1;
     if (lastPage < 1)
         return;
     if (whileCopying) {
-        pressOnView(Qt::Key_A, Qt::ControlModifier);
-        pressOnView(Qt::Key_C, Qt::ControlModifier);
+        _session.pressOnView(Qt::Key_A, Qt::ControlModifier);
+        _session.pressOnView(Qt::Key_C, Qt::ControlModifier);
     }
     const qint64 startNs = _application.nowNs();
-    pressOnView(Qt::Key_End, Qt::NoModifier);
+    _session.pressOnView(Qt::Key_End, Qt::NoModifier);
     if (!_wait.until([&] { return _session.isPageDrawn(lastPage); }, kCopyLimitMs)) {
         figures.notes << QStringLiteral("the last page was not drawn within %1 s").arg(kCopyLimitMs / 1000);
         return;

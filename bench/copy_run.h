@@ -50,10 +50,8 @@ public:
     void delivered(const DeliveredEvent& event) override;
 
 private:
-    void settle();
     void copyOnce(const QString& path, CopyFigures& figures);
     void jumpOnce(const QString& path, bool whileCopying, CopyFigures& figures);
-    void pressOnView(int key, Qt::KeyboardModifiers modifiers);
     static void readWithModuleAlone(const QString& path, CopyFigures& figures);
     static void readWithPdftotext(const QString& path, CopyFigures& figures);
 

@@ -25,9 +25,6 @@ constexpr int kTextReadLimitMs = 5000;
 constexpr int kTextPollMs = 1;
 // Before an action whose cost is read: no preview and no text of a page in view waited for during
 // this long.
-constexpr int kQuietMs = 500;
-constexpr int kSettleLimitMs = 20000;
-constexpr int kSettlePollMs = 20;
 // The engine reads a page's text with boxes for at most this long (its default budget).
 constexpr int kTextBoxBudgetMs = 5000;
 
@@ -180,7 +177,7 @@ double KeyActionRun::endOnce(const QString& path, bool& textReading)
     textReading = _engine.activity().textReadsSent > textReadsBefore && !view->pageText(0);
     const int lastPage = view->pageCount() - 1;
     const qint64 startNs = _application.nowNs();
-    pressOnView(Qt::Key_End, Qt::NoModifier);
+    _session.pressOnView(Qt::Key_End, Qt::NoModifier);
     qint64 sightNs = -1;
     if (!waitForSight([&] { return _session.isPageDrawn(lastPage); }, sightNs))
         return -1;
@@ -227,11 +224,11 @@ void KeyActionRun::costOnce(const QString& path, QPdfDocument& document, int key
 {
     if (!_session.showFirstPage(path))
         return;
-    settle();
+    _session.settle();
     const PdfEngineActivity before = _engine.activity();
     _recorder.startRecording();
     const double cpuBeforeMs = cpuNowMs();
-    pressOnView(key, modifiers);
+    _session.pressOnView(key, modifiers);
     _wait.idle(kSettleAfterMs);
     const double cpuAfterMs = cpuNowMs();
     const QList<RecordedRender> renders = _recorder.stopRecording();
@@ -287,34 +284,7 @@ QList<RenderNote> KeyActionRun::notesOf(const QList<RecordedRender>& renders, QP
 
 // ---- Waiting -----------------------------------------------------------------------------
 
-void KeyActionRun::settle()
-{
-    QElapsedTimer quiet;
-    quiet.start();
-    _wait.until(
-        [&] {
-            const PdfDocumentView* view = _session.currentView();
-            for (int page = 0; view && page < view->pageCount(); ++page) {
-                const bool inView =
-                    view->navigator().layout().pageRect(page).intersects(view->navigator().visibleArea());
-                if (isPreviewPending(*view, page) || (inView && !view->pageText(page)))
-                    quiet.restart();
-            }
-            return quiet.elapsed() >= kQuietMs;
-        },
-        kSettleLimitMs, kSettlePollMs);
-}
 
-void KeyActionRun::pressOnView(int key, Qt::KeyboardModifiers modifiers)
-{
-    PdfDocumentView* view = _session.currentView();
-    if (!view)
-        return;
-    QKeyEvent press(QEvent::KeyPress, key, modifiers);
-    QCoreApplication::sendEvent(view, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-    QCoreApplication::sendEvent(view, &release);
-}
 
 bool KeyActionRun::waitForSight(const std::function<bool()>& drawn, qint64& sightNs)
 {

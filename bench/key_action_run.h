@@ -96,8 +96,6 @@ private:
     void costOnce(const QString& path, QPdfDocument& document, int key, Qt::KeyboardModifiers modifiers,
                   ActionCostFigures& figures);
     QList<RenderNote> notesOf(const QList<RecordedRender>& renders, QPdfDocument& document) const;
-    void settle();
-    void pressOnView(int key, Qt::KeyboardModifiers modifiers);
     bool waitForSight(const std::function<bool()>& drawn, qint64& sightNs);
 
     BenchApplication& _application;

@@ -8,7 +8,10 @@
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 #include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QKeyEvent>
 
 namespace {
 constexpr int kOpenLimitMs = 30000;
@@ -75,4 +78,36 @@ void ViewerSession::closeDocument()
         _notes << QStringLiteral("a document was still open in the engine %1 s after it was closed")
                       .arg(kCloseLimitMs / 1000);
     _wait.idle(kAfterCloseMs);
+}
+
+void ViewerSession::settle()
+{
+    constexpr int kQuietMs = 500;
+    constexpr int kSettleLimitMs = 20000;
+    constexpr int kSettlePollMs = 20;
+    QElapsedTimer quiet;
+    quiet.start();
+    _wait.until(
+        [&] {
+            const PdfDocumentView* view = currentView();
+            for (int page = 0; view && page < view->pageCount(); ++page) {
+                const bool inView =
+                    view->navigator().layout().pageRect(page).intersects(view->navigator().visibleArea());
+                if (isPreviewPending(*view, page) || (inView && !view->pageText(page)))
+                    quiet.restart();
+            }
+            return quiet.elapsed() >= kQuietMs;
+        },
+        kSettleLimitMs, kSettlePollMs);
+}
+
+void ViewerSession::pressOnView(int key, Qt::KeyboardModifiers modifiers)
+{
+    PdfDocumentView* view = currentView();
+    if (!view)
+        return;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(view, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QCoreApplication::sendEvent(view, &release);
 }

@@ -3,6 +3,7 @@
 #include "task_wait.h"
 
 #include <QString>
+#include <Qt>
 #include <QStringList>
 
 class OrvalisViewerApp;
@@ -23,6 +24,12 @@ public:
     bool showFirstPage(const QString& path, bool untilSizesKnown = true);
     // Whether page `pageIndex` is in view and drawn as sharp as the screen needs.
     bool isPageDrawn(int pageIndex) const;
+    // Waits until the view has had nothing to wait for during half a second: no preview and no
+    // text of a page in view (the view reads the text of the pages in view, which a key pressed
+    // sooner would wait for).
+    void settle();
+    // A key pressed and released on the view, as the keyboard sends it.
+    void pressOnView(int key, Qt::KeyboardModifiers modifiers);
     void closeDocument();
 
     QStringList& notes() { return _notes; }

@@ -2,10 +2,9 @@
 // is spent or the program waits for something more urgent, each page's text exactly the text
 // read with boxes.
 
-#include "engine/helper/pdf_file_snapshot.h"
-#include "platform/regular_file.h"
 #include "engine/protocol/pdf_helper_protocol.h"
 #include "engine/helper/pdf_helper_service.h"
+#include "support/helper_service_requests.h"
 #include "support/pdf_fixtures.h"
 
 #include <QTest>
@@ -27,16 +26,13 @@ private slots:
     void plainTextsAreTheTextsReadWithBoxes();
 
 private:
-    // Sends `request` (its serial and document filled in) and decodes the answer of its kind.
-    template <typename R>
-    std::optional<typename AnswerTo<R>::type> ask(R request);
     std::optional<PlainTextsAnswer> plainTexts(int firstPage, int lastPage, int budgetMs);
 
     PdfFixtures _fixtures;
     QString _path;
     bool _requestWaiting = false;
     std::unique_ptr<PdfHelperService> _service;
-    quint64 _serial = 1;
+    std::unique_ptr<HelperServiceRequests> _requests;
 };
 
 void TestPdfHelperService::initTestCase()
@@ -53,39 +49,15 @@ void TestPdfHelperService::init()
 {
     _requestWaiting = false;
     _service = std::make_unique<PdfHelperService>([this] { return _requestWaiting; });
-    UniqueFd file = openRegularFile(_path);
-    const std::optional<PdfFileStamp> stamp = PdfFileStamp::of(file.get());
-    QVERIFY(stamp);
-    const Open open{_serial++, kDocument, stamp->size, stamp->modifiedNs, _path};
-    PdfHelperFrame frame{encodeRequest(open), {}};
-    frame.descriptors.push_back(std::move(file));
-    std::optional<PdfHelperService::Reply> reply;
-    QCOMPARE(_service->serve(std::move(frame), reply), PdfHelperService::Outcome::Answered);
-    QVERIFY(reply);
-    const std::optional<Answer> opened = decodeAnswer(reply->message);
-    QVERIFY(opened && isAnswerTo(*opened, open));
-    QVERIFY(!std::get<OpenAnswer>(*opened).failure);
-    QCOMPARE(std::get<OpenAnswer>(*opened).pageCount, 3);
-}
-
-template <typename R>
-std::optional<typename AnswerTo<R>::type> TestPdfHelperService::ask(R request)
-{
-    request.serial = _serial++;
-    request.document = kDocument;
-    std::optional<PdfHelperService::Reply> reply;
-    if (_service->serve(PdfHelperFrame{encodeRequest(request), {}}, reply) != PdfHelperService::Outcome::Answered
-        || !reply)
-        return std::nullopt;
-    const std::optional<Answer> answer = decodeAnswer(reply->message);
-    if (!answer || !isAnswerTo(*answer, request))
-        return std::nullopt;
-    return std::get<typename AnswerTo<R>::type>(*answer);
+    _requests = std::make_unique<HelperServiceRequests>(*_service, kDocument);
+    const std::optional<OpenAnswer> opened = _requests->open(_path);
+    QVERIFY(opened && !opened->failure);
+    QCOMPARE(opened->pageCount, 3);
 }
 
 std::optional<PlainTextsAnswer> TestPdfHelperService::plainTexts(int firstPage, int lastPage, int budgetMs)
 {
-    return ask(ReadPlainTexts{0, 0, firstPage, lastPage, budgetMs});
+    return _requests->ask(ReadPlainTexts{0, 0, firstPage, lastPage, budgetMs});
 }
 
 void TestPdfHelperService::plainTextsComeInBatchesOfWholePages_data()
@@ -131,7 +103,7 @@ void TestPdfHelperService::plainTextsAreTheTextsReadWithBoxes()
     QVERIFY(batch);
     QCOMPARE(batch->plainTexts.size(), 3);
     for (int page = 0; page < 3; ++page) {
-        const std::optional<TextAnswer> withBoxes = ask(ReadText{0, 0, page, -1});
+        const std::optional<TextAnswer> withBoxes = _requests->ask(ReadText{0, 0, page, -1});
         QVERIFY(withBoxes);
         QCOMPARE(batch->plainTexts[page], withBoxes->text.text);
     }

@@ -3,10 +3,9 @@
 // read, and what it answers must stay right when renders and text reads come between batches.
 
 #include "engine/helper/pdf_file_bytes.h"
-#include "engine/helper/pdf_file_snapshot.h"
 #include "engine/helper/pdf_helper_service.h"
 #include "engine/protocol/pdf_helper_protocol.h"
-#include "platform/regular_file.h"
+#include "support/helper_service_requests.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -118,8 +117,6 @@ private slots:
 
 private:
     void open(const QList<Page>& pages, Page inherited, bool twoLevels);
-    template <typename R>
-    std::optional<typename AnswerTo<R>::type> ask(R request);
     // One batch from `firstPage`, ended by the program's waiting after `_pagesPerBatch` pages.
     QList<PdfPageInfo> batchFrom(int firstPage);
 
@@ -127,7 +124,7 @@ private:
     std::unique_ptr<PdfHelperService> _service;
     int _pagesPerBatch = 0;
     int _pagesInBatch = 0;
-    quint64 _serial = 1;
+    std::unique_ptr<HelperServiceRequests> _requests;
 };
 
 void TestPdfPageInfoBatches::init()
@@ -146,40 +143,16 @@ void TestPdfPageInfoBatches::open(const QList<Page>& pages, Page inherited, bool
     QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(out.write(bytes), bytes.size());
     out.close();
-    UniqueFd file = openRegularFile(path);
-    const std::optional<PdfFileStamp> stamp = PdfFileStamp::of(file.get());
-    QVERIFY(stamp);
-    const Open request{_serial++, kDocument, stamp->size, stamp->modifiedNs, path};
-    PdfHelperFrame frame{encodeRequest(request), {}};
-    frame.descriptors.push_back(std::move(file));
-    std::optional<PdfHelperService::Reply> reply;
-    QCOMPARE(_service->serve(std::move(frame), reply), PdfHelperService::Outcome::Answered);
-    QVERIFY(reply);
-    const std::optional<Answer> opened = decodeAnswer(reply->message);
-    QVERIFY(opened && isAnswerTo(*opened, request));
-    QVERIFY(!std::get<OpenAnswer>(*opened).failure);
-    QCOMPARE(std::get<OpenAnswer>(*opened).pageCount, int(pages.size()));
-}
-
-template <typename R>
-std::optional<typename AnswerTo<R>::type> TestPdfPageInfoBatches::ask(R request)
-{
-    request.serial = _serial++;
-    request.document = kDocument;
-    std::optional<PdfHelperService::Reply> reply;
-    if (_service->serve(PdfHelperFrame{encodeRequest(request), {}}, reply) != PdfHelperService::Outcome::Answered
-        || !reply)
-        return std::nullopt;
-    const std::optional<Answer> answer = decodeAnswer(reply->message);
-    if (!answer || !isAnswerTo(*answer, request))
-        return std::nullopt;
-    return std::get<typename AnswerTo<R>::type>(*answer);
+    _requests = std::make_unique<HelperServiceRequests>(*_service, kDocument);
+    const std::optional<OpenAnswer> opened = _requests->open(path);
+    QVERIFY(opened && !opened->failure);
+    QCOMPARE(opened->pageCount, int(pages.size()));
 }
 
 QList<PdfPageInfo> TestPdfPageInfoBatches::batchFrom(int firstPage)
 {
     _pagesInBatch = 0;
-    const std::optional<PageInfosAnswer> answer = ask(ReadPageInfos{0, 0, firstPage, 60000});
+    const std::optional<PageInfosAnswer> answer = _requests->ask(ReadPageInfos{0, 0, firstPage, 60000});
     return answer ? answer->pageInfos : QList<PdfPageInfo>();
 }
 
@@ -209,7 +182,7 @@ void TestPdfPageInfoBatches::readingTheSizesOfManyPagesHoldsTheMemoryOfAFew()
     const QList<Page> pages = variedPages(kPages, Page(), false);
     open(pages, Page(), false);
     // A first page's text: the structure parser is loaded before the memory is read.
-    QVERIFY(ask(ReadText{0, 0, 0, -1}));
+    QVERIFY(_requests->ask(ReadText{0, 0, 0, -1}));
     const qint64 heapBefore = heapInUse();
     const qint64 residentBefore = residentAnonymous();
 
@@ -278,11 +251,11 @@ void TestPdfPageInfoBatches::sizesStayRightWithRendersAndTextsBetweenBatches()
         ++batches;
         for (const int page : {qMin(read + lookAhead, kPages - 1), read / 2, kPages - 1}) {
             _pagesInBatch = 0;
-            const std::optional<TextAnswer> text = ask(ReadText{0, 0, page, -1});
+            const std::optional<TextAnswer> text = _requests->ask(ReadText{0, 0, page, -1});
             QVERIFY(text);
             QCOMPARE(text->text.text.trimmed(), QStringLiteral("Page %1").arg(page + 1));
             const QSize imageSize = pages[page].shown().toSize() / 4;
-            const std::optional<RenderAnswer> render = ask(Render{0, 0, page, imageSize, QRect()});
+            const std::optional<RenderAnswer> render = _requests->ask(Render{0, 0, page, imageSize, QRect()});
             QVERIFY(render && render->image);
             QCOMPARE(render->image->size, imageSize);
         }
