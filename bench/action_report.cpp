@@ -96,8 +96,7 @@ QString formatLoopingOpenReport(const LoopingOpenFigures& figures, int headStart
     return text;
 }
 
-QString formatActionCostReport(const QList<ActionCostFigures>& costs, const QString& document, int runs,
-                               int settleMs)
+QString formatActionCostReport(const QList<ActionCostFigures>& costs, const QString& document, int runs, int settleMs)
 {
     QString text;
     QTextStream out(&text);
@@ -116,9 +115,8 @@ QString formatActionCostReport(const QList<ActionCostFigures>& costs, const QStr
         << "|---|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const ActionCostFigures& cost : costs)
         out << "| " << cost.action << " | " << ms(cost.cpuMedianMs()) << " | " << ms(cost.neededModuleMedianMs())
-            << " | " << ms(cost.allModuleMedianMs()) << " | " << ratio(cost.ratio()) << " | "
-            << ms(cost.textMedianMs()) << " | " << cost.rendersSent
-            << " / " << cost.rendersAnswered << " | " << cost.textReadsSent << " |\n";
+            << " | " << ms(cost.allModuleMedianMs()) << " | " << ratio(cost.ratio()) << " | " << ms(cost.textMedianMs())
+            << " | " << cost.rendersSent << " / " << cost.rendersAnswered << " | " << cost.textReadsSent << " |\n";
     for (const ActionCostFigures& cost : costs) {
         out << "\nThe renders " << cost.action << " asked of the engine (last run):\n\n";
         if (cost.renders.isEmpty())

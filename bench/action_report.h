@@ -10,5 +10,4 @@
 QString formatPaperEndReport(const PaperEndFigures& figures, int runs);
 QString formatLoopingOpenReport(const LoopingOpenFigures& figures, int headStartMs, int runs);
 // `document`: what the keys were pressed on; `settleMs`: how long after the key the time was read.
-QString formatActionCostReport(const QList<ActionCostFigures>& costs, const QString& document, int runs,
-                               int settleMs);
+QString formatActionCostReport(const QList<ActionCostFigures>& costs, const QString& document, int runs, int settleMs);

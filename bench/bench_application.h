@@ -8,10 +8,10 @@
 struct DeliveredEvent {
     const QObject* receiver = nullptr;  // for comparison only: it may be gone already
     QEvent::Type type = QEvent::None;
-    int depth = 0;          // 0 for an event the event loop delivered itself: one UI-thread task
-    qint64 endNs = 0;       // on BenchApplication::clock()
+    int depth = 0;     // 0 for an event the event loop delivered itself: one UI-thread task
+    qint64 endNs = 0;  // on BenchApplication::clock()
     qint64 wallNs = 0;
-    qint64 cpuNs = 0;       // time the UI thread itself ran while delivering it
+    qint64 cpuNs = 0;         // time the UI thread itself ran while delivering it
     qint64 processCpuNs = 0;  // time all threads of the process ran meanwhile
 };
 

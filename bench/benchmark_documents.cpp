@@ -9,8 +9,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPdfDocument>
-#include <cmath>
 #include <QStringList>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -101,13 +101,11 @@ QByteArray largeGridContent(double side)
             const double cy = bottom + cell / 2 - 60;
             const double r = 40;
             const double k = kCircle * r;
-            content += "0 G " + number(cx + r) + ' ' + number(cy) + " m "
-                       + number(cx + r) + ' ' + number(cy + k) + ' ' + number(cx + k) + ' ' + number(cy + r) + ' '
-                       + number(cx) + ' ' + number(cy + r) + " c "
+            content += "0 G " + number(cx + r) + ' ' + number(cy) + " m " + number(cx + r) + ' ' + number(cy + k) + ' '
+                       + number(cx + k) + ' ' + number(cy + r) + ' ' + number(cx) + ' ' + number(cy + r) + " c "
                        + number(cx - k) + ' ' + number(cy + r) + ' ' + number(cx - r) + ' ' + number(cy + k) + ' '
-                       + number(cx - r) + ' ' + number(cy) + " c "
-                       + number(cx - r) + ' ' + number(cy - k) + ' ' + number(cx - k) + ' ' + number(cy - r) + ' '
-                       + number(cx) + ' ' + number(cy - r) + " c "
+                       + number(cx - r) + ' ' + number(cy) + " c " + number(cx - r) + ' ' + number(cy - k) + ' '
+                       + number(cx - k) + ' ' + number(cy - r) + ' ' + number(cx) + ' ' + number(cy - r) + " c "
                        + number(cx + k) + ' ' + number(cy - r) + ' ' + number(cx + r) + ' ' + number(cy - k) + ' '
                        + number(cx + r) + ' ' + number(cy) + " c S\n";
         }
@@ -251,8 +249,8 @@ QString BenchmarkDocuments::textPaper(int count, bool withText)
 {
     if (!isValid() || count < 1)
         return {};
-    const QString file = fileFor(QStringLiteral("%1-%2").arg(withText ? QStringLiteral("dense-paper")
-                                                                      : QStringLiteral("textless-twin"))
+    const QString file = fileFor(QStringLiteral("%1-%2")
+                                     .arg(withText ? QStringLiteral("dense-paper") : QStringLiteral("textless-twin"))
                                      .arg(count));
     if (QFile::exists(file))
         return file;
@@ -270,8 +268,8 @@ QString BenchmarkDocuments::loopingPageTree()
     if (QFile::exists(file))
         return file;
     QFile out(file);
-    const QByteArray bytes = pdf_file_bytes::file(
-        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R] /Count 1 >>"});
+    const QByteArray bytes =
+        pdf_file_bytes::file({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R] /Count 1 >>"});
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
         return {};
     return file;
@@ -284,7 +282,11 @@ QString BenchmarkDocuments::slowPageDocument(int count, int slowPage)
     if (slowPage < 0)
         return slowPageFile(QStringLiteral("light-twin-%1").arg(count), count, -1, 0);
     const int repeats = slowPageRepeats();
-    return slowPageFile(QStringLiteral("slow-page-%1-of-%2-%3x%4-shapes").arg(slowPage + 1).arg(count).arg(repeats).arg(kSlowFormShapes),
+    return slowPageFile(QStringLiteral("slow-page-%1-of-%2-%3x%4-shapes")
+                            .arg(slowPage + 1)
+                            .arg(count)
+                            .arg(repeats)
+                            .arg(kSlowFormShapes),
                         count, slowPage, repeats);
 }
 
@@ -312,8 +314,9 @@ int BenchmarkDocuments::slowPageRepeats()
     if (_slowPageRepeats > 0 || !isValid())
         return _slowPageRepeats;
     _slowPageRepeats = kCalibrationRepeats;
-    const QString probe = slowPageFile(QStringLiteral("slow-page-calibration-%1x%2-shapes").arg(kCalibrationRepeats).arg(kSlowFormShapes),
-                                       1, 0, kCalibrationRepeats);
+    const QString probe =
+        slowPageFile(QStringLiteral("slow-page-calibration-%1x%2-shapes").arg(kCalibrationRepeats).arg(kSlowFormShapes),
+                     1, 0, kCalibrationRepeats);
     QPdfDocument document;
     if (probe.isEmpty() || document.load(probe) != QPdfDocument::Error::None)
         return _slowPageRepeats;

@@ -9,10 +9,10 @@
 // very large drawing. Files are written once per folder and reused when already there.
 class BenchmarkDocuments {
 public:
-    static constexpr QSizeF kPortrait{595, 842};   // A4
+    static constexpr QSizeF kPortrait{595, 842};  // A4
     static constexpr QSizeF kLandscape{842, 595};
-    static constexpr int kLandscapeEvery = 100;    // every 100th page is turned
-    static constexpr double kLargeSide = 14400;    // the largest page size PDF readers commonly accept
+    static constexpr int kLandscapeEvery = 100;  // every 100th page is turned
+    static constexpr double kLargeSide = 14400;  // the largest page size PDF readers commonly accept
 
     // With an empty `folder` the files go into a temporary folder removed at the end of the run.
     explicit BenchmarkDocuments(const QString& folder = QString());

@@ -29,7 +29,8 @@ void targets(QTextStream& out, const CopyFigures& row)
     if (row.copy.isEmpty())
         return;
     out << "- " << row.name << ": copied in " << ms(row.copy) << ", " << ratio(row.ratio())
-        << " the module alone (at most " << kRatioLimit << " ×): " << verdict(row.ratio() >= 0 && row.ratio() <= kRatioLimit);
+        << " the module alone (at most " << kRatioLimit
+        << " ×): " << verdict(row.ratio() >= 0 && row.ratio() <= kRatioLimit);
     if (row.targetMs > 0)
         out << "; at most " << row.targetMs / 1000 << " s: " << verdict(row.copy.medianMs() <= row.targetMs);
     out << ".\n";
@@ -51,8 +52,8 @@ QString formatCopyReport(const QList<CopyFigures>& figures, int runs)
            "Jump alone | Jump while copying |\n"
         << "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const CopyFigures& row : figures) {
-        out << "| " << row.name << " | " << row.pageCount << " | " << row.characters << " | " << ms(row.copy)
-            << " | " << ms(row.longestTask) << " | " << ms(row.moduleAlone) << " | " << ratio(row.ratio()) << " | "
+        out << "| " << row.name << " | " << row.pageCount << " | " << row.characters << " | " << ms(row.copy) << " | "
+            << ms(row.longestTask) << " | " << ms(row.moduleAlone) << " | " << ratio(row.ratio()) << " | "
             << ms(row.pdftotext) << " | " << ms(row.jumpAlone) << " | " << ms(row.jumpWhileCopying) << " |\n";
     }
     out << "\nCopy targets:\n\n";

@@ -29,7 +29,9 @@ double CopyFigures::ratio() const
 }
 
 CopyRun::CopyRun(BenchApplication& application, OrvalisViewerApp& viewer, PdfEngine& engine, int runs)
-    : _application(application), _runs(runs), _session(viewer, engine, _wait)
+    : _application(application),
+      _runs(runs),
+      _session(viewer, engine, _wait)
 {
     _application.setObserver(this);
 }
@@ -63,8 +65,6 @@ QList<CopyFigures> CopyRun::measure(const QList<CopyDocument>& documents)
     _session.closeDocument();
     return all;
 }
-
-
 
 // Select all, then Cmd+C, on a document opened afresh and settled: nothing of its text is read
 // before the copy asks for it.

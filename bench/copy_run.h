@@ -24,12 +24,12 @@ struct CopyDocument {
 struct CopyFigures {
     QString name;
     int pageCount = 0;
-    qsizetype characters = 0;   // on the clipboard
-    DurationStats copy;         // Cmd+C until the clipboard holds the text
-    DurationStats longestTask;  // the longest UI-thread task meanwhile, one per copy
-    DurationStats moduleAlone;  // QPdfDocument::getAllText over every page, the document loaded
-    DurationStats pdftotext;    // the whole program, started and ended; empty when it is missing
-    DurationStats jumpAlone;    // going to the last page until it is drawn
+    qsizetype characters = 0;        // on the clipboard
+    DurationStats copy;              // Cmd+C until the clipboard holds the text
+    DurationStats longestTask;       // the longest UI-thread task meanwhile, one per copy
+    DurationStats moduleAlone;       // QPdfDocument::getAllText over every page, the document loaded
+    DurationStats pdftotext;         // the whole program, started and ended; empty when it is missing
+    DurationStats jumpAlone;         // going to the last page until it is drawn
     DurationStats jumpWhileCopying;  // the same right after Cmd+C
     double targetMs = -1;
     QStringList notes;

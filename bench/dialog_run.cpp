@@ -75,7 +75,10 @@ int liveFileSystemModels()
 }  // namespace
 
 DialogRun::DialogRun(DocumentRun& runner, PdfViewerStateController& controller, PdfEngine& engine, Progress progress)
-    : _runner(runner), _controller(controller), _engine(engine), _progress(std::move(progress))
+    : _runner(runner),
+      _controller(controller),
+      _engine(engine),
+      _progress(std::move(progress))
 {
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible() && !qobject_cast<QDialog*>(window))
@@ -121,8 +124,8 @@ DialogReading DialogRun::read(int opens, int idleSeconds) const
 // renders it asked for are drawn: nothing of this open is still under way when the next starts.
 bool DialogRun::waitForDocument(const QString& path, QString* failure)
 {
-    const bool ready = _runner.waitUntil(
-        [&] { return _controller.filePath() == path && _controller.pageCount() > 0; }, kOpenLimitMs, 5);
+    const bool ready = _runner.waitUntil([&] { return _controller.filePath() == path && _controller.pageCount() > 0; },
+                                         kOpenLimitMs, 5);
     if (!ready) {
         *failure = QStringLiteral("%1 did not report its page count").arg(QFileInfo(path).fileName());
         return false;

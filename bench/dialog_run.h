@@ -19,18 +19,18 @@ struct DialogReading {
     int opens = 0;
     ProcessFootprint program;
     HeapState programHeap;
-    int idleSeconds = 0;       // how long the program had been left idle after the last open
+    int idleSeconds = 0;  // how long the program had been left idle after the last open
     int threads = -1;
-    int pooledThreads = -1;    // of them, the workers of Qt's thread pools ("Thread (pooled)")
-    int liveDialogs = -1;      // QFileDialog objects alive
-    int liveModels = -1;       // QFileSystemModel objects alive
-    int liveWidgets = -1;      // every widget alive
+    int pooledThreads = -1;  // of them, the workers of Qt's thread pools ("Thread (pooled)")
+    int liveDialogs = -1;    // QFileDialog objects alive
+    int liveModels = -1;     // QFileSystemModel objects alive
+    int liveWidgets = -1;    // every widget alive
 };
 
 struct DialogFigures {
-    QString way;               // "open-file dialog" or "loadPdf"
+    QString way;  // "open-file dialog" or "loadPdf"
     int opens = 0;
-    int folderFiles = 0;       // PDF files in the folder the documents are chosen from
+    int folderFiles = 0;  // PDF files in the folder the documents are chosen from
     QList<DialogReading> readings;
     int failedOpens = 0;
     QStringList notes;
@@ -67,6 +67,6 @@ private:
     PdfViewerStateController& _controller;
     PdfEngine& _engine;
     Progress _progress;
-    quintptr _mainWindow = 0;     // the program's window, on X11
-    QSet<QString> _panelsSeen;    // native panels' windows answered already
+    quintptr _mainWindow = 0;   // the program's window, on X11
+    QSet<QString> _panelsSeen;  // native panels' windows answered already
 };

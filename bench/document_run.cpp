@@ -2,11 +2,11 @@
 
 #include "app/orvalis_viewer_app.h"
 #include "document_view/document_region.h"
-#include "engine/client/pdf_engine.h"
 #include "document_view/pdf_document_view.h"
+#include "engine/client/pdf_engine.h"
+#include "page_sharpness.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 #include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
-#include "page_sharpness.h"
 #include "ui_heartbeat.h"
 
 #include <QTimer>
@@ -154,8 +154,8 @@ void DocumentRun::zoomToActualSize()
     _actualSizeStartNs = _application.nowNs();
     _controller.resetZoom();
     if (!waitUntil([this] { return _figures.actualSizeSharpMs >= 0; }, _settings.waitLimitMs))
-        _figures.notes << QStringLiteral("the visible part was not sharp at 100 % after %1 s")
-                              .arg(_settings.waitLimitMs / 1000);
+        _figures.notes
+            << QStringLiteral("the visible part was not sharp at 100 % after %1 s").arg(_settings.waitLimitMs / 1000);
 }
 
 // ---- Scrolling -----------------------------------------------------------------------------

@@ -39,20 +39,20 @@ struct LongestTask {
 struct DocumentFigures {
     QString name;
     int pageCount = 0;
-    double readyMs = -1;          // the view's ready report reached the controller
-    double firstSharpMs = -1;     // page 1 was painted from an image as sharp as the screen needs
-    double allSizesMs = -1;       // every page size was known
+    double readyMs = -1;            // the view's ready report reached the controller
+    double firstSharpMs = -1;       // page 1 was painted from an image as sharp as the screen needs
+    double allSizesMs = -1;         // every page size was known
     double actualSizeSharpMs = -1;  // from resetZoom to the visible part painted sharp (large page)
 
-    DurationStats openingTasks;   // every UI-thread task from loadPdf until the scroll starts
+    DurationStats openingTasks;  // every UI-thread task from loadPdf until the scroll starts
     LongestTask openingLongest;
     double openingStallMs = 0;
 
     double scrollSeconds = 0;
     int scrollStepPx = 0;
     double scrolledPages = 0;
-    DurationStats viewPaints;     // the document view's paint, one per frame
-    DurationStats framePaints;    // the whole window's repaint, one per frame
+    DurationStats viewPaints;           // the document view's paint, one per frame
+    DurationStats framePaints;          // the whole window's repaint, one per frame
     qsizetype framesWithBlankPage = 0;  // frames that showed a page without its preview yet
     qsizetype framesWithBlankPageAfterFirstSecond = 0;
     double paceScreensPerSecond = 0;      // for a scroll at a set pace: view heights per second asked for
@@ -65,7 +65,7 @@ struct DocumentFigures {
     DurationStats restingPaintsCpu;  // CPU time of all threads during those repaints
 
     qint64 peakImageBytes = 0;
-    QStringList notes;            // what did not go as planned
+    QStringList notes;  // what did not go as planned
 };
 
 // Opens one document through the application's controller, as a user would, waits until page 1

@@ -82,7 +82,8 @@ QString formatReport(const BenchmarkEnvironment& environment, const QList<Docume
             << " |\n";
     for (const DocumentFigures& run : runs)
         if (run.actualSizeSharpMs >= 0)
-            out << "\n" << run.name << ": after `resetZoom` (100 %) the visible part was drawn sharp in "
+            out << "\n"
+                << run.name << ": after `resetZoom` (100 %) the visible part was drawn sharp in "
                 << ms(run.actualSizeSharpMs) << ".\n";
 
     out << "\nScrolling through the whole document, one trackpad scroll event per 16 ms frame:\n\n"
@@ -95,11 +96,12 @@ QString formatReport(const BenchmarkEnvironment& environment, const QList<Docume
             continue;
         const double pagesPerSecond = run.scrollSeconds > 0 ? run.scrolledPages / run.scrollSeconds : 0;
         out << "| " << run.name << " | " << run.viewPaints.count() << " | " << run.scrollStepPx << " px | "
-            << (pagesPerSecond > 0 ? QString::number(pagesPerSecond, 'f', 1) : QStringLiteral("—")) << " | " << medianAndP99(run.viewPaints) << " | "
-            << medianAndP99(run.framePaints) << " | " << task(run.scrollLongest) << " | "
-            << run.scrollTasks.countAboveMs(kTaskLimitMs) << " of " << run.scrollTasks.count() << " | "
-            << ms(run.scrollStallMs) << " | " << run.framesWithBlankPage << " | " << mib(run.peakImageBytes) << " | "
-            << ms(run.restingPaints.medianMs()) << " / " << ms(run.restingPaintsCpu.medianMs()) << " |\n";
+            << (pagesPerSecond > 0 ? QString::number(pagesPerSecond, 'f', 1) : QStringLiteral("—")) << " | "
+            << medianAndP99(run.viewPaints) << " | " << medianAndP99(run.framePaints) << " | "
+            << task(run.scrollLongest) << " | " << run.scrollTasks.countAboveMs(kTaskLimitMs) << " of "
+            << run.scrollTasks.count() << " | " << ms(run.scrollStallMs) << " | " << run.framesWithBlankPage << " | "
+            << mib(run.peakImageBytes) << " | " << ms(run.restingPaints.medianMs()) << " / "
+            << ms(run.restingPaintsCpu.medianMs()) << " |\n";
     }
 
     out << "\nTargets:\n\n";

@@ -7,13 +7,13 @@
 
 // Where the figures were taken.
 struct BenchmarkEnvironment {
-    QString platform;        // the window system plugin
+    QString platform;  // the window system plugin
     QString qtVersion;
     int cores = 0;
     double devicePixelRatio = 1;
-    QSize viewSize;          // the document view's size in logical pixels
+    QSize viewSize;  // the document view's size in logical pixels
     QString buildType;
-    QString loadAverage;     // of the last minute, where the system tells it
+    QString loadAverage;  // of the last minute, where the system tells it
 };
 
 // Where the figures were taken, then the figures as Markdown tables, followed by how they compare

@@ -28,7 +28,6 @@ constexpr int kTextPollMs = 1;
 // The engine reads a page's text with boxes for at most this long (its default budget).
 constexpr int kTextBoxBudgetMs = 5000;
 
-
 double cpuNowMs()
 {
     return process_state::ownAndChildrenCpuMs(double(BenchApplication::processCpuNs()) / 1e6);
@@ -283,8 +282,6 @@ QList<RenderNote> KeyActionRun::notesOf(const QList<RecordedRender>& renders, QP
 }
 
 // ---- Waiting -----------------------------------------------------------------------------
-
-
 
 bool KeyActionRun::waitForSight(const std::function<bool()>& drawn, qint64& sightNs)
 {

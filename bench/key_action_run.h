@@ -44,11 +44,11 @@ struct PaperEndFigures {
 struct RenderNote {
     int pageIndex = 0;  // 0-based
     QSize pageImageSize;
-    QRect clip;  // empty: the whole page
-    double scale = 0;  // pixels per point
+    QRect clip;             // empty: the whole page
+    double scale = 0;       // pixels per point
     bool isPreview = true;  // the whole page at the preview's scale; otherwise a screen-resolution image
-    bool inView = true;  // asked at the urgency of a page in view
-    bool drawn = false;  // the engine answered it with an image
+    bool inView = true;     // asked at the urgency of a page in view
+    bool drawn = false;     // the engine answered it with an image
 };
 
 // The processor time one key cost the program and its helper, against the PDF module's own cost
@@ -80,8 +80,8 @@ class KeyActionRun : public DeliveryObserver {
 public:
     static constexpr int kSettleAfterMs = 1500;  // after a key, before the processor time is read again
 
-    KeyActionRun(BenchApplication& application, OrvalisViewerApp& viewer, PdfEngine& engine,
-                 RecordingEngine& recorder, int runs);
+    KeyActionRun(BenchApplication& application, OrvalisViewerApp& viewer, PdfEngine& engine, RecordingEngine& recorder,
+                 int runs);
     ~KeyActionRun() override;
 
     PaperEndFigures endOnPapers(const QString& paper, const QString& twin);

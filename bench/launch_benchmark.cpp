@@ -9,7 +9,6 @@
 namespace {
 constexpr int kMemoryRuns = 3;
 
-
 QString runtimeFolder(const QString& workFolder)
 {
     const QString folder = QDir(workFolder).filePath(QStringLiteral("runtime"));
@@ -76,8 +75,7 @@ LaunchBenchmark::LaunchBenchmark(PrivateDisplay& display, const QString& workFol
       _quitTimer(display, display.environment(runtimeFolder(workFolder))),
       _settings(settings),
       _progress(std::move(progress))
-{
-}
+{}
 
 QString LaunchBenchmark::viewerProgram()
 {
@@ -117,8 +115,8 @@ LaunchFigures LaunchBenchmark::firstPage(const QString& name, const QString& pat
     return figures;
 }
 
-MemoryFigures LaunchBenchmark::medianMemory(const QString& program, const QString& document,
-                                           const QStringList& command, LaunchTimer::Until until, int settleMs)
+MemoryFigures LaunchBenchmark::medianMemory(const QString& program, const QString& document, const QStringList& command,
+                                            LaunchTimer::Until until, int settleMs)
 {
     QList<double> programKiB;
     QList<double> helperKiB;

@@ -41,7 +41,7 @@ struct MemoryFigures {
 // its helper process have both ended.
 struct QuitFigures {
     QString document;
-    QString request;  // how the program was asked to end
+    QString request;               // how the program was asked to end
     QList<double> programEndedMs;  // one per run in which the program ended in time
     QList<double> allEndedMs;      // one per run in which the program and its helper ended in time
     int runs = 0;

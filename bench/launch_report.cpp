@@ -61,8 +61,8 @@ void surveyTable(QTextStream& out, const QList<SurveyEntry>& survey)
     qsizetype opened = 0;
     for (const SurveyEntry& entry : survey)
         opened += entry.bareMs >= 0 ? 1 : 0;
-    out << "Corpus survey: the bare stack's time to page 1, one launch per file; " << opened << " of "
-        << survey.size() << " files showed page 1. The slowest:\n\n| File | Bare stack |\n|---|---:|\n";
+    out << "Corpus survey: the bare stack's time to page 1, one launch per file; " << opened << " of " << survey.size()
+        << " files showed page 1. The slowest:\n\n| File | Bare stack |\n|---|---:|\n";
     for (qsizetype i = 0; i < survey.size() && i < kSurveyRows && survey[i].bareMs >= 0; ++i)
         out << "| " << survey[i].name << " | " << ms(survey[i].bareMs) << " |\n";
 }
@@ -76,8 +76,9 @@ void targets(QTextStream& out, const QList<LaunchFigures>& launches, const QList
     for (const MemoryFigures& figures : memory)
         if (figures.program == QStringLiteral("Orvalis Viewer") && !figures.document.isEmpty() && figures.hasTarget)
             out << "- Memory (Pss of the program and its helper together) with " << figures.document
-                << " open: " << mib(figures.totalKiB) << " (at most " << kMemoryLimitMiB << " MiB): "
-                << verdict(figures.totalKiB > 0 && double(figures.totalKiB) <= kMemoryLimitMiB * 1024) << ".\n";
+                << " open: " << mib(figures.totalKiB) << " (at most " << kMemoryLimitMiB
+                << " MiB): " << verdict(figures.totalKiB > 0 && double(figures.totalKiB) <= kMemoryLimitMiB * 1024)
+                << ".\n";
 }
 }  // namespace
 
@@ -88,8 +89,8 @@ QString formatLaunchReport(const LaunchSetting& setting, const QList<LaunchFigur
     QTextStream out(&text);
     if (!launches.isEmpty()) {
         out << "\nLaunch to page 1 on screen, from process start (`orvalis-viewer FILE` against the bare stack, "
-            << "median of " << setting.runs << " launches each, alternating; Xvfb " << setting.screen.width()
-            << " × " << setting.screen.height() << "). The last column: until the top 52 rows of the viewer's "
+            << "median of " << setting.runs << " launches each, alternating; Xvfb " << setting.screen.width() << " × "
+            << setting.screen.height() << "). The last column: until the top 52 rows of the viewer's "
             << "window also showed its toolbar's controls (icons, title, buttons), median of the same launches:\n\n";
         launchTable(out, launches);
     }
@@ -110,7 +111,8 @@ QString formatLaunchReport(const LaunchSetting& setting, const QList<LaunchFigur
         for (const QString& document : longer)
             for (const MemoryFigures& figures : memory)
                 if (figures.document == document) {
-                    out << "\n" << document << ": read for " << figures.settleMs / 1000.0 << " s after page 1 "
+                    out << "\n"
+                        << document << ": read for " << figures.settleMs / 1000.0 << " s after page 1 "
                         << "showed, long enough for every page size to be read; the peak is the highest total "
                         << "while the document opened and its page sizes were read.\n";
                     break;

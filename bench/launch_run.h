@@ -11,18 +11,18 @@
 
 // What the launch part of the benchmark is asked to do.
 struct LaunchOptions {
-    int runs = 5;               // 0 skips the launch figures
-    QString workFolder;         // marked copies of the documents go there
-    QString onePage;            // generated documents; empty when not written
+    int runs = 5;        // 0 skips the launch figures
+    QString workFolder;  // marked copies of the documents go there
+    QString onePage;     // generated documents; empty when not written
     QString fiveThousandPages;
     QString twentyThousandPages;  // for the memory figures only
-    QString slowFirstPage;      // page 1 takes seconds to draw; empty to skip the quit figures
-    QString slowFirstPageTwin;  // the same document without the slow page
-    QString corpusFolder;       // real documents, used when the folder exists
-    QStringList corpusFiles;    // file names in corpusFolder
-    bool surveyCorpus = false;  // instead, launch the bare stack on every file and take the slowest
+    QString slowFirstPage;        // page 1 takes seconds to draw; empty to skip the quit figures
+    QString slowFirstPageTwin;    // the same document without the slow page
+    QString corpusFolder;         // real documents, used when the folder exists
+    QStringList corpusFiles;      // file names in corpusFolder
+    bool surveyCorpus = false;    // instead, launch the bare stack on every file and take the slowest
     int corpusPick = 4;
-    NameFilter filter;          // measure only the documents it accepts
+    NameFilter filter;  // measure only the documents it accepts
 };
 
 // A real document the launch figures used, for the other parts of the run.

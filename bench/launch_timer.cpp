@@ -21,9 +21,10 @@ constexpr int kMemoryPollMs = 20;
 }  // namespace
 
 LaunchTimer::LaunchTimer(PrivateDisplay& display, const QStringList& environment)
-    : _display(display), _environment(environment), _screen(display.connection())
-{
-}
+    : _display(display),
+      _environment(environment),
+      _screen(display.connection())
+{}
 
 bool LaunchTimer::shows(Until until)
 {

@@ -11,8 +11,8 @@ class PrivateDisplay;
 struct LaunchTiming {
     double shownMs = -1;       // the awaited sight was on screen; −1 when it never came
     double toolbarMs = -1;     // the toolbar's controls were on screen too, when watched for
-    ProgramMemory memory;         // the Pss of the program and its helper a while later, when asked for
-    qint64 peakTotalKiB = -1;     // the most Pss of both together seen until then
+    ProgramMemory memory;      // the Pss of the program and its helper a while later, when asked for
+    qint64 peakTotalKiB = -1;  // the most Pss of both together seen until then
     bool exitedEarly = false;  // the program ended before it showed anything
 };
 

@@ -36,7 +36,11 @@ double LoopingOpenFigures::ratio() const
 }
 
 LoopingOpenRun::LoopingOpenRun(BenchApplication& application, OrvalisViewerApp& viewer, PdfEngine& engine, int runs)
-    : _application(application), _viewer(viewer), _engine(engine), _runs(runs), _session(viewer, engine, _wait)
+    : _application(application),
+      _viewer(viewer),
+      _engine(engine),
+      _runs(runs),
+      _session(viewer, engine, _wait)
 {
     _application.setObserver(this);
 }
@@ -117,7 +121,8 @@ double LoopingOpenRun::openOther(const QString& other, const std::function<void(
         kOpenLimitMs, kHelperPollMs);
     _awaitedSight = nullptr;
     if (!seen) {
-        _session.notes() << QStringLiteral("page 1 of the other file was not drawn within %1 s").arg(kOpenLimitMs / 1000);
+        _session.notes()
+            << QStringLiteral("page 1 of the other file was not drawn within %1 s").arg(kOpenLimitMs / 1000);
         return -1;
     }
     // The helper may be replaced after the page was drawn too: give it the time it takes.
@@ -141,7 +146,8 @@ void LoopingOpenRun::openAlone(const QString& looping, LoopingOpenFigures& figur
         return view && view->path() == looping && view->state() == PdfDocumentView::State::Failed;
     };
     if (!_wait.until(failed, kOpenLimitMs, kHelperPollMs)) {
-        _session.notes() << QStringLiteral("the looping file alone showed no failure within %1 s").arg(kOpenLimitMs / 1000);
+        _session.notes()
+            << QStringLiteral("the looping file alone showed no failure within %1 s").arg(kOpenLimitMs / 1000);
         return;
     }
     figures.aloneFailedMs = double(_application.nowNs() - startNs) / 1e6;

@@ -15,13 +15,13 @@ class PdfEngine;
 // Opening a file while the engine is held by a file whose page tree lists itself, against
 // opening it after an ordinary file.
 struct LoopingOpenFigures {
-    QString other;              // the file opened second
+    QString other;                 // the file opened second
     QList<double> afterLoopingMs;  // the second open until its page 1 was drawn, one per run that got there
     QList<double> afterOrdinaryMs;
     QList<double> helperReplacedMs;  // the second open until another helper served, after the looping file
     int runs = 0;
-    int stillOpening = 0;   // runs in which the looping file was still opening when the other was asked
-    int helperEnded = 0;    // runs in which the engine ended its helper to stop that open
+    int stillOpening = 0;       // runs in which the looping file was still opening when the other was asked
+    int helperEnded = 0;        // runs in which the engine ended its helper to stop that open
     double aloneFailedMs = -1;  // the looping file opened alone, until its failure showed
     QString aloneFailure;       // what the view said
     QStringList notes;

@@ -14,9 +14,8 @@
 //                      [--reopen-passes N] [--reopen-documents N] [--reopen-trim]
 //                      [--copy-files A,B] [--copy-runs N] [--dialog-opens N]
 
-#include "app/orvalis_viewer_app.h"
 #include "action_report.h"
-#include "engine/client/pdf_engine.h"
+#include "app/orvalis_viewer_app.h"
 #include "bench_application.h"
 #include "benchmark_documents.h"
 #include "copy_report.h"
@@ -24,6 +23,7 @@
 #include "dialog_report.h"
 #include "dialog_run.h"
 #include "document_run.h"
+#include "engine/client/pdf_engine.h"
 #include "figures_report.h"
 #include "key_action_run.h"
 #include "launch_run.h"
@@ -179,8 +179,9 @@ int main(int argc, char* argv[])
         QStringLiteral("Launches of each program per document for the launch figures (default 5; 0 skips them)."),
         QStringLiteral("count"), QStringLiteral("5"));
     const QCommandLineOption corpusOption(
-        QStringLiteral("corpus"), QStringLiteral("A folder of real PDF documents (default ../shared/corpus beside the "
-                                                 "project; skipped when absent)."),
+        QStringLiteral("corpus"),
+        QStringLiteral("A folder of real PDF documents (default ../shared/corpus beside the "
+                       "project; skipped when absent)."),
         QStringLiteral("folder"), QStringLiteral(ORVALIS_SOURCE_DIR "/../shared/corpus"));
     const QCommandLineOption corpusFilesOption(
         QStringLiteral("corpus-files"),
@@ -221,7 +222,8 @@ int main(int argc, char* argv[])
     const QCommandLineOption copyFilesOption(
         QStringLiteral("copy-files"),
         QStringLiteral("Comma-separated corpus files whose text the copy figures copy (default %1); "
-                       "--only copy measures only these.").arg(kCopyFiles),
+                       "--only copy measures only these.")
+            .arg(kCopyFiles),
         QStringLiteral("names"), kCopyFiles);
     const QCommandLineOption copyRunsOption(QStringLiteral("copy-runs"),
                                             QStringLiteral("Runs of each copy figure (default 3)."),
@@ -272,7 +274,8 @@ int main(int argc, char* argv[])
     QString paperTwin;
     if (filter.accepts(kPaperSection)) {
         paper = prepare(QStringLiteral("paper full of text"), [&] { return documents.textPaper(kPaperPages, true); });
-        paperTwin = prepare(QStringLiteral("its textless twin"), [&] { return documents.textPaper(kPaperPages, false); });
+        paperTwin =
+            prepare(QStringLiteral("its textless twin"), [&] { return documents.textPaper(kPaperPages, false); });
     }
     QString looping;
     QString ordinary;
@@ -375,7 +378,8 @@ int main(int argc, char* argv[])
         }
         for (const BenchmarkCase& benchmarkCase : pacedCases) {
             for (const double screensPerSecond : {kReadingPace, kFlickPace}) {
-                progress(QStringLiteral("scrolling %1 at %2 screens/s …").arg(benchmarkCase.name).arg(screensPerSecond));
+                progress(
+                    QStringLiteral("scrolling %1 at %2 screens/s …").arg(benchmarkCase.name).arg(screensPerSecond));
                 pacedRuns << runner.runPaced(benchmarkCase, screensPerSecond, readingSeconds);
             }
         }
@@ -463,8 +467,9 @@ int main(int argc, char* argv[])
                                                      KeyActionRun::kSettleAfterMs)),
                    stdout);
     if (!launches.launches.isEmpty() || !launches.memory.isEmpty() || !launches.survey.isEmpty())
-        std::fputs(qPrintable(formatLaunchReport(launches.setting, launches.launches, launches.memory, launches.survey)),
-                   stdout);
+        std::fputs(
+            qPrintable(formatLaunchReport(launches.setting, launches.launches, launches.memory, launches.survey)),
+            stdout);
     for (const QString& note : launches.notes)
         std::fprintf(stdout, "- %s.\n", qPrintable(note));
     return 0;

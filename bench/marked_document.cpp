@@ -48,8 +48,8 @@ QString MarkedDocuments::marked(const QString& path, const QString& name)
     QProcess qpdf;
     qpdf.setStandardOutputFile(QProcess::nullDevice());
     qpdf.setStandardErrorFile(QProcess::nullDevice());
-    qpdf.start(QStringLiteral("qpdf"), {path, QStringLiteral("--overlay"), marker, QStringLiteral("--to=1"),
-                                        QStringLiteral("--"), target});
+    qpdf.start(QStringLiteral("qpdf"),
+               {path, QStringLiteral("--overlay"), marker, QStringLiteral("--to=1"), QStringLiteral("--"), target});
     const bool finished = qpdf.waitForFinished(kQpdfLimitMs);
     const bool wrote = finished && (qpdf.exitCode() == 0 || qpdf.exitCode() == kQpdfWarnings);
     if (!wrote || !QFile::exists(target)) {

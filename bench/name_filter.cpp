@@ -4,8 +4,7 @@
 
 NameFilter::NameFilter(const QString& commaSeparated)
     : _texts(commaSeparated.split(QLatin1Char(','), Qt::SkipEmptyParts))
-{
-}
+{}
 
 bool NameFilter::accepts(const QString& name) const
 {

@@ -48,8 +48,13 @@ bool PrivateDisplay::tryDisplay(int number)
 {
     const QString name = QStringLiteral(":%1").arg(number);
     const QString geometry = QStringLiteral("%1x%2x24").arg(_screen.width()).arg(_screen.height());
-    const QStringList command{QStandardPaths::findExecutable(QStringLiteral("Xvfb")), name, QStringLiteral("-screen"),
-                              QStringLiteral("0"), geometry, QStringLiteral("-nolisten"), QStringLiteral("tcp")};
+    const QStringList command{QStandardPaths::findExecutable(QStringLiteral("Xvfb")),
+                              name,
+                              QStringLiteral("-screen"),
+                              QStringLiteral("0"),
+                              geometry,
+                              QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp")};
     if (!_server.start(command, QProcessEnvironment::systemEnvironment().toStringList()))
         return false;
     const QByteArray display = name.toLatin1();

@@ -7,8 +7,8 @@
 // started, in KiB: what each of them takes, with every page shared between processes divided
 // among those that map it, so that the figures add up.
 struct ProgramMemory {
-    qint64 programKiB = -1;  // −1 when it could not be read
-    qint64 childrenKiB = -1; // −1 when the program had no child process
+    qint64 programKiB = -1;   // −1 when it could not be read
+    qint64 childrenKiB = -1;  // −1 when the program had no child process
     int children = 0;
 
     qint64 totalKiB() const { return programKiB < 0 ? -1 : programKiB + qMax<qint64>(childrenKiB, 0); }

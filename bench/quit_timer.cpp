@@ -54,9 +54,9 @@ void endLeftovers(const QList<pid_t>& processes)
 }  // namespace
 
 QuitTimer::QuitTimer(PrivateDisplay& display, const QStringList& environment)
-    : _display(display), _environment(environment)
-{
-}
+    : _display(display),
+      _environment(environment)
+{}
 
 bool QuitTimer::waitForWindow(ChildProcess& program, int limitMs)
 {

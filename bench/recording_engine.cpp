@@ -23,14 +23,13 @@ QFuture<PdfOpenResult> RecordingEngine::open(const QString& path)
     return _engine.open(path);
 }
 
-QFuture<QList<PdfPageInfo>> RecordingEngine::readPageInfos(const PdfDocumentRef& document, int firstPage,
-                                                           int budgetMs)
+QFuture<QList<PdfPageInfo>> RecordingEngine::readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs)
 {
     return _engine.readPageInfos(document, firstPage, budgetMs);
 }
 
-QFuture<QImage> RecordingEngine::render(const PdfDocumentRef& document, int pageIndex, QSize pageImageSize,
-                                        QRect clip, PdfCancelFlag cancel, PdfRequestPriority priority)
+QFuture<QImage> RecordingEngine::render(const PdfDocumentRef& document, int pageIndex, QSize pageImageSize, QRect clip,
+                                        PdfCancelFlag cancel, PdfRequestPriority priority)
 {
     QFuture<QImage> image = _engine.render(document, pageIndex, pageImageSize, clip, cancel, priority);
     if (_recording)

@@ -62,15 +62,16 @@ QString formatReopenReport(const ReopenFigures& figures)
         out << "\nPer pass after the first (average of " << laterPasses << "): program RSS "
             << signedMib(change(last.program.rssKiB, first.program.rssKiB) / laterPasses) << ", anonymous "
             << signedMib(change(last.program.anonymousKiB, first.program.anonymousKiB) / laterPasses) << ", heap "
-            << signedMib(change(last.programHeap.inUseKiB, first.programHeap.inUseKiB) / laterPasses)
-            << "; helper RSS " << signedMib(change(last.helper.rssKiB, first.helper.rssKiB) / laterPasses)
-            << ", anonymous " << signedMib(change(last.helper.anonymousKiB, first.helper.anonymousKiB) / laterPasses);
+            << signedMib(change(last.programHeap.inUseKiB, first.programHeap.inUseKiB) / laterPasses) << "; helper RSS "
+            << signedMib(change(last.helper.rssKiB, first.helper.rssKiB) / laterPasses) << ", anonymous "
+            << signedMib(change(last.helper.anonymousKiB, first.helper.anonymousKiB) / laterPasses);
         if (last.helperStarts != first.helperStarts)
             out << " (the helper was replaced meanwhile: its figures are of different processes)";
         out << ".\n";
     }
     if (figures.failedOpens > 0)
-        out << "\n" << figures.failedOpens << " of the documents did not show page 1 sharp (failed to open or "
+        out << "\n"
+            << figures.failedOpens << " of the documents did not show page 1 sharp (failed to open or "
             << "too slow); they are opened all the same.\n";
     out << "\nDocuments: " << figures.documents.join(QStringLiteral(", ")) << ".\n";
     for (const QString& note : figures.notes)

@@ -9,9 +9,10 @@
 #include <unistd.h>
 
 ReopenRun::ReopenRun(DocumentRun& runner, PdfEngine& engine, Progress progress)
-    : _runner(runner), _engine(engine), _progress(std::move(progress))
-{
-}
+    : _runner(runner),
+      _engine(engine),
+      _progress(std::move(progress))
+{}
 
 QList<BenchmarkCase> ReopenRun::corpusChoice(const QString& folder, int count)
 {

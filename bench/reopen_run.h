@@ -23,9 +23,9 @@ struct ReopenReading {
 struct ReopenFigures {
     QStringList documents;  // file names, in the order opened
     int passes = 0;
-    bool trimmed = false;   // the program's heap was trimmed before each reading
+    bool trimmed = false;           // the program's heap was trimmed before each reading
     QList<ReopenReading> readings;  // the first before any document, then one after each pass
-    int failedOpens = 0;    // documents that did not open (the same ones each pass)
+    int failedOpens = 0;            // documents that did not open (the same ones each pass)
     QStringList notes;
 };
 

@@ -107,9 +107,9 @@ ScreenReader::ScreenReader(Display* display) : _display(display)
         return;
     const int screen = DefaultScreen(display);
     auto shared = std::make_unique<Shared>();
-    shared->image = XShmCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen), ZPixmap,
-                                    nullptr, &shared->segment, DisplayWidth(display, screen),
-                                    DisplayHeight(display, screen));
+    shared->image =
+        XShmCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen), ZPixmap, nullptr,
+                        &shared->segment, DisplayWidth(display, screen), DisplayHeight(display, screen));
     if (!shared->image)
         return;
     shared->segment.shmid =
@@ -121,7 +121,8 @@ ScreenReader::ScreenReader(Display* display) : _display(display)
     shared->segment.shmaddr = shared->image->data = static_cast<char*>(shmat(shared->segment.shmid, nullptr, 0));
     shared->segment.readOnly = False;
     // Marked for removal at once: it goes when both sides have detached, even if the benchmark dies.
-    const bool attached = shared->segment.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display, &shared->segment);
+    const bool attached =
+        shared->segment.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display, &shared->segment);
     XSync(display, False);
     shmctl(shared->segment.shmid, IPC_RMID, nullptr);
     if (!attached) {

@@ -68,15 +68,15 @@ void targets(QTextStream& out, const QList<SlowPageComparison>& comparisons, con
 {
     for (const SlowPageComparison& comparison : comparisons)
         out << "- " << comparison.action << ": " << ratio(comparison.ratio()) << " the time without the slow page "
-            << "(at most " << kRatioLimit << " ×): "
-            << verdict(comparison.ratio() > 0 && comparison.ratio() <= kRatioLimit) << ".\n";
+            << "(at most " << kRatioLimit
+            << " ×): " << verdict(comparison.ratio() > 0 && comparison.ratio() <= kRatioLimit) << ".\n";
     for (const QuitFigures& quit : quits) {
         if (quit.request != QStringLiteral("window closed"))
             continue;
         const double slowest = quit.allEndedSlowestMs();
-        out << "- Quit with " << quit.document << ", window closed: program and helper ended within "
-            << ms(slowest) << " in every launch (at most " << kQuitLimitMs << " ms): "
-            << verdict(slowest >= 0 && slowest <= kQuitLimitMs) << ".\n";
+        out << "- Quit with " << quit.document << ", window closed: program and helper ended within " << ms(slowest)
+            << " in every launch (at most " << kQuitLimitMs
+            << " ms): " << verdict(slowest >= 0 && slowest <= kQuitLimitMs) << ".\n";
     }
 }
 

@@ -2,9 +2,9 @@
 
 #include "app/orvalis_viewer_app.h"
 #include "document_view/document_region.h"
-#include "engine/client/pdf_engine.h"
 #include "document_view/pdf_document_view.h"
 #include "duration_stats.h"
+#include "engine/client/pdf_engine.h"
 #include "page_sharpness.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 #include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
@@ -56,12 +56,12 @@ QList<SlowPageComparison> SlowPageRun::measure(const SlowPageDocuments& document
     // A first open starts the helper and warms it up, so that no measured run pays for that.
     showFirstPage(documents.twin);
     QList<SlowPageComparison> comparisons;
-    comparisons << compare(QStringLiteral("Jump from page 1 to page %1, until page %1 is drawn")
-                               .arg(documents.jumpTarget + 1),
-                           documents, [&](const QString& path) { return jumpAway(path, documents.jumpTarget); });
-    comparisons << compare(QStringLiteral("Open another file (%1), until its page 1 is drawn")
-                               .arg(QFileInfo(documents.other).fileName()),
-                           documents, [&](const QString& path) { return openOther(path, documents.other); });
+    comparisons << compare(
+        QStringLiteral("Jump from page 1 to page %1, until page %1 is drawn").arg(documents.jumpTarget + 1), documents,
+        [&](const QString& path) { return jumpAway(path, documents.jumpTarget); });
+    comparisons << compare(
+        QStringLiteral("Open another file (%1), until its page 1 is drawn").arg(QFileInfo(documents.other).fileName()),
+        documents, [&](const QString& path) { return openOther(path, documents.other); });
     closeDocument();
     return comparisons;
 }
@@ -92,8 +92,7 @@ SlowPageRun::Outcome SlowPageRun::jumpAway(const QString& path, int targetPage)
 {
     if (!showFirstPage(path))
         return {};
-    return timeUntilDrawn([&] { _controller.goToPage(targetPage + 1); },
-                          [&] { return isPageDrawn(targetPage); });
+    return timeUntilDrawn([&] { _controller.goToPage(targetPage + 1); }, [&] { return isPageDrawn(targetPage); });
 }
 
 SlowPageRun::Outcome SlowPageRun::openOther(const QString& path, const QString& other)

@@ -2,8 +2,8 @@
 
 #include "app/orvalis_viewer_app.h"
 #include "document_view/document_region.h"
-#include "engine/client/pdf_engine.h"
 #include "document_view/pdf_document_view.h"
+#include "engine/client/pdf_engine.h"
 #include "page_sharpness.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 #include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
@@ -22,9 +22,10 @@ constexpr int kClosePollMs = 5;
 }  // namespace
 
 ViewerSession::ViewerSession(OrvalisViewerApp& viewer, PdfEngine& engine, TaskWait& wait)
-    : _viewer(viewer), _engine(engine), _wait(wait)
-{
-}
+    : _viewer(viewer),
+      _engine(engine),
+      _wait(wait)
+{}
 
 PdfDocumentView* ViewerSession::currentView() const
 {
@@ -50,7 +51,8 @@ bool ViewerSession::showFirstPage(const QString& path, bool untilSizesKnown)
         },
         kOpenLimitMs);
     if (!shown || failed()) {
-        _notes << QStringLiteral("page 1 of %1 was not drawn within %2 s").arg(QFileInfo(path).fileName())
+        _notes << QStringLiteral("page 1 of %1 was not drawn within %2 s")
+                      .arg(QFileInfo(path).fileName())
                       .arg(kOpenLimitMs / 1000);
         return false;
     }

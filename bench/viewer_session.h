@@ -3,8 +3,8 @@
 #include "task_wait.h"
 
 #include <QString>
-#include <Qt>
 #include <QStringList>
+#include <Qt>
 
 class OrvalisViewerApp;
 class PdfDocumentView;

@@ -5,10 +5,10 @@
 // nothing may touch memory it does not own.
 
 #include "engine/helper/pdf_file_snapshot.h"
-#include "platform/regular_file.h"
+#include "engine/helper/pdf_helper_service.h"
 #include "engine/protocol/pdf_helper_protocol.h"
 #include "engine/protocol/pdf_shared_image.h"
-#include "engine/helper/pdf_helper_service.h"
+#include "platform/regular_file.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -27,7 +27,8 @@ constexpr int largestBatchCount = 64;
 QTemporaryDir* workDir = nullptr;
 quint64 nextSerial = 1;
 
-void dropMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+void dropMessages(QtMsgType, const QMessageLogContext&, const QString&)
+{}
 
 PdfHelperService& service()
 {

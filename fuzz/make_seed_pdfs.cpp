@@ -122,11 +122,11 @@ int main(int argc, char* argv[])
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     if (!folder.mkpath(QStringLiteral(".")))
         return 1;
-    const bool written = writeDrawn(folder.filePath(QStringLiteral("drawn-text.pdf")), {{144, 96}}, true)
-                         && writeDrawn(folder.filePath(QStringLiteral("drawn-sizes.pdf")),
-                                       {{100, 140}, {140, 100}, {60, 60}}, false)
-                         && writeBytes(folder.filePath(QStringLiteral("turned-cropped.pdf")), turnedAndCropped())
-                         && writeBytes(folder.filePath(QStringLiteral("nested-tree.pdf")), nestedTree())
-                         && writeBytes(folder.filePath(QStringLiteral("broken-xref.pdf")), brokenCrossReference());
+    const bool written =
+        writeDrawn(folder.filePath(QStringLiteral("drawn-text.pdf")), {{144, 96}}, true)
+        && writeDrawn(folder.filePath(QStringLiteral("drawn-sizes.pdf")), {{100, 140}, {140, 100}, {60, 60}}, false)
+        && writeBytes(folder.filePath(QStringLiteral("turned-cropped.pdf")), turnedAndCropped())
+        && writeBytes(folder.filePath(QStringLiteral("nested-tree.pdf")), nestedTree())
+        && writeBytes(folder.filePath(QStringLiteral("broken-xref.pdf")), brokenCrossReference());
     return written ? 0 : 1;
 }

@@ -37,19 +37,19 @@ int main(int argc, char* argv[])
     PdfEngine engine;
 #ifdef __linux__
     if (kernelConfinesFileReading())
-        if (std::optional<PdfHelperProcess> helper = PdfHelperProcess::fork([](int socket) { return servePdfRequests(socket); }))
+        if (std::optional<PdfHelperProcess> helper =
+                PdfHelperProcess::fork([](int socket) { return servePdfRequests(socket); }))
             engine.adoptHelper(std::move(*helper));
 #endif
     engine.start();
     // The file named on the command line is opened at once, and its page 1 drawn for the
     // window's first view on the screen the toolkit will most likely report.
     std::optional<FirstPagePrefetch> openedBefore =
-        commandLine.filePath
-            ? EarlyOpen::openBeforeToolkit(
-                  engine, *commandLine.filePath,
-                  OrvalisViewerApp::firstDocumentViewSize(PdfViewerStateController::kSidebarVisibleAtStart),
-                  guessedDevicePixelRatio())
-            : std::nullopt;
+        commandLine.filePath ? EarlyOpen::openBeforeToolkit(
+            engine, *commandLine.filePath,
+            OrvalisViewerApp::firstDocumentViewSize(PdfViewerStateController::kSidebarVisibleAtStart),
+            guessedDevicePixelRatio())
+                             : std::nullopt;
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(OrvalisViewerApp::kTitle));
@@ -57,9 +57,8 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral("orvalis-viewer"));
     keepSettingsNowhere();
 
-    registerPlatformBridges(defaultPlatformBridges(), [](const QString& line) {
-        std::fprintf(stderr, "%s\n", qPrintable(line));
-    });
+    registerPlatformBridges(defaultPlatformBridges(),
+                            [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
 
     PdfLocalDataSource dataSource;
     PdfRepositoryImpl repository(dataSource);

@@ -7,14 +7,13 @@
 namespace {
 QString usage()
 {
-    return QStringLiteral(
-        "Usage: orvalis-viewer [options] [file.pdf]\n"
-        "Orvalis Viewer, a PDF reader.\n\n"
-        "Options:\n"
-        "  -h, --help     Show this help and exit.\n"
-        "  -v, --version  Show the version and exit.\n\n"
-        "Arguments:\n"
-        "  file.pdf       A PDF file to open at start.\n");
+    return QStringLiteral("Usage: orvalis-viewer [options] [file.pdf]\n"
+                          "Orvalis Viewer, a PDF reader.\n\n"
+                          "Options:\n"
+                          "  -h, --help     Show this help and exit.\n"
+                          "  -v, --version  Show the version and exit.\n\n"
+                          "Arguments:\n"
+                          "  file.pdf       A PDF file to open at start.\n");
 }
 }  // namespace
 

@@ -23,13 +23,18 @@ std::optional<FirstPagePrefetch> EarlyOpen::openBeforeToolkit(DocumentEngine& en
     return FirstPagePrefetch::start(engine, path, viewSize, devicePixelRatio);
 }
 
-EarlyOpen::EarlyOpen(DocumentEngine& engine, PdfViewerStateController& controller, const QString& path,
-                     QSizeF viewSize, double devicePixelRatio, std::optional<FirstPagePrefetch> openedBefore)
-    : _engine(engine), _controller(controller), _path(path), _viewSize(viewSize), _devicePixelRatio(devicePixelRatio)
+EarlyOpen::EarlyOpen(DocumentEngine& engine, PdfViewerStateController& controller, const QString& path, QSizeF viewSize,
+                     double devicePixelRatio, std::optional<FirstPagePrefetch> openedBefore)
+    : _engine(engine),
+      _controller(controller),
+      _path(path),
+      _viewSize(viewSize),
+      _devicePixelRatio(devicePixelRatio)
 {
     if (!isOpenable(path))
         return;
-    _prefetch = openedBefore ? std::move(openedBefore) : FirstPagePrefetch::start(engine, path, viewSize, devicePixelRatio);
+    _prefetch =
+        openedBefore ? std::move(openedBefore) : FirstPagePrefetch::start(engine, path, viewSize, devicePixelRatio);
     connect(&controller, &PdfViewerStateController::changed, this, &EarlyOpen::onStateChanged);
 }
 

@@ -17,20 +17,19 @@ FirstPagePrefetch FirstPagePrefetch::start(DocumentEngine& engine, const QString
     prefetch._opening = engine.open(path);
     // Run where the open is answered: on the engine's thread, ahead of whatever the UI thread
     // asks meanwhile.
-    prefetch._opening.then(QtFuture::Launch::Sync,
-                           [&engine, drawn, cancel = prefetch._cancel, viewSize, devicePixelRatio](const PdfOpenResult& opened) {
-                               const std::optional<PdfPagePart> part = partFor(opened, viewSize, devicePixelRatio);
-                               if (!part || cancel->load()) {
-                                   drawn->finish();
-                                   return;
-                               }
-                               engine.render(opened.document, 0, part->pageImageSize, part->clip, cancel,
-                                             PdfRequestPriority::Visible)
-                                   .then(QtFuture::Launch::Sync, [drawn](const QImage& image) {
-                                       drawn->addResult(image);
-                                       drawn->finish();
-                                   });
-                           });
+    prefetch._opening.then(QtFuture::Launch::Sync, [&engine, drawn, cancel = prefetch._cancel, viewSize,
+                                                    devicePixelRatio](const PdfOpenResult& opened) {
+        const std::optional<PdfPagePart> part = partFor(opened, viewSize, devicePixelRatio);
+        if (!part || cancel->load()) {
+            drawn->finish();
+            return;
+        }
+        engine.render(opened.document, 0, part->pageImageSize, part->clip, cancel, PdfRequestPriority::Visible)
+            .then(QtFuture::Launch::Sync, [drawn](const QImage& image) {
+                drawn->addResult(image);
+                drawn->finish();
+            });
+    });
     return prefetch;
 }
 

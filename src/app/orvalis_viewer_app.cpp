@@ -10,8 +10,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-OrvalisViewerApp::OrvalisViewerApp(PdfViewerStateController& controller, DocumentEngine& engine,
-                                   Appearance* appearance)
+OrvalisViewerApp::OrvalisViewerApp(PdfViewerStateController& controller, DocumentEngine& engine, Appearance* appearance)
     : _controller(controller)
 {
     if (!appearance) {

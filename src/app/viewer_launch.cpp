@@ -15,7 +15,8 @@
 #include <QTimer>
 
 ViewerLaunch::ViewerLaunch(DocumentEngine& engine, PdfViewerStateController& controller)
-    : _engine(engine), _controller(controller)
+    : _engine(engine),
+      _controller(controller)
 {
     QCoreApplication::instance()->installEventFilter(this);
 }

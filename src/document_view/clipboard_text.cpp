@@ -30,8 +30,7 @@ QString clipboardText(const QString& text)
             clean += QLatin1Char('\n');
             if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
                 ++i;
-        }
-        else if (!isNonCharacter(codePoint))
+        } else if (!isNonCharacter(codePoint))
             clean += QStringView(text).mid(i, units);
         i += units - 1;
     }

@@ -7,7 +7,8 @@
 #include <QWheelEvent>
 
 DocumentRegion::DocumentRegion(DocumentEngine& engine, QWidget* parent)
-    : QWidget(parent), _view(new PdfDocumentView(engine, this))
+    : QWidget(parent),
+      _view(new PdfDocumentView(engine, this))
 {
     _view->installEventFilter(this);
     _view->setGeometry(rect());
@@ -75,7 +76,7 @@ void DocumentRegion::handleWheel(const QWheelEvent& event)
         return;
     // Qt counts a wheel turned away from the user as a positive delta.
     const int vertical = event.angleDelta().y();
-    const std::function<void()> zoom = vertical > 0 ? _callbacks.onZoomIn
+    const std::function<void()> zoom = vertical > 0   ? _callbacks.onZoomIn
                                        : vertical < 0 ? _callbacks.onZoomOut
                                                       : std::function<void()>();
     // The view scrolls for the same event; the zoom step starts once it has, so that
@@ -102,4 +103,3 @@ void DocumentRegion::handleMouse(QEvent* event)
         break;
     }
 }
-

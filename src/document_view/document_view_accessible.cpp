@@ -14,10 +14,8 @@ QAccessibleInterface* makeAccessible(const QString& className, QObject* object)
 
 }  // namespace
 
-DocumentViewAccessible::DocumentViewAccessible(PdfDocumentView* view)
-    : QAccessibleWidget(view, QAccessible::Document)
-{
-}
+DocumentViewAccessible::DocumentViewAccessible(PdfDocumentView* view) : QAccessibleWidget(view, QAccessible::Document)
+{}
 
 void DocumentViewAccessible::registerFactory()
 {
@@ -78,16 +76,20 @@ int DocumentViewAccessible::selectionCount() const
 }
 
 // The text is read-only and its selection follows the pointer; services cannot change it.
-void DocumentViewAccessible::addSelection(int, int) {}
-void DocumentViewAccessible::removeSelection(int) {}
-void DocumentViewAccessible::setSelection(int, int, int) {}
+void DocumentViewAccessible::addSelection(int, int)
+{}
+void DocumentViewAccessible::removeSelection(int)
+{}
+void DocumentViewAccessible::setSelection(int, int, int)
+{}
 
 int DocumentViewAccessible::cursorPosition() const
 {
     return 0;
 }
 
-void DocumentViewAccessible::setCursorPosition(int) {}
+void DocumentViewAccessible::setCursorPosition(int)
+{}
 
 QString DocumentViewAccessible::text(int startOffset, int endOffset) const
 {
@@ -130,7 +132,8 @@ int DocumentViewAccessible::offsetAtPoint(const QPoint& point) const
     return -1;
 }
 
-void DocumentViewAccessible::scrollToSubstring(int, int) {}
+void DocumentViewAccessible::scrollToSubstring(int, int)
+{}
 
 QString DocumentViewAccessible::attributes(int offset, int* startOffset, int* endOffset) const
 {

@@ -57,5 +57,5 @@ private:
     ToolkitPathAlias _folderAlias;
     ToolkitPathAlias _fileAlias;
     std::optional<qint64> _watchedInode;  // the file under the name that the system's watcher follows
-    QTimer _lookAgainTimer;  // comes back to look when a wait may be over
+    QTimer _lookAgainTimer;               // comes back to look when a wait may be over
 };

@@ -5,15 +5,24 @@ namespace {
 const char* engineErrorName(int number)
 {
     switch (number) {
-    case 0: return "FPDF_ERR_SUCCESS";
-    case 1: return "FPDF_ERR_UNKNOWN";
-    case 2: return "FPDF_ERR_FILE";
-    case 3: return "FPDF_ERR_FORMAT";
-    case 5: return "FPDF_ERR_SECURITY";
-    case 6: return "FPDF_ERR_PAGE";
-    case 7: return "FPDF_ERR_XFALOAD";
-    case 8: return "FPDF_ERR_XFALAYOUT";
-    default: return nullptr;
+    case 0:
+        return "FPDF_ERR_SUCCESS";
+    case 1:
+        return "FPDF_ERR_UNKNOWN";
+    case 2:
+        return "FPDF_ERR_FILE";
+    case 3:
+        return "FPDF_ERR_FORMAT";
+    case 5:
+        return "FPDF_ERR_SECURITY";
+    case 6:
+        return "FPDF_ERR_PAGE";
+    case 7:
+        return "FPDF_ERR_XFALOAD";
+    case 8:
+        return "FPDF_ERR_XFALAYOUT";
+    default:
+        return nullptr;
     }
 }
 }  // namespace

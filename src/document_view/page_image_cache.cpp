@@ -4,7 +4,8 @@
 
 qint64 PageImages::byteSize() const
 {
-    return (preview.isNull() ? 0 : imageByteSize(preview.size())) + (partial.isNull() ? 0 : imageByteSize(partial.size()));
+    return (preview.isNull() ? 0 : imageByteSize(preview.size()))
+           + (partial.isNull() ? 0 : imageByteSize(partial.size()));
 }
 
 const PageImages* PageImageCache::find(int pageIndex) const

@@ -11,14 +11,14 @@
 // resolution, and a sharp image of the part of the page that was visible.
 struct PageImages {
     QImage preview;
-    double previewScale = 0;  // pixels per point it was rendered at
-    QSizeF previewPageSize;   // the page's size in points when it was rendered; another size makes it stale
-    bool previewFailed = false;  // the engine drew nothing for this page at its present size
+    double previewScale = 0;       // pixels per point it was rendered at
+    QSizeF previewPageSize;        // the page's size in points when it was rendered; another size makes it stale
+    bool previewFailed = false;    // the engine drew nothing for this page at its present size
     PdfCancelFlag previewRequest;  // set while a preview render is pending
 
     QImage partial;
-    QRectF partialRect;        // the page part it shows, in units from the page's top-left corner
-    double partialScale = 0;   // device pixels per point
+    QRectF partialRect;          // the page part it shows, in units from the page's top-left corner
+    double partialScale = 0;     // device pixels per point
     QSize partialPageImageSize;  // the whole page's size in pixels at that scale
     QRect partialClip;           // the pixels of that whole page it holds
     PdfCancelFlag partialRequest;

@@ -47,9 +47,9 @@ const QImage& ninePatch(qreal dpr)
 void paintPageShadow(QPainter& painter, const QRectF& pageOnScreen)
 {
     const BoxShadow& shadow = pageShadow();
-    const QRectF shape = pageOnScreen.translated(shadow.offset)
-                             .adjusted(-shadow.spreadRadius, -shadow.spreadRadius, shadow.spreadRadius,
-                                       shadow.spreadRadius);
+    const QRectF shape =
+        pageOnScreen.translated(shadow.offset)
+            .adjusted(-shadow.spreadRadius, -shadow.spreadRadius, shadow.spreadRadius, shadow.spreadRadius);
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QImage& patch = ninePatch(dpr);
     const qreal r = blurReach();
@@ -75,7 +75,8 @@ void paintPageShadow(QPainter& painter, const QRectF& pageOnScreen)
             if (row == 1 && column == 1)
                 continue;  // the page itself covers the middle
             const QRectF target(QPointF(xd[column], yd[row]), QPointF(xd[column + 1], yd[row + 1]));
-            const QRectF source(QPointF(srcA[column] * dpr, srcA[row] * dpr), QPointF(srcB[column] * dpr, srcB[row] * dpr));
+            const QRectF source(QPointF(srcA[column] * dpr, srcA[row] * dpr),
+                                QPointF(srcB[column] * dpr, srcB[row] * dpr));
             if (target.isEmpty())
                 continue;
             painter.drawImage(target, patch, source);

@@ -8,12 +8,14 @@
 
 Q_LOGGING_CATEGORY(lcPageSizes, "orvalis.documentview.pagesizes", QtWarningMsg)
 
-PageSizeLoader::PageSizeLoader(DocumentEngine& engine) : PageSizeLoader(engine, Timing()) {}
+PageSizeLoader::PageSizeLoader(DocumentEngine& engine) : PageSizeLoader(engine, Timing())
+{}
 
 PageSizeLoader::PageSizeLoader(DocumentEngine& engine, Timing timing)
-    : _engine(engine), _delayMs(timing.delayMs), _batchMs(timing.batchMs)
-{
-}
+    : _engine(engine),
+      _delayMs(timing.delayMs),
+      _batchMs(timing.batchMs)
+{}
 
 void PageSizeLoader::load(const PdfOpenResult& opened, QList<PageSizeEntry> guesses)
 {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/api/document_engine.h"
 #include "document_view/model/document_layout.h"
+#include "engine/api/document_engine.h"
 
-#include <QList>
 #include <QFuture>
+#include <QList>
 #include <QObject>
 
 // The sizes of an open document's pages, as the view lays them out. Page 1's comes with the

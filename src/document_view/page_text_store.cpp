@@ -7,7 +7,8 @@
 #include "platform/ui_thread.h"
 #include "platform/when_finished.h"
 
-PageTextStore::PageTextStore(DocumentEngine& engine, QObject* parent) : QObject(parent), _engine(engine) {}
+PageTextStore::PageTextStore(DocumentEngine& engine, QObject* parent) : QObject(parent), _engine(engine)
+{}
 
 void PageTextStore::setDocument(PdfDocumentRef document)
 {

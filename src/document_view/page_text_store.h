@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/api/document_engine.h"
 #include "document_view/text_selection.h"
+#include "engine/api/document_engine.h"
 
 #include <QHash>
 #include <QObject>

@@ -21,8 +21,12 @@ constexpr int kFrameMs = 16;
 }  // namespace
 
 PdfDocumentView::PdfDocumentView(DocumentEngine& engine, QWidget* parent)
-    : QWidget(parent), _pageSizes(engine), _engine(engine), _fileWatch([this] { return nowMs(); }),
-      _scheduler(engine, _navigator, [this] { return renderConditions(); }, [this] { return nowMs(); }),
+    : QWidget(parent),
+      _pageSizes(engine),
+      _engine(engine),
+      _fileWatch([this] { return nowMs(); }),
+      _scheduler(
+          engine, _navigator, [this] { return renderConditions(); }, [this] { return nowMs(); }),
       _texts(engine)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -92,7 +96,8 @@ void PdfDocumentView::startOpen()
         if (isCurrentLoad(token) && _opening)
             takeOpenOutcome();
     };
-    whenFinished(*_opening, this, [takeIfCurrent](const PdfOpenResult&) { takeIfCurrent(); }, takeIfCurrent);
+    whenFinished(
+        *_opening, this, [takeIfCurrent](const PdfOpenResult&) { takeIfCurrent(); }, takeIfCurrent);
     update();
 }
 
@@ -238,7 +243,8 @@ void PdfDocumentView::onFileChangeSettled()
         if (isCurrentLoad(token) && serial == _reopenSerial && _reopening)
             takeReopenOutcome();
     };
-    whenFinished(*_reopening, this, [takeIfCurrent](const PdfOpenResult&) { takeIfCurrent(); }, takeIfCurrent);
+    whenFinished(
+        *_reopening, this, [takeIfCurrent](const PdfOpenResult&) { takeIfCurrent(); }, takeIfCurrent);
 }
 
 // A version that does not open may be one that its writer has not finished (it paused for
@@ -547,7 +553,7 @@ void PdfDocumentView::readTextOfPagesInView()
 {
     if (!isLaidOut())
         return;
-    for (int pageIndex :
-         pagesToReadTextOf(_navigator.layout(), _navigator.visibleArea(), _scheduler.images(), renderConditions().settled))
+    for (int pageIndex : pagesToReadTextOf(_navigator.layout(), _navigator.visibleArea(), _scheduler.images(),
+                                           renderConditions().settled))
         _texts.request(pageIndex);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "document_view/document_view_target.h"
-#include "engine/api/document_engine.h"
 #include "document_view/failure_display.h"
 #include "document_view/file_watch.h"
 #include "document_view/model/document_navigator.h"
@@ -12,6 +11,7 @@
 #include "document_view/render_scheduler.h"
 #include "document_view/text_selection.h"
 #include "document_view/view_key_action.h"
+#include "engine/api/document_engine.h"
 #include "theme/focus_ring.h"
 #include "theme/theme.h"
 
@@ -223,7 +223,7 @@ private:
     QString _path;
     quint64 _generation = 0;
     quint64 _loadToken = 0;
-    std::optional<QFuture<PdfOpenResult>> _opening;  // while the engine opens the file
+    std::optional<QFuture<PdfOpenResult>> _opening;    // while the engine opens the file
     std::optional<QFuture<PdfOpenResult>> _reopening;  // while it opens the file changed on disk
     quint64 _reopenSerial = 0;
     // Why the file as it is now did not open, while the version before stays shown.
@@ -260,7 +260,6 @@ private:
     std::optional<int> _reportedPage;  // the page the controller was last told of
     std::function<void(qint64, double)> _onReady;
     std::function<void(qint64)> _onPageChanged;
-
 
     // Keys whose press the view handled, so that their release is taken too.
     QSet<int> _keysDown;

@@ -82,7 +82,8 @@ std::optional<TextCaret> PdfDocumentView::characterUnder(QPointF viewPosition) c
     const PdfPageText* text = pageIndex ? pageText(*pageIndex) : nullptr;
     if (!text)
         return std::nullopt;
-    const QPointF point = _navigator.transform().toDocument(viewPosition) - _navigator.layout().pageRect(*pageIndex).topLeft();
+    const QPointF point =
+        _navigator.transform().toDocument(viewPosition) - _navigator.layout().pageRect(*pageIndex).topLeft();
     const std::optional<int> index = ::characterAt(*text, point);
     if (!index)
         return std::nullopt;
@@ -104,7 +105,8 @@ std::optional<TextCaret> PdfDocumentView::caretOrTextRequestAt(QPointF viewPosit
         _texts.request(*pageIndex);
         return std::nullopt;
     }
-    const QPointF point = _navigator.transform().toDocument(viewPosition) - _navigator.layout().pageRect(*pageIndex).topLeft();
+    const QPointF point =
+        _navigator.transform().toDocument(viewPosition) - _navigator.layout().pageRect(*pageIndex).topLeft();
     return TextCaret{*pageIndex, ::caretAt(*text, point)};
 }
 

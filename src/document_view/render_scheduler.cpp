@@ -12,7 +12,10 @@
 
 RenderScheduler::RenderScheduler(DocumentEngine& engine, const DocumentNavigator& navigator,
                                  std::function<RenderConditions()> conditions, Clock clock, QObject* parent)
-    : QObject(parent), _engine(engine), _navigator(navigator), _conditions(std::move(conditions)),
+    : QObject(parent),
+      _engine(engine),
+      _navigator(navigator),
+      _conditions(std::move(conditions)),
       _clock(std::move(clock))
 {
     _passTimer.setSingleShot(true);
@@ -146,7 +149,8 @@ void RenderScheduler::runPass(bool waitOver)
         if (!previewAllowed)
             withholdPreview(i);
         const QRectF part = pageRect.intersected(visible);
-        const bool coarse = needsSharpImage(_navigator.zoom(), conditions.devicePixelRatio, previewScale(pageRect.size()));
+        const bool coarse =
+            needsSharpImage(_navigator.zoom(), conditions.devicePixelRatio, previewScale(pageRect.size()));
         // A page in view without its preview first gets an image of what shows, at the screen's
         // own resolution: on a heavy page that comes well before the larger preview. Once the
         // preview is being drawn, such an image would only come after it. A page the budget
@@ -308,7 +312,8 @@ void RenderScheduler::startNextPreview()
         const QRectF pageRect = _navigator.layout().pageRect(pageIndex);
         const QSizeF pageSize = pageRect.size();
         const double scale = previewScale(pageSize);
-        const PdfRequestPriority priority = isUrgent(pageRect) ? PdfRequestPriority::Visible : PdfRequestPriority::Nearby;
+        const PdfRequestPriority priority =
+            isUrgent(pageRect) ? PdfRequestPriority::Visible : PdfRequestPriority::Nearby;
         const quint64 generation = _generation;
         _previewInFlight = pageIndex;
         whenFinished(
@@ -344,7 +349,7 @@ void RenderScheduler::onPreview(int pageIndex, const PdfCancelFlag& flag, double
         held->previewRequest.reset();
         if (image.isNull()) {
             held->previewFailed = true;  // not asked again until the page changes
-            if (held->previewStale)  // the file as it was would stand for the page as it is now
+            if (held->previewStale)      // the file as it was would stand for the page as it is now
                 dropStaleImages(pageIndex);
         } else {
             held->preview = image;
@@ -409,7 +414,8 @@ void RenderScheduler::requestPartial(int pageIndex, const QRectF& visiblePart, d
     const quint64 generation = _generation;
     QFuture<QImage> image = pageIndex == 0 ? takeFirstPageDraw(*plan) : QFuture<QImage>();
     if (!image.isValid())
-        image = _engine.render(_document, pageIndex, plan->pageImageSize, plan->clip, flag, PdfRequestPriority::Visible);
+        image =
+            _engine.render(_document, pageIndex, plan->pageImageSize, plan->clip, flag, PdfRequestPriority::Visible);
     whenFinished(
         image, this,
         [this, generation, pageIndex, flag, plan = *plan](const QImage& image) {
@@ -428,10 +434,10 @@ void RenderScheduler::adoptFirstPageImage(const PdfFirstPageImage& first)
     const double scale = first.part.scale;
     if (!_document || first.image.isNull() || !(scale > 0))
         return;
-    holdPartial(_images.entryFor(0), PagePartPlan{first.part.pageImageSize, first.part.clip,
-                                            QRectF(QPointF(first.part.clip.topLeft()) / scale,
-                                                   QSizeF(first.part.clip.size()) / scale),
-                                            scale},
+    holdPartial(_images.entryFor(0),
+                PagePartPlan{first.part.pageImageSize, first.part.clip,
+                             QRectF(QPointF(first.part.clip.topLeft()) / scale, QSizeF(first.part.clip.size()) / scale),
+                             scale},
                 first.image);
 }
 
@@ -468,13 +474,13 @@ void RenderScheduler::adoptFirstPageDraw(const PdfPagePart& part, const QFuture<
 // The draw adopted while under way, when it is the part asked for.
 QFuture<QImage> RenderScheduler::takeFirstPageDraw(const PagePartPlan& plan)
 {
-    if (!_firstPageDraw || _firstPageDraw->part.pageImageSize != plan.pageImageSize || _firstPageDraw->part.clip != plan.clip)
+    if (!_firstPageDraw || _firstPageDraw->part.pageImageSize != plan.pageImageSize
+        || _firstPageDraw->part.clip != plan.clip)
         return {};
     return std::exchange(_firstPageDraw, std::nullopt)->image;
 }
 
-void RenderScheduler::onPartial(int pageIndex, const PdfCancelFlag& flag, const PagePartPlan& plan,
-                                const QImage& image)
+void RenderScheduler::onPartial(int pageIndex, const PdfCancelFlag& flag, const PagePartPlan& plan, const QImage& image)
 {
     PageImages* held = _images.findMutable(pageIndex);
     if (flag->load() || !held || held->partialRequest != flag)

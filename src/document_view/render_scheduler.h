@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/api/document_engine.h"
 #include "document_view/model/document_navigator.h"
 #include "document_view/model/image_budget.h"
 #include "document_view/model/page_part_plan.h"
 #include "document_view/page_image_cache.h"
+#include "engine/api/document_engine.h"
 
 #include <QHash>
 #include <QList>

@@ -16,8 +16,8 @@ enum class ViewKeyAction {
     ScrollDown,
     ScrollLeft,
     ScrollRight,
-    SelectAll,     // Cmd + A
-    Copy,          // Cmd + C
+    SelectAll,  // Cmd + A
+    Copy,       // Cmd + C
 };
 
 // The action of a key with exactly these modifiers (Cmd is Qt's Control modifier; the keypad

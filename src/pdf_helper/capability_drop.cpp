@@ -20,7 +20,8 @@ bool holdsSetpcap()
 {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct sets[_LINUX_CAPABILITY_U32S_3] = {};
-    return ::syscall(SYS_capget, &header, sets) == 0 && (sets[CAP_TO_INDEX(CAP_SETPCAP)].effective & CAP_TO_MASK(CAP_SETPCAP));
+    return ::syscall(SYS_capget, &header, sets) == 0
+           && (sets[CAP_TO_INDEX(CAP_SETPCAP)].effective & CAP_TO_MASK(CAP_SETPCAP));
 }
 
 // The kernel knows capabilities up to a number of its own; PR_CAPBSET_READ answers EINVAL past it.

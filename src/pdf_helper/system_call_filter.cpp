@@ -27,22 +27,80 @@ namespace {
 // threads, with no way to reach anything else through them.
 constexpr const char* alwaysAllowed[] = {
     // Memory (mmap with PROT_EXEC loads the qpdf module where reading is confined).
-    "brk", "mmap", "munmap", "mremap", "mprotect", "madvise", "msync",
+    "brk",
+    "mmap",
+    "munmap",
+    "mremap",
+    "mprotect",
+    "madvise",
+    "msync",
     // Descriptors it holds: documents and fonts it was sent or opened, its socket, page images.
-    "read", "readv", "pread64", "preadv", "preadv2", "write", "writev", "lseek", "close", "close_range",
-    "dup", "fstat", "getdents64", "ftruncate", "memfd_create", "eventfd2", "poll", "ppoll", "select",
-    "pselect6", "epoll_create1", "epoll_ctl", "epoll_wait", "epoll_pwait",
+    "read",
+    "readv",
+    "pread64",
+    "preadv",
+    "preadv2",
+    "write",
+    "writev",
+    "lseek",
+    "close",
+    "close_range",
+    "dup",
+    "fstat",
+    "getdents64",
+    "ftruncate",
+    "memfd_create",
+    "eventfd2",
+    "poll",
+    "ppoll",
+    "select",
+    "pselect6",
+    "epoll_create1",
+    "epoll_ctl",
+    "epoll_wait",
+    "epoll_pwait",
     // The socket to the program (and descriptors passed over it).
-    "sendmsg", "recvmsg", "sendto", "recvfrom", "shutdown",
+    "sendmsg",
+    "recvmsg",
+    "sendto",
+    "recvfrom",
+    "shutdown",
     // Time.
-    "clock_gettime", "clock_getres", "clock_nanosleep", "nanosleep", "gettimeofday", "time",
+    "clock_gettime",
+    "clock_getres",
+    "clock_nanosleep",
+    "nanosleep",
+    "gettimeofday",
+    "time",
     // Threads, futexes and its own signals.
-    "futex", "set_robust_list", "rseq", "set_tid_address", "gettid", "getpid", "sched_yield",
-    "sched_get_priority_min", "sched_get_priority_max", "rt_sigprocmask", "rt_sigreturn", "sigaltstack",
-    "rt_sigsuspend", "restart_syscall", "exit", "exit_group",
+    "futex",
+    "set_robust_list",
+    "rseq",
+    "set_tid_address",
+    "gettid",
+    "getpid",
+    "sched_yield",
+    "sched_get_priority_min",
+    "sched_get_priority_max",
+    "rt_sigprocmask",
+    "rt_sigreturn",
+    "sigaltstack",
+    "rt_sigsuspend",
+    "restart_syscall",
+    "exit",
+    "exit_group",
     // What it reads about itself and the machine.
-    "getuid", "geteuid", "getgid", "getegid", "getresuid", "getresgid", "uname", "getrandom", "sysinfo",
-    "getrusage", "getrlimit",
+    "getuid",
+    "geteuid",
+    "getgid",
+    "getegid",
+    "getresuid",
+    "getresgid",
+    "uname",
+    "getrandom",
+    "sysinfo",
+    "getrusage",
+    "getrlimit",
 };
 
 // Calls that pass what they act on in memory the filter cannot read: answered as missing, so
@@ -58,12 +116,11 @@ struct Refusal {
     int error;
 };
 constexpr Refusal refusedWith[] = {
-    {"socket", EACCES}, {"socketpair", EACCES}, {"connect", EACCES}, {"bind", EACCES},
-    {"listen", EACCES}, {"accept", EACCES}, {"accept4", EACCES}, {"creat", EACCES},
-    {"mkdir", EACCES}, {"mkdirat", EACCES}, {"unlink", EACCES}, {"unlinkat", EACCES},
-    {"rename", EACCES}, {"renameat", EACCES}, {"renameat2", EACCES}, {"fchmod", EACCES},
-    {"access", EACCES}, {"faccessat", EACCES}, {"readlink", EACCES}, {"readlinkat", EACCES},
-    {"stat", EACCES}, {"lstat", EACCES},
+    {"socket", EACCES}, {"socketpair", EACCES}, {"connect", EACCES},   {"bind", EACCES},     {"listen", EACCES},
+    {"accept", EACCES}, {"accept4", EACCES},    {"creat", EACCES},     {"mkdir", EACCES},    {"mkdirat", EACCES},
+    {"unlink", EACCES}, {"unlinkat", EACCES},   {"rename", EACCES},    {"renameat", EACCES}, {"renameat2", EACCES},
+    {"fchmod", EACCES}, {"access", EACCES},     {"faccessat", EACCES}, {"readlink", EACCES}, {"readlinkat", EACCES},
+    {"stat", EACCES},   {"lstat", EACCES},
 };
 
 // The SIGSYS handler below reads and writes the registers of x86-64 and AArch64 only.
@@ -145,9 +202,11 @@ public:
         // The default answers it already (libseccomp takes no rule that says the same).
         if (number == __NR_SCMP_ERROR || action == defaultAction())
             return true;
-        const int result = seccomp_rule_add_array(_context, action, number, unsigned(conditions.size()), conditions.data());
+        const int result =
+            seccomp_rule_add_array(_context, action, number, unsigned(conditions.size()), conditions.data());
         if (result < 0 && _problem.isEmpty())
-            _problem = QStringLiteral("cannot add a rule for %1: %2").arg(QLatin1String(call), QString::fromLocal8Bit(strerror(-result)));
+            _problem = QStringLiteral("cannot add a rule for %1: %2")
+                           .arg(QLatin1String(call), QString::fromLocal8Bit(strerror(-result)));
         return result >= 0;
     }
     bool allow(const char* call, const std::vector<scmp_arg_cmp>& conditions = {})
@@ -196,9 +255,9 @@ struct CallOnAThread {
     bool processWhich;  // getpriority and setpriority: `which` must be PRIO_PROCESS
 };
 constexpr CallOnAThread callsOnAThread[] = {
-    {"sched_getaffinity", 0, false},  {"sched_setaffinity", 0, false}, {"sched_getparam", 0, false},
-    {"sched_setparam", 0, false},     {"sched_getscheduler", 0, false}, {"sched_setscheduler", 0, false},
-    {"sched_getattr", 0, false},      {"sched_setattr", 0, false},      {"getpriority", 1, true},
+    {"sched_getaffinity", 0, false}, {"sched_setaffinity", 0, false},  {"sched_getparam", 0, false},
+    {"sched_setparam", 0, false},    {"sched_getscheduler", 0, false}, {"sched_setscheduler", 0, false},
+    {"sched_getattr", 0, false},     {"sched_setattr", 0, false},      {"getpriority", 1, true},
     {"setpriority", 1, true},
 };
 
@@ -334,7 +393,8 @@ long onTheCallingThread(ucontext_t& context, int call, int threadArgument)
     for (int i = 0; i < 6; ++i)
         arguments[i] = long(argumentRegister(context, i));
     arguments[threadArgument] = 0;
-    const long result = ::syscall(call, arguments[0], arguments[1], arguments[2], arguments[3], arguments[4], arguments[5]);
+    const long result =
+        ::syscall(call, arguments[0], arguments[1], arguments[2], arguments[3], arguments[4], arguments[5]);
     return result < 0 ? -errno : result;
 }
 
@@ -356,9 +416,11 @@ void answerTrappedCall(int, siginfo_t* info, void* contextPointer)
     long result = -EPERM;
     const int threadArgument = call >= 0 && call <= highestCallNumber ? trappedThreadArgument[call] - 1 : -1;
     if (call == SYS_newfstatat) {
-        result = statByName(int(argumentRegister(context, 0)), reinterpret_cast<const char*>(argumentRegister(context, 1)),
-                            reinterpret_cast<struct stat*>(argumentRegister(context, 2)), int(argumentRegister(context, 3)));
-    } else if (threadArgument >= 0 && pid_t(argumentRegister(context, threadArgument)) == pid_t(::syscall(SYS_gettid))) {
+        result =
+            statByName(int(argumentRegister(context, 0)), reinterpret_cast<const char*>(argumentRegister(context, 1)),
+                       reinterpret_cast<struct stat*>(argumentRegister(context, 2)), int(argumentRegister(context, 3)));
+    } else if (threadArgument >= 0
+               && pid_t(argumentRegister(context, threadArgument)) == pid_t(::syscall(SYS_gettid))) {
         result = onTheCallingThread(context, call, threadArgument);
     } else if (endOnRefusal) {
         endForRefusal(call);
@@ -373,7 +435,7 @@ void answerTrappedCall(int, siginfo_t* info, void* contextPointer)
 
 bool installTrapHandler(QString& problem)
 {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_sigaction = answerTrappedCall;
     action.sa_flags = SA_SIGINFO | SA_NODEFER;
     sigemptyset(&action.sa_mask);

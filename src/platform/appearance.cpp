@@ -8,8 +8,7 @@
 SystemAppearance::SystemAppearance(QObject* parent) : Appearance(parent), _dark(systemIsDark())
 {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-    connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, this,
-            [this] { reevaluate(); });
+    connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, this, [this] { reevaluate(); });
 #endif
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);

@@ -35,8 +35,7 @@ private:
 class ManualAppearance : public Appearance {
     Q_OBJECT
 public:
-    explicit ManualAppearance(bool dark = false, QObject* parent = nullptr)
-        : Appearance(parent), _dark(dark) {}
+    explicit ManualAppearance(bool dark = false, QObject* parent = nullptr) : Appearance(parent), _dark(dark) {}
     bool isDark() const override { return _dark; }
     void setDark(bool dark)
     {

@@ -35,10 +35,7 @@ public:
     {
         return failedFuture<bool>("the URL opener bridge is not registered");
     }
-    QFuture<bool> open(const QUrl&) override
-    {
-        return failedFuture<bool>("the URL opener bridge is not registered");
-    }
+    QFuture<bool> open(const QUrl&) override { return failedFuture<bool>("the URL opener bridge is not registered"); }
 };
 
 struct Registry {
@@ -89,8 +86,23 @@ void PlatformRegistry::quitApplication()
         QCoreApplication::quit();
 }
 
-void PlatformRegistry::installFileDialog(FileDialogService* service) { registry().fileDialog = service; }
-void PlatformRegistry::installStandardDirectories(StandardDirectories* service) { registry().standardDirectories = service; }
-void PlatformRegistry::installUrlOpener(UrlOpener* service) { registry().urlOpener = service; }
-void PlatformRegistry::installClipboard(Clipboard* service) { registry().clipboard = service; }
-void PlatformRegistry::installQuitHandler(std::function<void()> handler) { registry().quit = std::move(handler); }
+void PlatformRegistry::installFileDialog(FileDialogService* service)
+{
+    registry().fileDialog = service;
+}
+void PlatformRegistry::installStandardDirectories(StandardDirectories* service)
+{
+    registry().standardDirectories = service;
+}
+void PlatformRegistry::installUrlOpener(UrlOpener* service)
+{
+    registry().urlOpener = service;
+}
+void PlatformRegistry::installClipboard(Clipboard* service)
+{
+    registry().clipboard = service;
+}
+void PlatformRegistry::installQuitHandler(std::function<void()> handler)
+{
+    registry().quit = std::move(handler);
+}

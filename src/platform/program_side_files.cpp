@@ -55,8 +55,9 @@ QString installedHelperSideFile(const QString& programPath, const char* fileName
 {
     const QFileInfo program(programPath);
     const bool isHelper = program.fileName() == QString::fromLatin1(build_config::kEngineHelperFile);
-    const QString helperDir = isHelper ? program.path()
-                                       : QDir(program.path()).filePath(QString::fromLocal8Bit(build_config::kInstalledHelperDir));
+    const QString helperDir =
+        isHelper ? program.path()
+                 : QDir(program.path()).filePath(QString::fromLocal8Bit(build_config::kInstalledHelperDir));
     return QDir::cleanPath(QDir(QDir(helperDir).filePath(QString::fromLocal8Bit(installedFolder)))
                                .filePath(QString::fromLatin1(fileName)));
 }

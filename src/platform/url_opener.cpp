@@ -5,8 +5,8 @@
 QFuture<bool> SystemUrlOpener::canOpen(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
-    const bool supported = url.isValid() && !url.host().isEmpty()
-                           && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+    const bool supported =
+        url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
     return QtFuture::makeReadyFuture(supported);
 }
 

@@ -15,15 +15,19 @@ QFuture<void> launchWebsite(const QString& address)
     done->start();
 
     const QUrl url(address, QUrl::StrictMode);
-    PlatformRegistry::urlOpener().canOpen(url).then([url, done](bool canOpen) {
-        if (!canOpen) {
-            done->finish();
-            return;
-        }
-        // The outcome of the open request is not looked at; only its hand-over is awaited.
-        PlatformRegistry::urlOpener().open(url).then([done](bool) { done->finish(); })
-            .onFailed([done] { done->finish(); });
-    }).onFailed([done] { done->finish(); });
+    PlatformRegistry::urlOpener()
+        .canOpen(url)
+        .then([url, done](bool canOpen) {
+            if (!canOpen) {
+                done->finish();
+                return;
+            }
+            // The outcome of the open request is not looked at; only its hand-over is awaited.
+            PlatformRegistry::urlOpener().open(url).then([done](bool) { done->finish(); }).onFailed([done] {
+                done->finish();
+            });
+        })
+        .onFailed([done] { done->finish(); });
     return future;
 }
 

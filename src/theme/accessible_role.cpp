@@ -17,7 +17,7 @@ QAccessibleInterface* paintedWidgetFactory(const QString&, QObject* object)
     return new QAccessibleWidget(static_cast<QWidget*>(object), static_cast<QAccessible::Role>(role.toInt()));
 }
 
-} // namespace
+}  // namespace
 
 void installAccessibleRoles()
 {

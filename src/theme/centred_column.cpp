@@ -24,8 +24,8 @@ void CentredColumn::placeIn(const QRect& area)
     _layout->activate();
     const int naturalWidth = _layout->sizeHint().width() - 2 * _room;
     const int width = qMax(0, qMin(area.width(), naturalWidth));
-    const int outerHeight = _layout->hasHeightForWidth() ? _layout->totalHeightForWidth(width + 2 * _room)
-                                                         : _layout->sizeHint().height();
+    const int outerHeight =
+        _layout->hasHeightForWidth() ? _layout->totalHeightForWidth(width + 2 * _room) : _layout->sizeHint().height();
     const int height = outerHeight - 2 * _room;
     const QPoint topLeft(area.left() + (area.width() - width) / 2, area.top() + (area.height() - height) / 2);
     setGeometry(QRect(topLeft, QSize(width, height)).adjusted(-_room, -_room, _room, _room));

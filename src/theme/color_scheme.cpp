@@ -70,18 +70,23 @@ struct TonalSpotPalettes {
           neutral(seed.hue, 6.0),
           neutralVariant(seed.hue, 8.0),
           error(25.0, 84.0)
-    {
-    }
+    {}
 
     const hct::TonalPalette& operator[](Palette palette) const
     {
         switch (palette) {
-        case Palette::Primary: return primary;
-        case Palette::Secondary: return secondary;
-        case Palette::Tertiary: return tertiary;
-        case Palette::Neutral: return neutral;
-        case Palette::NeutralVariant: return neutralVariant;
-        case Palette::Error: return error;
+        case Palette::Primary:
+            return primary;
+        case Palette::Secondary:
+            return secondary;
+        case Palette::Tertiary:
+            return tertiary;
+        case Palette::Neutral:
+            return neutral;
+        case Palette::NeutralVariant:
+            return neutralVariant;
+        case Palette::Error:
+            return error;
         }
         return neutral;
     }
@@ -107,8 +112,8 @@ ColorScheme ColorScheme::interpolate(const ColorScheme& from, const ColorScheme&
     for (size_t i = 0; i < result._colors.size(); ++i) {
         const QRgb a = from._colors[i];
         const QRgb b = to._colors[i];
-        result._colors[i] = qRgba(mix(qRed(a), qRed(b)), mix(qGreen(a), qGreen(b)),
-                                  mix(qBlue(a), qBlue(b)), mix(qAlpha(a), qAlpha(b)));
+        result._colors[i] =
+            qRgba(mix(qRed(a), qRed(b)), mix(qGreen(a), qGreen(b)), mix(qBlue(a), qBlue(b)), mix(qAlpha(a), qAlpha(b)));
     }
     return result;
 }

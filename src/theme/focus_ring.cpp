@@ -30,7 +30,7 @@ bool keepsTheCue(Qt::FocusReason reason)
     return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
 }
 
-} // namespace
+}  // namespace
 
 void FocusRing::paint(QPainter& painter, const QRectF& bounds, qreal cornerRadius) const
 {

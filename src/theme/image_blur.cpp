@@ -65,7 +65,7 @@ void boxBlurPass(QImage& image, std::vector<quint32>& scratch, int radius, bool 
     }
 }
 
-} // namespace
+}  // namespace
 
 void gaussianBlur(QImage& image, double sigma)
 {

@@ -51,7 +51,7 @@ VariantDefaults defaultsFor(ButtonVariant variant, const Theme& theme)
     return {};
 }
 
-} // namespace
+}  // namespace
 
 ResolvedButtonLook resolveButtonLook(ButtonVariant variant, const ButtonLook& look, const Theme& theme, bool enabled,
                                      bool hasIcon)

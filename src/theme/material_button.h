@@ -27,8 +27,8 @@ struct ButtonLook {
     std::optional<TextStyle> label;
     std::optional<qreal> iconSize;
     std::optional<qreal> iconGap;
-    std::optional<qreal> elevation;         // at rest
-    std::optional<qreal> raisedElevation;   // hovered or focused
+    std::optional<qreal> elevation;        // at rest
+    std::optional<qreal> raisedElevation;  // hovered or focused
     std::optional<qreal> pressedElevation;
     std::optional<QColor> overlay;  // colour of the hover, focus and press layer
     std::optional<QSizeF> minimumSize;

@@ -51,7 +51,7 @@ QImage render(const QString& name, qreal size, const QColor& color, qreal dpr)
     return image;
 }
 
-} // namespace
+}  // namespace
 
 QString resourcePath(const QString& name)
 {
@@ -88,9 +88,9 @@ void paint(QPainter& painter, const QRectF& target, const QString& name, const Q
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QPointF wanted = target.center() - QPointF(size / 2, size / 2);
     const QPointF onDevice = painter.worldTransform().map(wanted) * dpr;
-    const QPointF snapped = painter.worldTransform().inverted().map(
-        QPointF(std::round(onDevice.x()), std::round(onDevice.y())) / dpr);
+    const QPointF snapped =
+        painter.worldTransform().inverted().map(QPointF(std::round(onDevice.x()), std::round(onDevice.y())) / dpr);
     painter.drawImage(QRectF(snapped, QSizeF(size, size)), picture);
 }
 
-} // namespace MaterialIcon
+}  // namespace MaterialIcon

@@ -24,4 +24,4 @@ QImage image(const QString& name, qreal size, const QColor& color, qreal dpr);
 // painter's device pixel ratio and scale. An unknown name paints nothing.
 void paint(QPainter& painter, const QRectF& target, const QString& name, const QColor& color);
 
-} // namespace MaterialIcon
+}  // namespace MaterialIcon

@@ -7,7 +7,10 @@
 #include <cmath>
 
 MaterialIconView::MaterialIconView(const QString& name, qreal size, const QColor& color, QWidget* parent)
-    : QWidget(parent), _name(name), _size(size), _color(color)
+    : QWidget(parent),
+      _name(name),
+      _size(size),
+      _color(color)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -76,7 +76,7 @@ QPointer<QWidget>& bubbleOwner()
     return owner;
 }
 
-} // namespace
+}  // namespace
 
 MaterialToolTip::MaterialToolTip(QWidget* control) : QObject(control), _control(control)
 {

@@ -4,8 +4,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QWheelEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 ModalDialog* ModalDialog::open(QWidget* inWindow, QWidget* content, const QColor& scrim)
 {
@@ -19,7 +19,10 @@ ModalDialog* ModalDialog::open(QWidget* inWindow, QWidget* content, const QColor
 }
 
 ModalDialog::ModalDialog(QWidget* inWindow, QWidget* content, const QColor& scrim)
-    : WindowOverlay(inWindow), _content(content), _scrim(scrim), _previousFocus(QApplication::focusWidget())
+    : WindowOverlay(inWindow),
+      _content(content),
+      _scrim(scrim),
+      _previousFocus(QApplication::focusWidget())
 {
     setObjectName(QStringLiteral("modalDialog"));
     setFocusPolicy(Qt::StrongFocus);

@@ -5,7 +5,10 @@
 #include <cmath>
 
 OverflowLayer::OverflowLayer(QWidget* host, Stacking stacking, PaintFunction paint)
-    : QWidget(host ? host->parentWidget() : nullptr), _host(host), _stacking(stacking), _paint(std::move(paint))
+    : QWidget(host ? host->parentWidget() : nullptr),
+      _host(host),
+      _stacking(stacking),
+      _paint(std::move(paint))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);

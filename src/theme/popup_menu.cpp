@@ -58,7 +58,7 @@ void drawLine(QPainter& painter, const QString& text, const QFont& font, qreal l
     painter.drawText(QPointF(left, baseline), text);
 }
 
-} // namespace
+}  // namespace
 
 QPointF popupMenuPosition(const QRectF& anchor, QSizeF menuSize, QSizeF windowSize)
 {
@@ -197,8 +197,13 @@ PopupMenu* PopupMenu::open(QWidget* inWindow, const QRectF& anchor, const QList<
 
 PopupMenu::PopupMenu(QWidget* inWindow, const QRectF& anchor, const QList<PopupMenuEntry>& entries,
                      const PopupMenuLook& look, const Theme& theme, ChoiceHandler onChosen)
-    : WindowOverlay(inWindow), _entries(entries), _look(look), _theme(theme), _onChosen(std::move(onChosen)),
-      _anchor(anchor), _previousFocus(QApplication::focusWidget())
+    : WindowOverlay(inWindow),
+      _entries(entries),
+      _look(look),
+      _theme(theme),
+      _onChosen(std::move(onChosen)),
+      _anchor(anchor),
+      _previousFocus(QApplication::focusWidget())
 {
     setObjectName(QStringLiteral("popupMenu"));
     setFocusPolicy(Qt::StrongFocus);

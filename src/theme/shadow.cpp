@@ -55,7 +55,7 @@ qreal radiusForSigma(qreal sigma)
     return sigma > 0.5 ? (sigma - 0.5) / 0.57735 : 0.01;
 }
 
-} // namespace
+}  // namespace
 
 QList<BoxShadow> elevationShadows(qreal elevation)
 {
@@ -112,9 +112,9 @@ QImage makeShadowImage(QSizeF shapeSize, qreal radius, const BoxShadow& shadow, 
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(dpr, dpr);
-        const QRectF shape = QRectF(QPointF(margin, margin), shapeSize)
-                                 .adjusted(-shadow.spreadRadius, -shadow.spreadRadius, shadow.spreadRadius,
-                                           shadow.spreadRadius);
+        const QRectF shape =
+            QRectF(QPointF(margin, margin), shapeSize)
+                .adjusted(-shadow.spreadRadius, -shadow.spreadRadius, shadow.spreadRadius, shadow.spreadRadius);
         const qreal r = qMax<qreal>(0, radius + shadow.spreadRadius);
         p.setPen(Qt::NoPen);
         p.setBrush(shadow.color);
@@ -125,7 +125,7 @@ QImage makeShadowImage(QSizeF shapeSize, qreal radius, const BoxShadow& shadow, 
     return image;
 }
 
-} // namespace
+}  // namespace
 
 void paintBoxShadow(QPainter& painter, const QRectF& shape, qreal cornerRadius, const BoxShadow& shadow)
 {

@@ -8,7 +8,8 @@
 #include <QTextLayout>
 #include <cmath>
 
-TextLabel::TextLabel(QWidget* parent) : TextLabel(QString(), parent) {}
+TextLabel::TextLabel(QWidget* parent) : TextLabel(QString(), parent)
+{}
 
 TextLabel::TextLabel(const QString& text, QWidget* parent) : QWidget(parent), _text(text)
 {

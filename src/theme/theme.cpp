@@ -8,14 +8,15 @@ const QString kFontFamily = QStringLiteral(".SF Pro Text");
 
 Theme Theme::light()
 {
-    return Theme{false, ColorScheme::fromSeed(kLightSeed, false), QColor::fromRgba(0xFFF5F5F7),
-                 TypeScale::material3(), kFontFamily};
+    return Theme{false, ColorScheme::fromSeed(kLightSeed, false), QColor::fromRgba(0xFFF5F5F7), TypeScale::material3(),
+                 kFontFamily};
 }
 
 Theme Theme::dark()
 {
-    return Theme{true, ColorScheme::fromSeed(kDarkSeed, true), QColor::fromRgba(0xFF1E1E1E),
-                 TypeScale::material3(), kFontFamily, 1.0};
+    return Theme{
+        true, ColorScheme::fromSeed(kDarkSeed, true), QColor::fromRgba(0xFF1E1E1E), TypeScale::material3(), kFontFamily,
+        1.0};
 }
 
 Theme Theme::interpolate(const Theme& from, const Theme& to, double t)

@@ -55,15 +55,15 @@ QFont TextStyle::font(const QString& family) const
 TypeScale TypeScale::material3()
 {
     return TypeScale{
-        {24, 32, 400, 0},    // headlineSmall
-        {22, 28, 400, 0},    // titleLarge
-        {16, 24, 500, 0.15}, // titleMedium
-        {14, 20, 500, 0.1},  // titleSmall
-        {16, 24, 400, 0.5},  // bodyLarge
-        {14, 20, 400, 0.25}, // bodyMedium
-        {12, 16, 400, 0.4},  // bodySmall
-        {14, 20, 500, 0.1},  // labelLarge
-        {12, 16, 500, 0.5},  // labelMedium
-        {11, 16, 500, 0.5},  // labelSmall
+        {24, 32, 400, 0},     // headlineSmall
+        {22, 28, 400, 0},     // titleLarge
+        {16, 24, 500, 0.15},  // titleMedium
+        {14, 20, 500, 0.1},   // titleSmall
+        {16, 24, 400, 0.5},   // bodyLarge
+        {14, 20, 400, 0.25},  // bodyMedium
+        {12, 16, 400, 0.4},   // bodySmall
+        {14, 20, 500, 0.1},   // labelLarge
+        {12, 16, 500, 0.5},   // labelMedium
+        {11, 16, 500, 0.5},   // labelSmall
     };
 }

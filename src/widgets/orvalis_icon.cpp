@@ -61,7 +61,7 @@ void cutHoles(QPainter& painter, QSizeF size)
     painter.drawEllipse(QPointF(0.50 * w, 0.78 * h), 0.08 * w, 0.08 * w);
 }
 
-} // namespace
+}  // namespace
 
 void DogIconPainter::paint(QPainter& painter, QSizeF size) const
 {
@@ -137,10 +137,13 @@ BoxShadow tagShadow()
     return BoxShadow{QColor(0, 0, 0, qRound(0.15 * 255)), QPointF(0, 2), 4, 0};
 }
 
-} // namespace
+}  // namespace
 
 OrvalisIcon::OrvalisIcon(qreal size, QColor color, QString label, QWidget* parent)
-    : QWidget(parent), _size(size), _color(color), _label(std::move(label))
+    : QWidget(parent),
+      _size(size),
+      _color(color),
+      _label(std::move(label))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -206,8 +209,8 @@ void OrvalisIcon::paintGlyph(QPainter& painter, QPointF boxTopLeft, qreal size, 
     painter.restore();
 }
 
-void OrvalisIcon::paintTag(QPainter& painter, QPointF boxTopLeft, qreal size, const QColor& color,
-                           const QString& label, const QFont& baseFont)
+void OrvalisIcon::paintTag(QPainter& painter, QPointF boxTopLeft, qreal size, const QColor& color, const QString& label,
+                           const QFont& baseFont)
 {
     if (size <= 0)
         return;

@@ -73,8 +73,8 @@ public:
     static void paint(QPainter& painter, QPointF boxTopLeft, qreal size, const QColor& color, const QString& label,
                       const QFont& baseFont = QFont());
     static void paintGlyph(QPainter& painter, QPointF boxTopLeft, qreal size, const QColor& color);
-    static void paintTag(QPainter& painter, QPointF boxTopLeft, qreal size, const QColor& color,
-                         const QString& label, const QFont& baseFont = QFont());
+    static void paintTag(QPainter& painter, QPointF boxTopLeft, qreal size, const QColor& color, const QString& label,
+                         const QFont& baseFont = QFont());
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -110,12 +110,15 @@ void TestDesktopEntry::entryHasItsKeys_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
-    QTest::newRow("type") << "Type" << "Application";
-    QTest::newRow("name") << "Name" << "Orvalis Viewer";
+    QTest::newRow("type") << "Type"
+                          << "Application";
+    QTest::newRow("name") << "Name"
+                          << "Orvalis Viewer";
     QTest::newRow("exec") << "Exec" << QStringLiteral(ORVALIS_EXECUTABLE " %f");
     QTest::newRow("try exec") << "TryExec" << QStringLiteral(ORVALIS_EXECUTABLE);
     QTest::newRow("icon") << "Icon" << QFileInfo(iconPath(48)).completeBaseName();
-    QTest::newRow("terminal") << "Terminal" << "false";
+    QTest::newRow("terminal") << "Terminal"
+                              << "false";
     // Says what the program does: a list of pages, not thumbnails.
     QTest::newRow("comment") << "Comment"
                              << QStringLiteral("Leitor de PDF com zoom, modo mão, lista de páginas e seleção de texto");

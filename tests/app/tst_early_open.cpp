@@ -89,7 +89,7 @@ void TestEarlyOpen::letsGoWhenTheUserMovesOn()
     EarlyOpen early(engine, controller, twoPages, kView, 1.0);
     QCOMPARE(engine.opens.size(), 1);
     std::shared_ptr<QPromise<PdfOpenResult>> opening;  // while under way
-    std::weak_ptr<PdfEngineDocument> document;          // once answered
+    std::weak_ptr<PdfEngineDocument> document;         // once answered
     if (openAnswered)
         document = answerOpen(engine, 0);
     else

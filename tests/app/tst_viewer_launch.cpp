@@ -15,7 +15,6 @@
 
 namespace {
 
-
 const QString kFile = QStringLiteral("/documentos/relatório.pdf");
 
 PdfDocumentView* viewOf(const OrvalisViewerApp& app)

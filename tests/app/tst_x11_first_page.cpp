@@ -8,9 +8,9 @@
 #include "pdf_viewer/presentation/widgets/pdf_toolbar.h"
 #include "support/document_view_test_seam.h"
 #include "support/fakes.h"
-#include "support/pdf_viewer_page_test_seam.h"
 #include "support/first_event_hook.h"
 #include "support/pdf_fixtures.h"
+#include "support/pdf_viewer_page_test_seam.h"
 #include "support/test_engine.h"
 
 #include <QScreen>
@@ -186,14 +186,18 @@ void TestX11FirstPage::theFirstFrameShowsTheDocumentBeforeTheChrome()
     const QColor bar = page->toolbar()->background();
     int marked = 0;
     QTRY_VERIFY_WITH_TIMEOUT(([&] {
-        const QImage band = app.window()->screen()->grabWindow(app.window()->winId(), 0, 0, app.window()->width(),
-                                                              PdfToolbar::kHeight).toImage();
-        marked = 0;
-        for (int y = 0; y < band.height(); ++y)
-            for (int x = 0; x < band.width(); ++x)
-                marked += band.pixelColor(x, y).rgb() != bar.rgb();
-        return marked > 500;
-    }()), 5000);
+                                 const QImage band = app.window()
+                                                         ->screen()
+                                                         ->grabWindow(app.window()->winId(), 0, 0,
+                                                                      app.window()->width(), PdfToolbar::kHeight)
+                                                         .toImage();
+                                 marked = 0;
+                                 for (int y = 0; y < band.height(); ++y)
+                                     for (int x = 0; x < band.width(); ++x)
+                                         marked += band.pixelColor(x, y).rgb() != bar.rgb();
+                                 return marked > 500;
+                             }()),
+                             5000);
     QTRY_VERIFY(controller.viewHandle().viewReady());
 }
 

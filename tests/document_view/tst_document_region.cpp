@@ -147,8 +147,8 @@ void TestDocumentRegion::cmdScrollRule()
 
     QWidget* view = region->view();
     const QPointF at(200, 200);
-    QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), angleDelta, Qt::NoButton,
-                      Qt::KeyboardModifiers(modifiers), Qt::NoScrollPhase, false);
+    QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), angleDelta, Qt::NoButton, Qt::KeyboardModifiers(modifiers),
+                      Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(view, &wheel);
     QCoreApplication::processEvents();
     QCOMPARE(calls, expected);

@@ -58,7 +58,10 @@ private slots:
 
 private:
     // Waits for the read the loader asks for next, after its delay (none in these tests).
-    bool readAsked(int count) { return QTest::qWaitFor([&] { return engine->pageInfoReads.size() >= count; }, 5000); }
+    bool readAsked(int count)
+    {
+        return QTest::qWaitFor([&] { return engine->pageInfoReads.size() >= count; }, 5000);
+    }
     void settle() { QCoreApplication::processEvents(); }
 
     std::unique_ptr<FakeDocumentEngine> engine;

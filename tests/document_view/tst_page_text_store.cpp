@@ -56,7 +56,7 @@ void TestPageTextStore::eachPageIsReadOnce()
     QSignalSpy arrived(store.get(), &PageTextStore::textArrived);
     store->request(1);
     store->request(1);
-    store->request(3);   // past the end
+    store->request(3);  // past the end
     store->request(-1);
     QCOMPARE(engine->textReads.size(), 1);
     QVERIFY(!store->text(1));
@@ -81,10 +81,9 @@ void TestPageTextStore::copyWaitsForTheTextsAndTheWord_data()
                                          << "AlphaBetaGamma";
     QTest::newRow("word forbids copying") << PdfPermissions::of(0xFFFFFFEC) << false << false << false << "earlier";
     // The module that reads the word is missing, or the file's structure does not parse.
-    QTest::newRow("permissions unknown: refused") << PdfPermissions::unknown() << false << false << false
-                                                  << "earlier";
-    QTest::newRow("permission read fails: refused") << PdfPermissions::notEncrypted() << true << false << false
-                                                    << "earlier";
+    QTest::newRow("permissions unknown: refused") << PdfPermissions::unknown() << false << false << false << "earlier";
+    QTest::newRow("permission read fails: refused")
+        << PdfPermissions::notEncrypted() << true << false << false << "earlier";
     QTest::newRow("a batch cannot be read: its first page is left out")
         << PdfPermissions::notEncrypted() << false << true << true << "AlphaGamma";
 }
@@ -205,8 +204,8 @@ void TestPageTextStore::aSelectionIsOfferedForAMiddleClick_data()
                                 << "AlphaBetaGamma";
     QTest::newRow("copying forbidden") << part << true << PdfPermissions::of(0xFFFFFFEC) << QString();
     QTest::newRow("permissions unknown") << part << true << PdfPermissions::unknown() << QString();
-    QTest::newRow("no primary selection on this platform") << part << false << PdfPermissions::notEncrypted()
-                                                           << QString();
+    QTest::newRow("no primary selection on this platform")
+        << part << false << PdfPermissions::notEncrypted() << QString();
     QTest::newRow("nothing selected") << TextSelection() << true << PdfPermissions::notEncrypted() << QString();
 }
 
@@ -278,7 +277,7 @@ void TestPageTextStore::answersForAnEarlierDocumentAreDropped()
     QVERIFY(!store->text(0));
     QCOMPARE(clipboard.writes, 0);
     QVERIFY(store->isCopyAllowed());  // the new document's word is not known yet
-    store->request(0);  // the new document reads its own
+    store->request(0);                // the new document reads its own
     QCOMPARE(engine->textReads.size(), 2);
     store->copy(TextSelection::everything());
     QCOMPARE(engine->plainTextReads.size(), 2);

@@ -1,9 +1,9 @@
-#include "engine/api/pdf_open_failure.h"
 #include "document_view/failure_display.h"
 #include "document_view/model/image_budget.h"
 #include "document_view/model/page_image_policy.h"
 #include "document_view/open_failure_text.h"
 #include "document_view/pdf_document_view.h"
+#include "engine/api/pdf_open_failure.h"
 #include "pdf_viewer/presentation/controllers/document_view_handle.h"
 #include "support/document_view_test_seam.h"
 #include "support/document_view_wiring.h"
@@ -68,7 +68,7 @@ private:
     std::unique_ptr<FakeDocumentEngine> fake;
     std::unique_ptr<PdfDocumentView> view;
     DocumentViewTarget* viewTarget = nullptr;  // what the handle holds for the view
-    qint64 now = 0;  // the view's clock in the tests that step it
+    qint64 now = 0;                            // the view's clock in the tests that step it
     QList<ReadyReport> ready;
     QList<qint64> pageReports;
 };
@@ -101,8 +101,11 @@ void TestPdfDocumentView::createView(QSize size, DocumentEngine* engine)
     view = std::make_unique<PdfDocumentView>(engine ? *engine : testEngine());
     viewTarget = wireHandle(handle, *view);
     view->resize(size);
-    view->setReportCallbacks([this](qint64 count, double zoom) { ready.append({count, zoom}); },
-                             [this](qint64 page) { pageReports.append(page); });
+    view->setReportCallbacks(
+        [this](qint64 count, double zoom) {
+            ready.append({count, zoom});
+        },
+        [this](qint64 page) { pageReports.append(page); });
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view.get()));
 }
@@ -204,8 +207,8 @@ void TestPdfDocumentView::pagesArePaintedWhiteThenWithTheirContent()
     // Wait for page 1's preview, then find its text line drawn in dark pixels.
     QTRY_VERIFY(view->images().find(0) && !view->images().find(0)->preview.isNull());
     const QImage image = view->grab().toImage();
-    const QRectF line = transform.toScreen(
-        PdfFixtures::lineArea(0, 595).translated(view->navigator().layout().pageRect(0).topLeft()));
+    const QRectF line =
+        transform.toScreen(PdfFixtures::lineArea(0, 595).translated(view->navigator().layout().pageRect(0).topLeft()));
     int dark = 0;
     for (int x = int(line.left()); x < int(line.right()); x += 2)
         for (int y = int(line.top()); y < int(line.bottom()); y += 2)
@@ -246,7 +249,8 @@ void TestPdfDocumentView::pagesArePaintedWhiteUntilTheirPreviewArrives()
     showTwoPagesOnTheFake();
     // Page 1's images are asked for and none has come.
     QTRY_VERIFY(pendingPreview(0));
-    QVERIFY(!view->images().find(0) || (view->images().find(0)->preview.isNull() && view->images().find(0)->partial.isNull()));
+    QVERIFY(!view->images().find(0)
+            || (view->images().find(0)->preview.isNull() && view->images().find(0)->partial.isNull()));
     const QRectF page = view->navigator().transform().toScreen(view->navigator().layout().pageRect(0));
     const QList<QPoint> inside{page.center().toPoint(), QPointF(page.left() + 20, 20).toPoint(),
                                QPointF(page.right() - 20, 700).toPoint()};
@@ -298,7 +302,11 @@ void TestPdfDocumentView::previewsMatchTheirPagesAfterASlowFirstPage()
             const QSize seen = images ? images->preview.size() : QSize();
             if (seen != expected)
                 wrong << QStringLiteral("page %1: %2 × %3, not %4 × %5")
-                             .arg(i + 1).arg(seen.width()).arg(seen.height()).arg(expected.width()).arg(expected.height());
+                             .arg(i + 1)
+                             .arg(seen.width())
+                             .arg(seen.height())
+                             .arg(expected.width())
+                             .arg(expected.height());
         }
         return wrong.join("; ");
     };
@@ -332,8 +340,8 @@ void TestPdfDocumentView::newPreviewWaitsForTheLastPassThatAskedForIt()
     const auto pending = [this] { return bool(view->images().find(1)->previewRequest); };
 
     const auto scrollUp = [this] {  // already at the top: nothing moves, but the view looks again
-        QWheelEvent wheel(QPointF(500, 400), QPointF(500, 400), QPoint(), QPoint(0, 120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(QPointF(500, 400), QPointF(500, 400), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(view.get(), &wheel);
     };
     // While the clock stands still the scheduler keeps coming back to look at the wait.

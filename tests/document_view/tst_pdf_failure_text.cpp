@@ -3,8 +3,8 @@
 // checked here only: the engine's tests check which failure each file gets, the view's that
 // the words reach the display.
 
-#include "engine/helper/pdf_module_error.h"
 #include "document_view/open_failure_text.h"
+#include "engine/helper/pdf_module_error.h"
 
 #include <QTest>
 

@@ -43,7 +43,8 @@ void TestPixelAlignedImage::drawsTheImageAsMadeOrScaled_data()
     QTest::addColumn<QPoint>("corner");  // device pixel where the image lands when drawn as made
     QTest::addColumn<bool>("asMade");
     QTest::newRow("fractional corner") << QRectF(10.3, 20.7, 90, 60) << 1.0 << QPoint(10, 21) << true;
-    QTest::newRow("a rounding error small") << QRectF(10.5, 20, 89.9999999, 60.0000001) << 1.0 << QPoint(11, 20) << true;
+    QTest::newRow("a rounding error small")
+        << QRectF(10.5, 20, 89.9999999, 60.0000001) << 1.0 << QPoint(11, 20) << true;
     QTest::newRow("most of a pixel larger") << QRectF(10, 20, 90.8, 60.6) << 1.0 << QPoint(10, 20) << true;
     QTest::newRow("dense display") << QRectF(5.2, 10.1, 45, 30) << 2.0 << QPoint(10, 20) << true;
     QTest::newRow("made for another size") << QRectF(10, 20, 99, 66) << 1.0 << QPoint() << false;

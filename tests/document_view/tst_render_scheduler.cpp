@@ -63,11 +63,12 @@ void TestRenderScheduler::init()
     conditions = RenderConditions();
     now = 1000;
     clockReads = 0;
-    scheduler = std::make_unique<RenderScheduler>(*engine, *navigator, [this] { return conditions; },
-                                                  [this] {
-                                                      ++clockReads;
-                                                      return now;
-                                                  });
+    scheduler = std::make_unique<RenderScheduler>(
+        *engine, *navigator, [this] { return conditions; },
+        [this] {
+            ++clockReads;
+            return now;
+        });
 }
 
 void TestRenderScheduler::open(const DocumentLayout& layout)
@@ -304,7 +305,8 @@ void TestRenderScheduler::sharpImageOnlyWhenThePreviewIsTooCoarseAndTheViewSettl
     finishAll();
     const PageImages* images = scheduler->images().find(0);
     QCOMPARE(images->partialScale, scale);
-    QVERIFY(images->partialRect.translated(navigator->layout().pageRect(0).topLeft()).intersects(navigator->visibleArea()));
+    QVERIFY(
+        images->partialRect.translated(navigator->layout().pageRect(0).topLeft()).intersects(navigator->visibleArea()));
 }
 
 void TestRenderScheduler::newerSharpRequestCancelsTheOlder()
@@ -322,7 +324,9 @@ void TestRenderScheduler::newerSharpRequestCancelsTheOlder()
     QCOMPARE(pendingPages(false), QList<int>{0});
     finishAll();
     const QRectF page = navigator->layout().pageRect(0);
-    QVERIFY(scheduler->images().find(0)->partialRect.translated(page.topLeft())
+    QVERIFY(scheduler->images()
+                .find(0)
+                ->partialRect.translated(page.topLeft())
                 .contains(navigator->visibleArea().intersected(page)));
 }
 
@@ -347,7 +351,7 @@ void TestRenderScheduler::screenImageUnderWayIsNotAskedForAgain()
 
 void TestRenderScheduler::passesDuringAMoveAskOnlyForWhereItEnds_data()
 {
-    QTest::addColumn<int>("pageNumber");  // a page move to it; 0: a zoom step in
+    QTest::addColumn<int>("pageNumber");     // a page move to it; 0: a zoom step in
     QTest::addColumn<bool>("pageOneStays");  // page 1 is around where the move ends
     QTest::newRow("page move far down") << 8 << false;
     QTest::newRow("zoom step in") << 0 << true;

@@ -33,10 +33,10 @@ void TestTextReadRule::pagesToReadTextOf_data()
     QTest::newRow("the top, every preview there") << QRectF(0, 0, 611, 1000) << all << QList<int>({0, 1}) << true;
     QTest::newRow("the middle, every preview there") << QRectF(0, 3000, 611, 1000) << all << QList<int>({3, 4}) << true;
     QTest::newRow("no preview yet") << QRectF(0, 3000, 611, 1000) << QList<int>() << QList<int>() << true;
-    QTest::newRow("one of two in view has its preview") << QRectF(0, 3000, 611, 1000) << QList<int>({4})
-                                                        << QList<int>({4}) << true;
-    QTest::newRow("previews around the view only") << QRectF(0, 3000, 611, 1000) << QList<int>({1, 2, 5, 6})
-                                                   << QList<int>() << true;
+    QTest::newRow("one of two in view has its preview")
+        << QRectF(0, 3000, 611, 1000) << QList<int>({4}) << QList<int>({4}) << true;
+    QTest::newRow("previews around the view only")
+        << QRectF(0, 3000, 611, 1000) << QList<int>({1, 2, 5, 6}) << QList<int>() << true;
     // The gap between pages 2 and 3 is in view, neither page is.
     QTest::newRow("only the gap between two pages") << QRectF(0, 2551, 611, 6) << all << QList<int>() << true;
     QTest::newRow("zoomed into a corner of one page") << QRectF(400, 5200, 100, 80) << all << QList<int>({6}) << true;

@@ -1,7 +1,7 @@
-#include "engine/api/pdf_open_failure.h"
 #include "document_view/file_change_rule.h"
 #include "document_view/open_failure_text.h"
 #include "document_view/pdf_document_view.h"
+#include "engine/api/pdf_open_failure.h"
 #include "pdf_viewer/presentation/controllers/document_view_handle.h"
 #include "platform/native_path.h"
 #include "support/document_view_test_seam.h"
@@ -98,8 +98,11 @@ void TestViewFileChanges::createView(DocumentEngine& engine)
     PdfDocumentViewTestSeam::setClock(*view, [this] { return now; });
     wireHandle(handle, *view);
     view->resize(1000, 800);
-    view->setReportCallbacks([this](qint64 count, double zoom) { ready.append({count, zoom}); },
-                             [this](qint64 page) { pageReports.append(page); });
+    view->setReportCallbacks(
+        [this](qint64 count, double zoom) {
+            ready.append({count, zoom});
+        },
+        [this](qint64 page) { pageReports.append(page); });
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view.get()));
 }
@@ -462,12 +465,14 @@ void TestViewFileChanges::theFileIsShownAsItIsNow_data()
     QTest::addColumn<QByteArray>("name");  // the shown file's name, bytes that are not all UTF-8 too
     QTest::newRow("rewritten in place with more pages") << "rewrite" << 4 << 12 << 4 << QByteArray("in-place.pdf");
     QTest::newRow("replaced by a rename with the same pages") << "rename" << 4 << 10 << 4 << QByteArray("renamed.pdf");
-    QTest::newRow("replaced by a rename with fewer pages: the last one") << "rename" << 8 << 3 << 3 << QByteArray("fewer.pdf");
+    QTest::newRow("replaced by a rename with fewer pages: the last one")
+        << "rename" << 8 << 3 << 3 << QByteArray("fewer.pdf");
     QTest::newRow("in place, bad bytes in the name") << "rewrite" << 4 << 12 << 4 << QByteArray("in-place\xff\xfe.pdf");
-    QTest::newRow("by a rename, bad bytes in the name") << "rename" << 4 << 10 << 4 << QByteArray("renamed\xff\xfe.pdf");
+    QTest::newRow("by a rename, bad bytes in the name")
+        << "rename" << 4 << 10 << 4 << QByteArray("renamed\xff\xfe.pdf");
     // Page 1 was drawn, and page 4 read, from the version before; every page is the new one's.
-    QTest::newRow("rewritten in place with its size, its times set back") << "same-stamp" << 4 << 10 << 4
-                                                                          << QByteArray("same-stamp.pdf");
+    QTest::newRow("rewritten in place with its size, its times set back")
+        << "same-stamp" << 4 << 10 << 4 << QByteArray("same-stamp.pdf");
 }
 
 void TestViewFileChanges::theFileIsShownAsItIsNow()
@@ -477,10 +482,12 @@ void TestViewFileChanges::theFileIsShownAsItIsNow()
     QFETCH(int, newPageCount);
     QFETCH(int, pageAfter);
     QFETCH(QByteArray, name);
-    const QString tag = QString::fromLatin1(QTest::currentDataTag()).left(24).replace(QLatin1Char(' '), QLatin1Char('-'));
+    const QString tag =
+        QString::fromLatin1(QTest::currentDataTag()).left(24).replace(QLatin1Char(' '), QLatin1Char('-'));
     // The same size for the same page count takes files written out by hand.
     const bool sameSize = change == "same-stamp";
-    const QString path = renameToBytes(labelled(tag + QStringLiteral(".pdf"), 10, QStringLiteral("old"), sameSize), name);
+    const QString path =
+        renameToBytes(labelled(tag + QStringLiteral(".pdf"), 10, QStringLiteral("old"), sameSize), name);
     const QString newer = labelled(tag + QStringLiteral("-new.pdf"), newPageCount, QStringLiteral("new"), sameSize);
     QVERIFY(!path.isEmpty() && !newer.isEmpty());
     createView(testEngine());

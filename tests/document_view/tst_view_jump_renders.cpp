@@ -147,9 +147,8 @@ void TestViewJumpRenders::farMoveAsksOnlyForWhereItComesToRest_data()
     // The landscape last page leaves room for the foot of page 4999 above it. With the engine
     // busy, the pages in view show their images of what shows until their previews come; one
     // asked for again while the engine is still at it is not drawn twice.
-    QTest::newRow("End, last page landscape, engine busy")
-        << portraitThenLandscape << int(Qt::Key_End) << 5000 << true << QList<int>{4999, 5000}
-        << QList<int>{4999, 5000};
+    QTest::newRow("End, last page landscape, engine busy") << portraitThenLandscape << int(Qt::Key_End) << 5000 << true
+                                                           << QList<int>{4999, 5000} << QList<int>{4999, 5000};
     // The pages around the end meet the cache area in the move's last frames: their previews,
     // drawn then, are there when it comes to rest, and nothing else is needed.
     QTest::newRow("End, last page landscape, engine keeping up")

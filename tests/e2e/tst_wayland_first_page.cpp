@@ -82,7 +82,7 @@ qreal inkShare(const QImage& screen, const QRect& block)
     return block.isEmpty() ? 0 : qreal(ink) / (qreal(block.width()) * block.height());
 }
 
-} // namespace
+}  // namespace
 
 class WaylandFirstPageTest : public QObject {
     Q_OBJECT
@@ -169,8 +169,8 @@ private slots:
                                        .arg(page.width())
                                        .arg(page.height())
                                        .arg(100 * inkShare(screen, page), 0, 'f', 1)
-                                       .arg(lastScreen, error.isEmpty() ? QStringLiteral("no error") : error,
-                                            console, desktop.log())));
+                                       .arg(lastScreen, error.isEmpty() ? QStringLiteral("no error") : error, console,
+                                            desktop.log())));
 
         end(viewer);
     }

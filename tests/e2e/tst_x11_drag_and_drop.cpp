@@ -48,7 +48,7 @@ QPoint spotOnScreen(DropSpot spot, const AccessibilitySnapshot& tree, const QRec
     return node ? node->extents.center() : QPoint();
 }
 
-} // namespace
+}  // namespace
 
 Q_DECLARE_METATYPE(DropSpot)
 
@@ -99,11 +99,14 @@ private slots:
         const QStringList none;
         QTest::newRow("light") << SystemLook::Light << none << QStringList{_twelvePages} << QStringLiteral("twelve.pdf")
                                << QStringLiteral("/ 12");
-        QTest::newRow("dark") << SystemLook::Dark << none << QStringList{_twelvePages} << QStringLiteral("twelve.pdf") << QStringLiteral("/ 12");
+        QTest::newRow("dark") << SystemLook::Dark << none << QStringList{_twelvePages} << QStringLiteral("twelve.pdf")
+                              << QStringLiteral("/ 12");
         QTest::newRow("two files: the first opens")
-            << SystemLook::Light << none << QStringList{_fivePages, _twelvePages} << QStringLiteral("five.pdf") << QStringLiteral("/ 5");
+            << SystemLook::Light << none << QStringList{_fivePages, _twelvePages} << QStringLiteral("five.pdf")
+            << QStringLiteral("/ 5");
         QTest::newRow("replaces the open document")
-            << SystemLook::Light << QStringList{_twelvePages} << QStringList{_fivePages} << QStringLiteral("five.pdf") << QStringLiteral("/ 5");
+            << SystemLook::Light << QStringList{_twelvePages} << QStringList{_fivePages} << QStringLiteral("five.pdf")
+            << QStringLiteral("/ 5");
     }
 
     void droppedPdfOpens()
@@ -137,8 +140,8 @@ private slots:
     // the viewer opens that file and shows its name with replacement characters.
     void droppedNameThatIsNotUtf8Opens()
     {
-        const QString path = renameToBytes(viewer::writeMarkedDocument(_fixtures.path(QStringLiteral("bad.pdf")), 5),
-                                           "bad\xff\xfe.pdf");
+        const QString path =
+            renameToBytes(viewer::writeMarkedDocument(_fixtures.path(QStringLiteral("bad.pdf")), 5), "bad\xff\xfe.pdf");
         QVERIFY(!path.isEmpty());
         QVERIFY2(launch(SystemLook::Light), qPrintable(failure()));
         DragSource source;

@@ -27,7 +27,7 @@ QString faults(const QString& plan)
 #define SKIP_WITHOUT_FAULT_PLAN() QSKIP("the helper acts out faults only in builds with ORVALIS_HELPER_TEST_HOOKS")
 #endif
 
-} // namespace
+}  // namespace
 
 class EngineFaultsTest : public EndToEndTest {
     Q_OBJECT
@@ -96,7 +96,8 @@ private slots:
     {
         QVERIFY(_fixtures.isValid());
         _twelvePages = viewer::writeMarkedDocument(_fixtures.path(QStringLiteral("twelve.pdf")), 12);
-        _onePage = viewer::writeMarkedDocument(_fixtures.path(QStringLiteral("outro.pdf")), 1, {QStringLiteral("Outro")});
+        _onePage =
+            viewer::writeMarkedDocument(_fixtures.path(QStringLiteral("outro.pdf")), 1, {QStringLiteral("Outro")});
         QVERIFY(!_twelvePages.isEmpty());
         QVERIFY(!_onePage.isEmpty());
     }
@@ -201,13 +202,16 @@ private slots:
         E2E_WAIT_TREE(viewer::title(tree) == QLatin1String("looping.pdf"));
         if (closedFirst) {
             xinput::key(QStringLiteral("ctrl+w"));
-            E2E_WAIT_FOR(!app().helperProcessIds().contains(holder), "the helper looping on the closed file ends", 8000);
+            E2E_WAIT_FOR(!app().helperProcessIds().contains(holder), "the helper looping on the closed file ends",
+                         8000);
         }
         QVERIFY(chooseInTheDialog(_onePage));
-        QVERIFY2(app().waitForTree(
-                     [](const AccessibilitySnapshot& tree) { return viewer::pageCountText(tree) == QLatin1String("/ 1"); },
-                     8000),
-                 qPrintable(QStringLiteral("the next file did not show before the looping open's deadline: ") + app().console()));
+        QVERIFY2(
+            app().waitForTree(
+                [](const AccessibilitySnapshot& tree) { return viewer::pageCountText(tree) == QLatin1String("/ 1"); },
+                8000),
+            qPrintable(QStringLiteral("the next file did not show before the looping open's deadline: ")
+                       + app().console()));
         waitForPageDrawn(1);
         QVERIFY(!app().helperProcessIds().contains(holder));
     }

@@ -100,12 +100,14 @@ private slots:
 
         // Every frame until the new file shows holds page 5: the view never goes blank.
         int blankFrames = 0;
-        const bool changed = eventually([&] {
-            const QImage shot = app().grab();
-            if (viewer::topPageMark(shot, document) != 5)
-                ++blankFrames;
-            return darkPixels(shot, document) > textBefore + 300;
-        }, 15000, 20);
+        const bool changed = eventually(
+            [&] {
+                const QImage shot = app().grab();
+                if (viewer::topPageMark(shot, document) != 5)
+                    ++blankFrames;
+                return darkPixels(shot, document) > textBefore + 300;
+            },
+            15000, 20);
         QVERIFY2(changed, "the file as it is now never showed");
         E2E_WAIT_TREE(viewer::pageCountText(tree) == QLatin1String("/ 14"));
         QCOMPARE(blankFrames, 0);
@@ -126,7 +128,8 @@ private slots:
                                                           {QStringLiteral("This line was added on disk.")});
         QVERIFY(!path.isEmpty() && !newer.isEmpty());
         // The view says on the console when a version of its file does not open.
-        const QRect document = showPageFive(path, 12, {QStringLiteral("QT_LOGGING_RULES=orvalis.documentview.info=true")});
+        const QRect document =
+            showPageFive(path, 12, {QStringLiteral("QT_LOGGING_RULES=orvalis.documentview.info=true")});
         QVERIFY2(!document.isEmpty(), "the document never showed page 5");
         E2E_WAIT(app().pageFieldText() == QLatin1String("5"), "the page field on page 5");
         E2E_WAIT(viewer::topPageMark(app().grab(), document) == 5, "page 5 at the top of the view");

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
-
 namespace {
 
 enum class MenuRoute { OptionsMenu, ContextMenu };
@@ -26,7 +25,7 @@ QColor scrimmed(const QColor& below)
     return viewer::over(QColor(0, 0, 0, 102), below);  // black at 40 %
 }
 
-} // namespace
+}  // namespace
 
 Q_DECLARE_METATYPE(MenuRoute)
 
@@ -92,8 +91,8 @@ private slots:
         QCOMPARE(viewer::title(tree), QStringLiteral("Orvalis Viewer"));
         QVERIFY(tree.named(QStringLiteral("Arraste e solte um arquivo PDF aqui ou clique abaixo para abrir")));
         QVERIFY(tree.named(QStringLiteral("Selecionar PDF do Finder"), QStringLiteral("push button")));
-        const QString shortcuts =
-            QStringLiteral("Atalhos: Cmd+O (Abrir) | Cmd+W (Fechar) | H (Mãozinha) | Cmd+0 / Duplo Clique (Centralizar)");
+        const QString shortcuts = QStringLiteral(
+            "Atalhos: Cmd+O (Abrir) | Cmd+W (Fechar) | H (Mãozinha) | Cmd+0 / Duplo Clique (Centralizar)");
         const AccessibleNode* shortcutText = tree.named(shortcuts, QStringLiteral("label"));
         QVERIFY(shortcutText);
         // Only the sidebar button, the open button, the title and the menu button are in the toolbar.
@@ -172,19 +171,22 @@ private slots:
         E2E_WAIT_TREE(!viewer::menuEntries(tree).isEmpty());
 
         const AccessibilitySnapshot tree = app().tree();
-        QCOMPARE(viewer::menuEntries(tree),
-                 (QStringList{QStringLiteral("Modo Seleção (Seta)"), QStringLiteral("Centralizar na Tela (Cmd + 0)"),
-                              QStringLiteral("Aumentar Zoom (+25%)"), QStringLiteral("Reduzir Zoom (-25%)"),
-                              QStringLiteral("Página Anterior"), QStringLiteral("Próxima Página"),
-                              QStringLiteral("Sobre o Orvalis Viewer..."),
-                              QStringLiteral("Fechar Documento (Cmd + W)")}));
+        QCOMPARE(
+            viewer::menuEntries(tree),
+            (QStringList{QStringLiteral("Modo Seleção (Seta)"), QStringLiteral("Centralizar na Tela (Cmd + 0)"),
+                         QStringLiteral("Aumentar Zoom (+25%)"), QStringLiteral("Reduzir Zoom (-25%)"),
+                         QStringLiteral("Página Anterior"), QStringLiteral("Próxima Página"),
+                         QStringLiteral("Sobre o Orvalis Viewer..."), QStringLiteral("Fechar Documento (Cmd + W)")}));
         // It opens at the click, moved up as far as it must to stay inside the window.
         const QRect first = viewer::menuEntry(tree, QStringLiteral("Modo Seleção (Seta)"))->extents;
         const QRect last = viewer::menuEntry(tree, QStringLiteral("Fechar Documento (Cmd + W)"))->extents;
         QVERIFY2(qAbs(first.left() - pointer.x()) <= 8 && first.top() <= pointer.y() + 60
                      && last.bottom() >= pointer.y() && last.bottom() <= app().windowRect().bottom(),
                  qPrintable(QStringLiteral("menu from %1,%2 to %3 for a click at %4,%5")
-                                .arg(first.left()).arg(first.top()).arg(last.bottom()).arg(pointer.x())
+                                .arg(first.left())
+                                .arg(first.top())
+                                .arg(last.bottom())
+                                .arg(pointer.x())
                                 .arg(pointer.y())));
 
         // Dismissing it runs nothing.
@@ -260,7 +262,8 @@ private slots:
         QTest::newRow("options menu, Fechar, light") << SystemLook::Light << MenuRoute::OptionsMenu << false << white;
         QTest::newRow("options menu, close icon, dark") << SystemLook::Dark << MenuRoute::OptionsMenu << true << dark;
         QTest::newRow("context menu, Fechar, dark") << SystemLook::Dark << MenuRoute::ContextMenu << false << dark;
-        QTest::newRow("context menu, close icon, light") << SystemLook::Light << MenuRoute::ContextMenu << true << white;
+        QTest::newRow("context menu, close icon, light")
+            << SystemLook::Light << MenuRoute::ContextMenu << true << white;
     }
 
     void aboutDialogOpensAndCloses()
@@ -305,7 +308,8 @@ private slots:
             },
             dialog);
         QCOMPARE(closers.size(), 2);
-        const AccessibleNode* icon = closers[0]->extents.width() < closers[1]->extents.width() ? closers[0] : closers[1];
+        const AccessibleNode* icon =
+            closers[0]->extents.width() < closers[1]->extents.width() ? closers[0] : closers[1];
         const AccessibleNode* button = icon == closers[0] ? closers[1] : closers[0];
         QVERIFY(icon->extents.top() < button->extents.top());
         xinput::click((closeIcon ? icon : button)->extents.center());
@@ -372,8 +376,9 @@ private slots:
         // Its menu offers Copy while copying may be allowed; the permission word is read after
         // the first page is drawn, and once it is known to be unreadable, Copy is gone.
         QStringList entries;
-        E2E_WAIT((entries = selectionMenuAt(line.center()), !entries.isEmpty() && !entries.contains(QLatin1String("Copy"))),
-                 entries.join(QStringLiteral(", ")));
+        E2E_WAIT(
+            (entries = selectionMenuAt(line.center()), !entries.isEmpty() && !entries.contains(QLatin1String("Copy"))),
+            entries.join(QStringLiteral(", ")));
         QCOMPARE(entries, QStringList{QStringLiteral("Select all")});
 
         // Cmd+C does nothing, also with all text selected; End, pressed after it, shows it was handled.

@@ -2,9 +2,9 @@
 // open-file dialog (typed into like a person does), and the failure display for files
 // that cannot be opened.
 
-#include "engine/api/pdf_open_failure.h"
 #include "document_view/open_failure_text.h"
 #include "e2e_test.h"
+#include "engine/api/pdf_open_failure.h"
 #include "platform/native_path.h"
 #include "support/native_name_files.h"
 #include "support/pdf_fixtures.h"
@@ -20,7 +20,7 @@ enum class CloseRoute { Shortcut, OptionsMenu, ContextMenu };
 
 const QColor kViewGrey(0x9E, 0x9E, 0x9E);
 
-} // namespace
+}  // namespace
 
 Q_DECLARE_METATYPE(DialogTrigger)
 Q_DECLARE_METATYPE(CloseRoute)
@@ -121,8 +121,8 @@ private slots:
     void nameThatIsNotUtf8Opens()
     {
         QFETCH(bool, fromDialog);
-        const QString path = renameToBytes(viewer::writeMarkedDocument(_fixtures.path(QStringLiteral("bad.pdf")), 7),
-                                           "bad\xff\xfe.pdf");
+        const QString path =
+            renameToBytes(viewer::writeMarkedDocument(_fixtures.path(QStringLiteral("bad.pdf")), 7), "bad\xff\xfe.pdf");
         QVERIFY(!path.isEmpty());
         const auto renameBack = qScopeGuard([&] { renameToBytes(path, "bad.pdf"); });
         if (fromDialog) {
@@ -310,10 +310,7 @@ private slots:
 
     // The pages held the focus when the document went away; the shortcuts answer again
     // without a click: Cmd+B and H change their modes, and Cmd+O shows the dialog.
-    void shortcutsAfterClosingFromThePages_data()
-    {
-        closingShowsTheEmptyStateAgain_data();
-    }
+    void shortcutsAfterClosingFromThePages_data() { closingShowsTheEmptyStateAgain_data(); }
 
     void shortcutsAfterClosingFromThePages()
     {

@@ -5,7 +5,6 @@
 #include "e2e_test.h"
 #include "support/pdf_fixtures.h"
 
-
 namespace {
 
 enum class Route {
@@ -31,7 +30,7 @@ double percentage(const QString& zoomText)
     return zoomText.chopped(1).toDouble() / 100.0;
 }
 
-} // namespace
+}  // namespace
 
 Q_DECLARE_METATYPE(Route)
 
@@ -41,10 +40,7 @@ private:
     PdfFixtures _fixtures;
     QString _twelvePages;
 
-    QRect documentInWindow()
-    {
-        return app().inWindow(viewer::documentRect(app().tree(), app().windowRect()));
-    }
+    QRect documentInWindow() { return app().inWindow(viewer::documentRect(app().tree(), app().windowRect())); }
 
     // A point on the grey margin left of the page column, away from any text.
     QPoint greyMargin()
@@ -73,9 +69,8 @@ private:
     {
         if (!launch(SystemLook::Light, {_twelvePages}))
             return false;
-        return app().waitForTree([](const AccessibilitySnapshot& tree) {
-            return viewer::pageCountText(tree) == QLatin1String("/ 12");
-        });
+        return app().waitForTree(
+            [](const AccessibilitySnapshot& tree) { return viewer::pageCountText(tree) == QLatin1String("/ 12"); });
     }
 
     // Presses Tab until the keyboard focus is where `reached` says, as a person without a mouse
@@ -115,13 +110,17 @@ private slots:
         QTest::newRow("Cmd+= key") << Route::Keys << QStringLiteral("ctrl+equal") << QStringLiteral("321%");
         QTest::newRow("Cmd+- key") << Route::Keys << QStringLiteral("ctrl+minus") << QStringLiteral("87%");
         QTest::newRow("Cmd+0 key") << Route::Keys << QStringLiteral("ctrl+0") << QStringLiteral("100%");
-        QTest::newRow("Cmd+Shift+= does not zoom") << Route::Keys << QStringLiteral("ctrl+shift+equal") << QStringLiteral("160%");
+        QTest::newRow("Cmd+Shift+= does not zoom")
+            << Route::Keys << QStringLiteral("ctrl+shift+equal") << QStringLiteral("160%");
         QTest::newRow("toolbar zoom in") << Route::ToolbarButton << viewer::kZoomInButton << QStringLiteral("321%");
         QTest::newRow("toolbar zoom out") << Route::ToolbarButton << viewer::kZoomOutButton << QStringLiteral("87%");
         QTest::newRow("toolbar centre") << Route::ToolbarButton << viewer::kCentreButton << QStringLiteral("100%");
-        QTest::newRow("context menu zoom in") << Route::ContextMenu << QStringLiteral("Aumentar Zoom (+25%)") << QStringLiteral("321%");
-        QTest::newRow("context menu zoom out") << Route::ContextMenu << QStringLiteral("Reduzir Zoom (-25%)") << QStringLiteral("87%");
-        QTest::newRow("context menu centre") << Route::ContextMenu << QStringLiteral("Centralizar na Tela (Cmd + 0)") << QStringLiteral("100%");
+        QTest::newRow("context menu zoom in")
+            << Route::ContextMenu << QStringLiteral("Aumentar Zoom (+25%)") << QStringLiteral("321%");
+        QTest::newRow("context menu zoom out")
+            << Route::ContextMenu << QStringLiteral("Reduzir Zoom (-25%)") << QStringLiteral("87%");
+        QTest::newRow("context menu centre")
+            << Route::ContextMenu << QStringLiteral("Centralizar na Tela (Cmd + 0)") << QStringLiteral("100%");
         QTest::newRow("Cmd + wheel away") << Route::CmdWheel << QStringLiteral("-1") << QStringLiteral("321%");
         QTest::newRow("Cmd + wheel towards") << Route::CmdWheel << QStringLiteral("1") << QStringLiteral("87%");
         QTest::newRow("double click") << Route::DoubleClick << QStringLiteral("") << QStringLiteral("100%");
@@ -220,14 +219,16 @@ private slots:
         QTest::newRow("page field beyond the last page") << Route::PageField << QStringLiteral("40") << 1 << 1 << true;
         QTest::newRow("page field with letters") << Route::PageField << QStringLiteral("3a") << 1 << 1 << true;
         QTest::newRow("context menu next") << Route::ContextMenu << QStringLiteral("Próxima Página") << 1 << 2 << true;
-        QTest::newRow("context menu previous") << Route::ContextMenu << QStringLiteral("Página Anterior") << 4 << 3 << true;
+        QTest::newRow("context menu previous")
+            << Route::ContextMenu << QStringLiteral("Página Anterior") << 4 << 3 << true;
         QTest::newRow("Page Down key") << Route::Keys << QStringLiteral("Next") << 1 << 2 << true;
-        QTest::newRow("Tab to the pages, Page Down") << Route::TabToThePages << QStringLiteral("Next") << 1 << 2 << true;
+        QTest::newRow("Tab to the pages, Page Down")
+            << Route::TabToThePages << QStringLiteral("Next") << 1 << 2 << true;
         QTest::newRow("Tab to the pages, End") << Route::TabToThePages << QStringLiteral("End") << 1 << 12 << false;
-        QTest::newRow("Tab to the sidebar, Down and Enter") << Route::TabToTheSidebar << QStringLiteral("Down Down Down Down Return")
-                                                            << 1 << 5 << true;
-        QTest::newRow("Tab to the sidebar, Up and Space") << Route::TabToTheSidebar << QStringLiteral("Up space") << 4 << 3
-                                                          << true;
+        QTest::newRow("Tab to the sidebar, Down and Enter")
+            << Route::TabToTheSidebar << QStringLiteral("Down Down Down Down Return") << 1 << 5 << true;
+        QTest::newRow("Tab to the sidebar, Up and Space")
+            << Route::TabToTheSidebar << QStringLiteral("Up space") << 4 << 3 << true;
         QTest::newRow("End key") << Route::Keys << QStringLiteral("End") << 1 << 12 << false;
         QTest::newRow("Home key") << Route::Keys << QStringLiteral("Home") << 6 << 1 << true;
         // 40 notches of 24 units scroll 960 units: page 2 (858 to 1700) fills the view.
@@ -298,7 +299,8 @@ private slots:
             QCOMPARE(viewer::selectedSidebarRows(app().tree()), QList<int>{page});
             QCOMPARE(app().pageFieldText(), expectedField);
         }
-        E2E_WAIT(app().pageFieldText() == expectedField, QStringLiteral("the page field reads %1").arg(app().pageFieldText()));
+        E2E_WAIT(app().pageFieldText() == expectedField,
+                 QStringLiteral("the page field reads %1").arg(app().pageFieldText()));
         parkPointer();
         const QRect window = app().windowRect();
         QList<int> highlighted;
@@ -359,8 +361,9 @@ private slots:
         QCOMPARE(document.left(), 0);
         const int row = document.center().y();
         int seen = 0;
-        E2E_WAIT((seen = viewer::pageWidthOnRow(app().grab(), document, row), qAbs(seen - qRound(kPageWidth * 1.6039)) <= 3),
-                 QStringLiteral("the page is %1 pixels wide").arg(seen));
+        E2E_WAIT(
+            (seen = viewer::pageWidthOnRow(app().grab(), document, row), qAbs(seen - qRound(kPageWidth * 1.6039)) <= 3),
+            QStringLiteral("the page is %1 pixels wide").arg(seen));
         const QColor left = app().grab().pixelColor(40, row);
         QVERIFY2(viewer::near(left, kViewGrey), qPrintable(viewer::describe(left)));
         QCOMPARE(viewer::zoomText(app().tree()), QStringLiteral("160%"));

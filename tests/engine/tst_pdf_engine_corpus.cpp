@@ -51,8 +51,8 @@ void TestPdfEngineCorpus::everyRequestOnRealFilesFinishes()
             taken.append(file);
     }
     QVERIFY(!taken.isEmpty());
-    qInfo("%lld of the corpus's %lld files, all of those up to %lld bytes", qint64(taken.size()),
-          qint64(files.size()), largestFileBytes);
+    qInfo("%lld of the corpus's %lld files, all of those up to %lld bytes", qint64(taken.size()), qint64(files.size()),
+          largestFileBytes);
 
     QElapsedTimer run;
     run.start();

@@ -7,35 +7,35 @@
 // which only builds with test hooks read.
 
 #include "engine/client/pdf_engine.h"
-#include "engine/helper/pdf_file_snapshot.h"
-#include "engine/protocol/pdf_helper_channel.h"
 #include "engine/client/pdf_helper_limits.h"
 #include "engine/client/pdf_helper_process.h"
+#include "engine/helper/pdf_file_snapshot.h"
+#include "engine/protocol/pdf_helper_channel.h"
 #include "engine/protocol/pdf_helper_protocol.h"
 #include "support/engine_wait.h"
 #include "support/pdf_fixtures.h"
 
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QFile>
-#include <atomic>
+#include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <memory>
 
 namespace {
 
-
 // Spares are started beside any render that runs long, however young the helper.
-std::unique_ptr<PdfEngine> engineWithFaults(const QByteArray& plan, PdfEngine::Options options = [] {
-    PdfEngine::Options spareAtOnce;
-    spareAtOnce.standbyHelperMinimumAgeMs = 0;
-    return spareAtOnce;
-}())
+std::unique_ptr<PdfEngine> engineWithFaults(
+    const QByteArray& plan, PdfEngine::Options options = [] {
+        PdfEngine::Options spareAtOnce;
+        spareAtOnce.standbyHelperMinimumAgeMs = 0;
+        return spareAtOnce;
+    }())
 {
     options.helperEnvironment << "ORVALIS_PDF_HELPER_FAULTS=" + plan;
     return std::make_unique<PdfEngine>(options);
@@ -426,7 +426,8 @@ void TestPdfEngineHelper::noHelperToBeHadFailsEveryRequestUntilOneStarts()
     QVERIFY(!failing.result().document);
     QVERIFY(failing.result().failure);
     QCOMPARE(failing.result().failure->kind, PdfOpenFailure::Kind::EngineUnavailable);
-    QVERIFY2(failing.result().failure->detail.contains(QLatin1String("3 times")), qPrintable(failing.result().failure->detail));
+    QVERIFY2(failing.result().failure->detail.contains(QLatin1String("3 times")),
+             qPrintable(failing.result().failure->detail));
 
     QFile marker(working);
     QVERIFY(marker.open(QIODevice::WriteOnly));
@@ -617,8 +618,7 @@ void TestPdfEngineHelper::theHelperRunsWithinItsLimits()
     std::optional<PdfHelperProcess> helper =
         forked ? PdfHelperProcess::fork([](int socket) {
             char byte;
-            while (::read(socket, &byte, 1) > 0) {
-            }
+            while (::read(socket, &byte, 1) > 0) {}
             return 0;
         })
                : PdfHelperProcess::start(PdfHelperProcess::executablePath(), {}, error);
@@ -632,9 +632,8 @@ void TestPdfEngineHelper::theHelperRunsWithinItsLimits()
     QFile status(QStringLiteral("/proc/%1/limits").arg(helper->processId()));
     QVERIFY(status.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = status.readAll().split('\n');
-    const auto data = std::find_if(lines.cbegin(), lines.cend(), [](const QByteArray& line) {
-        return line.startsWith("Max data size");
-    });
+    const auto data = std::find_if(lines.cbegin(), lines.cend(),
+                                   [](const QByteArray& line) { return line.startsWith("Max data size"); });
     QVERIFY(data != lines.cend());
     const QList<QByteArray> fields = data->simplified().split(' ');
     QCOMPARE(fields.value(3).toLongLong(), limits.dataBytes);  // "Max data size <soft> <hard> bytes"
@@ -677,8 +676,8 @@ void TestPdfEngineHelper::theHelperEndsWithTheProgram()
 {
     using namespace pdf_helper_protocol;
     QString error;
-    std::optional<PdfHelperProcess> helper = PdfHelperProcess::start(
-        PdfHelperProcess::executablePath(), {"ORVALIS_PDF_HELPER_FAULTS=hang@1"}, error);
+    std::optional<PdfHelperProcess> helper =
+        PdfHelperProcess::start(PdfHelperProcess::executablePath(), {"ORVALIS_PDF_HELPER_FAULTS=hang@1"}, error);
     QVERIFY2(helper, qPrintable(error));
     PdfHelperChannel channel(helper->takeSocket());
     const UniqueFd file(::open(QFile::encodeName(_pages).constData(), O_RDONLY | O_CLOEXEC));

@@ -2,8 +2,8 @@
 // failure of those that do not (and that nothing stays open for them), requests made
 // without a document, and an engine shut down and started again by a later request.
 
-#include "engine/client/pdf_engine.h"
 #include "engine/api/pdf_open_failure.h"
+#include "engine/client/pdf_engine.h"
 #include "platform/native_path.h"
 #include "support/engine_requests.h"
 #include "support/engine_wait.h"
@@ -83,8 +83,8 @@ void TestPdfEngineOpening::opensFilesWhoseNamesAreNotUtf8()
         const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
         return path.left(slash) + QStringLiteral("/.") + path.mid(slash);
     };
-    for (const auto& [path, pages] : {std::pair{two, 2}, std::pair{three, 3}, std::pair{withDotStep(two), 2},
-                                      std::pair{withDotStep(three), 3}}) {
+    for (const auto& [path, pages] :
+         {std::pair{two, 2}, std::pair{three, 3}, std::pair{withDotStep(two), 2}, std::pair{withDotStep(three), 3}}) {
         const PdfOpenResult opened = openOrFail(path);
         QVERIFY2(opened.document, qPrintable(displayablePath(path)));
         QCOMPARE(opened.pageCount, pages);

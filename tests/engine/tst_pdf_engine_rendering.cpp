@@ -174,8 +174,13 @@ void TestPdfEngineRendering::clippedRenderMatchesTheWholePage()
                  && qAbs(partInk.right() - expectedInk.right()) <= 1
                  && qAbs(partInk.bottom() - expectedInk.bottom()) <= 1,
              qPrintable(QStringLiteral("ink at %1,%2 %3x%4, expected %5,%6 %7x%8")
-                            .arg(partInk.x()).arg(partInk.y()).arg(partInk.width()).arg(partInk.height())
-                            .arg(expectedInk.x()).arg(expectedInk.y()).arg(expectedInk.width())
+                            .arg(partInk.x())
+                            .arg(partInk.y())
+                            .arg(partInk.width())
+                            .arg(partInk.height())
+                            .arg(expectedInk.x())
+                            .arg(expectedInk.y())
+                            .arg(expectedInk.width())
                             .arg(expectedInk.height())));
     int differing = 0;
     for (int y = 0; y < clip.height(); ++y)

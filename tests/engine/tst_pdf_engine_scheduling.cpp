@@ -11,8 +11,8 @@
 
 #include <QDeadlineTimer>
 #include <QTest>
-#include <thread>
 #include <QThread>
+#include <thread>
 
 class TestPdfEngineScheduling : public QObject {
     Q_OBJECT
@@ -64,9 +64,7 @@ void TestPdfEngineScheduling::requestsFinishByUrgencyThenInRequestOrder()
     });
     testEngine().readPageInfos(opened.document, 0).then(this, [&](QList<PdfPageInfo>) { record(1); });
     testEngine().readText(opened.document, 0).then(this, [&](PdfPageText) { record(2); });
-    testEngine().render(opened.document, 0, QSize(60, 85), {}, makeCancelFlag()).then(this, [&](QImage) {
-        record(3);
-    });
+    testEngine().render(opened.document, 0, QSize(60, 85), {}, makeCancelFlag()).then(this, [&](QImage) { record(3); });
     testEngine().open(_a4).then(this, [&](PdfOpenResult) { record(4); });
     testEngine().permissions(opened.document).then(this, [&](PdfPermissions) { record(5); });
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 6, 60000);

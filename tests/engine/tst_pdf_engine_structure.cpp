@@ -232,8 +232,8 @@ void TestPdfEngineStructure::structureDescribesTheFileAsOpened()
 #endif
     if (!PdfFixtures::hasQpdfTool())
         QSKIP("the qpdf tool is missing");
-    const QString path = _fixtures.restricted(_turned[1], change + QString::number(readBefore) + "-restricted.pdf",
-                                              {"--extract=n"});
+    const QString path =
+        _fixtures.restricted(_turned[1], change + QString::number(readBefore) + "-restricted.pdf", {"--extract=n"});
     QVERIFY(!path.isEmpty());
     const PdfOpenResult opened = openOrFail(path);
     QVERIFY(opened.document);
@@ -339,8 +339,8 @@ void TestPdfEngineStructure::pageInfosTellRotationsThatOpeningLeavesUnread()
         QSKIP("the qpdf tool is missing");
     const QSizeF upright(300, 400);
     const QString source = _fixtures.uniform(QStringLiteral("three-%1.pdf").arg(turnedPage), 3, upright);
-    const QString path = _fixtures.rotated(source, QStringLiteral("three-turned-%1.pdf").arg(turnedPage), rotation,
-                                           turnedPage);
+    const QString path =
+        _fixtures.rotated(source, QStringLiteral("three-turned-%1.pdf").arg(turnedPage), rotation, turnedPage);
     QVERIFY(!path.isEmpty());
     const QSizeF turnedSize = rotation % 180 == 0 ? upright : upright.transposed();
 

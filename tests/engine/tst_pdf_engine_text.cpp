@@ -108,8 +108,8 @@ void TestPdfEngineText::readsTextWithBoxesOnThePageAsShown()
     }
     // Each letter's box lies where that letter was drawn: in the order of the label,
     // following the line's direction on the turned page.
-    const QPointF direction = rotation == 0 ? QPointF(1, 0)
-                              : rotation == 90 ? QPointF(0, 1)
+    const QPointF direction = rotation == 0     ? QPointF(1, 0)
+                              : rotation == 90  ? QPointF(0, 1)
                               : rotation == 180 ? QPointF(-1, 0)
                                                 : QPointF(0, -1);
     QList<QPointF> centres;
@@ -231,15 +231,12 @@ void TestPdfEngineText::placesTextOfPagesWithMovedBoxes_data()
     QTest::addColumn<QRectF>("band");  // where "Offset" lies on the page as shown
     QTest::addColumn<QPointF>("direction");
     // The text starts at (150, 600) in page space, 20 points high.
-    QTest::newRow("media box away from the origin")
-        << QByteArray("/MediaBox [100 200 500 700]") << QSizeF(400, 500) << 0 << QRectF(48, 76, 120, 32)
-        << QPointF(1, 0);
-    QTest::newRow("crop box inside the media box")
-        << QByteArray("/MediaBox [0 0 600 800] /CropBox [100 100 500 700]") << QSizeF(400, 600) << 0
-        << QRectF(48, 76, 120, 32) << QPointF(1, 0);
-    QTest::newRow("moved media box, turned")
-        << QByteArray("/MediaBox [100 200 500 700] /Rotate 90") << QSizeF(500, 400) << 90
-        << QRectF(392, 48, 32, 120) << QPointF(0, 1);
+    QTest::newRow("media box away from the origin") << QByteArray("/MediaBox [100 200 500 700]") << QSizeF(400, 500)
+                                                    << 0 << QRectF(48, 76, 120, 32) << QPointF(1, 0);
+    QTest::newRow("crop box inside the media box") << QByteArray("/MediaBox [0 0 600 800] /CropBox [100 100 500 700]")
+                                                   << QSizeF(400, 600) << 0 << QRectF(48, 76, 120, 32) << QPointF(1, 0);
+    QTest::newRow("moved media box, turned") << QByteArray("/MediaBox [100 200 500 700] /Rotate 90") << QSizeF(500, 400)
+                                             << 90 << QRectF(392, 48, 32, 120) << QPointF(0, 1);
 }
 
 void TestPdfEngineText::placesTextOfPagesWithMovedBoxes()

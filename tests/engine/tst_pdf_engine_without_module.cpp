@@ -107,16 +107,16 @@ void TestPdfEngineWithoutModule::permissionsAreUnknownWithoutTheModule_data()
     QTest::addColumn<bool>("withModule");
     QTest::addColumn<PdfPermissions::Kind>("kind");
 
-    QTest::newRow("not encrypted, with the module") << QStringList() << false << true
-                                                    << PdfPermissions::Kind::NotEncrypted;
-    QTest::newRow("copying forbidden, with the module") << QStringList{"--extract=n"} << true << true
-                                                        << PdfPermissions::Kind::Word;
-    QTest::newRow("not encrypted, without the module") << QStringList() << false << false
-                                                       << PdfPermissions::Kind::Unknown;
-    QTest::newRow("copying forbidden, without the module") << QStringList{"--extract=n"} << true << false
-                                                           << PdfPermissions::Kind::Unknown;
-    QTest::newRow("nothing forbidden, without the module") << QStringList() << true << false
-                                                           << PdfPermissions::Kind::Unknown;
+    QTest::newRow("not encrypted, with the module")
+        << QStringList() << false << true << PdfPermissions::Kind::NotEncrypted;
+    QTest::newRow("copying forbidden, with the module")
+        << QStringList{"--extract=n"} << true << true << PdfPermissions::Kind::Word;
+    QTest::newRow("not encrypted, without the module")
+        << QStringList() << false << false << PdfPermissions::Kind::Unknown;
+    QTest::newRow("copying forbidden, without the module")
+        << QStringList{"--extract=n"} << true << false << PdfPermissions::Kind::Unknown;
+    QTest::newRow("nothing forbidden, without the module")
+        << QStringList() << true << false << PdfPermissions::Kind::Unknown;
 }
 
 void TestPdfEngineWithoutModule::permissionsAreUnknownWithoutTheModule()
@@ -184,14 +184,14 @@ void TestPdfEngineWithoutModule::theProgramAndItsHelperLookForTheSameModule()
 {
     const QString prefix = QStringLiteral("/opt/orvalis");
     const QString program = prefix + QStringLiteral("/bin/orvalis-viewer");
-    const QString helper = QDir::cleanPath(QDir(prefix + QStringLiteral("/bin"))
-                                               .filePath(QString::fromLocal8Bit(build_config::kInstalledHelperDir)
-                                                         + QLatin1Char('/')
-                                                         + QString::fromLatin1(build_config::kEngineHelperFile)));
-    const QString forProgram = installedHelperSideFile(program, build_config::kStructureParserFile,
-                                                       build_config::kInstalledModuleDir);
-    const QString forHelper = installedHelperSideFile(helper, build_config::kStructureParserFile,
-                                                      build_config::kInstalledModuleDir);
+    const QString helper =
+        QDir::cleanPath(QDir(prefix + QStringLiteral("/bin"))
+                            .filePath(QString::fromLocal8Bit(build_config::kInstalledHelperDir) + QLatin1Char('/')
+                                      + QString::fromLatin1(build_config::kEngineHelperFile)));
+    const QString forProgram =
+        installedHelperSideFile(program, build_config::kStructureParserFile, build_config::kInstalledModuleDir);
+    const QString forHelper =
+        installedHelperSideFile(helper, build_config::kStructureParserFile, build_config::kInstalledModuleDir);
     QCOMPARE(forProgram, forHelper);
     QVERIFY2(forHelper.startsWith(prefix + QLatin1Char('/')), qPrintable(forHelper));
     QCOMPARE(QFileInfo(forHelper).fileName(), QString::fromLatin1(build_config::kStructureParserFile));

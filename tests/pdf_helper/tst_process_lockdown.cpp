@@ -1,15 +1,15 @@
 #include "engine/client/pdf_engine.h"
+#include "engine/client/pdf_helper_process.h"
+#include "engine/helper/helper_fault_plan.h"
 #include "engine/helper/pdf_file_bytes.h"
 #include "engine/helper/pdf_file_snapshot.h"
 #include "engine/helper/pdf_file_structure.h"
-#include "engine/client/pdf_helper_process.h"
 #include "engine/helper/pdf_page_renderer.h"
 #include "engine/helper/pdf_snapshot_device.h"
 #include "engine/helper/pdf_text_reader.h"
 #include "pdf_helper/file_reading_confinement.h"
 #include "pdf_helper/font_files/engine_warm_up.h"
 #include "pdf_helper/handed_over_descriptors.h"
-#include "engine/helper/helper_fault_plan.h"
 #include "pdf_helper/process_lockdown.h"
 #include "pdf_helper/startup/engine_reading_paths.h"
 #include "pdf_helper/startup/engine_start.h"
@@ -30,20 +30,20 @@
 #include <QPdfDocument>
 #include <QTemporaryDir>
 #include <QTest>
-#include <limits>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <thread>
 
 #ifdef __linux__
 #include <dirent.h>
 #include <fcntl.h>
 #include <net/if.h>
-#include <pthread.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
@@ -218,7 +218,8 @@ QByteArray corpusPageOne(const std::shared_ptr<PdfFileSnapshot>& snapshot)
         return "not loaded";
     const QImage image = renderFirstPageSmall(document);
 
-    const QByteArray text = QCryptographicHash::hash(readPdfPagePlainText(document, 0).toUtf8(), QCryptographicHash::Sha1).toHex();
+    const QByteArray text =
+        QCryptographicHash::hash(readPdfPagePlainText(document, 0).toUtf8(), QCryptographicHash::Sha1).toHex();
     return pixelHash(image).left(16) + ' ' + text.left(16);
 }
 
@@ -227,13 +228,20 @@ QByteArray corpusPageOne(const std::shared_ptr<PdfFileSnapshot>& snapshot)
 QByteArray errorName(int error)
 {
     switch (error) {
-    case 0: return "ok";
-    case EACCES: return "EACCES";
-    case EPERM: return "EPERM";
-    case ENOSYS: return "ENOSYS";
-    case ENOENT: return "ENOENT";
-    case EBADF: return "EBADF";
-    default: return "errno " + QByteArray::number(error);
+    case 0:
+        return "ok";
+    case EACCES:
+        return "EACCES";
+    case EPERM:
+        return "EPERM";
+    case ENOSYS:
+        return "ENOSYS";
+    case ENOENT:
+        return "ENOENT";
+    case EBADF:
+        return "EBADF";
+    default:
+        return "errno " + QByteArray::number(error);
     }
 }
 
@@ -254,8 +262,7 @@ void report(const QByteArray& key, const QByteArray& value)
 {
     report("done", "1");
     char byte;
-    while (::read(kChildSocket, &byte, 1) < 0 && errno == EINTR) {
-    }
+    while (::read(kChildSocket, &byte, 1) < 0 && errno == EINTR) {}
     ::_exit(0);
 }
 
@@ -329,63 +336,74 @@ QList<Probe> refusedProbes(const ProbeSubjects& subjects)
     return {
         {"open", [=](const QByteArray&) { return closeIfOpened(::open(existing.constData(), O_RDONLY | O_CLOEXEC)); }},
 #ifdef SYS_open
-        {"open (the older call)", [=](const QByteArray&) {
+        {"open (the older call)",
+         [=](const QByteArray&) {
              return closeIfOpened(::syscall(SYS_open, existing.constData(), O_RDONLY | O_CLOEXEC));
          }},
 #endif
-        {"open for a handle only (O_PATH)", [=](const QByteArray&) {
-             return closeIfOpened(::open(existing.constData(), O_PATH | O_CLOEXEC));
-         }},
-        {"fopen", [=](const QByteArray&) {
+        {"open for a handle only (O_PATH)",
+         [=](const QByteArray&) { return closeIfOpened(::open(existing.constData(), O_PATH | O_CLOEXEC)); }},
+        {"fopen",
+         [=](const QByteArray&) {
              FILE* file = std::fopen(existing.constData(), "r");
              const int error = file ? 0 : errno;
              if (file)
                  std::fclose(file);
              return error;
          }},
-        {"open a file for writing", [=](const QByteArray&) {
+        {"open a file for writing",
+         [=](const QByteArray&) {
              return closeIfOpened(::open(existing.constData(), O_WRONLY | O_APPEND | O_CLOEXEC));
          }},
-        {"list a folder", [=](const QByteArray&) {
+        {"list a folder",
+         [=](const QByteArray&) {
              DIR* listing = ::opendir(folder.constData());
              const int error = listing ? 0 : errno;
              if (listing)
                  ::closedir(listing);
              return error;
          }},
-        {"stat a file", [=](const QByteArray&) {
+        {"stat a file",
+         [=](const QByteArray&) {
              struct stat status;
              return resultOf(::stat(existing.constData(), &status));
          }},
-        {"stat a file through statx", [=](const QByteArray&) {
+        {"stat a file through statx",
+         [=](const QByteArray&) {
              struct statx status;
              return resultOf(::syscall(SYS_statx, AT_FDCWD, existing.constData(), 0, STATX_BASIC_STATS, &status));
          }},
-        {"ask whether a file is there", [=](const QByteArray&) { return resultOf(::access(existing.constData(), R_OK)); }},
-        {"read a link", [=](const QByteArray&) {
+        {"ask whether a file is there",
+         [=](const QByteArray&) { return resultOf(::access(existing.constData(), R_OK)); }},
+        {"read a link",
+         [=](const QByteArray&) {
              char target[256];
              return resultOf(::readlink(subjects.link.constData(), target, sizeof target));
          }},
-        {"create a file", [=](const QByteArray& phase) {
-             return closeIfOpened(::creat(in("created-" + phase).constData(), 0600));
-         }},
-        {"make a folder", [=](const QByteArray& phase) { return resultOf(::mkdir(in("folder-" + phase).constData(), 0700)); }},
-        {"remove a file", [=](const QByteArray& phase) { return resultOf(::unlink(in("doomed-" + phase).constData())); }},
-        {"rename a file", [=](const QByteArray& phase) {
+        {"create a file",
+         [=](const QByteArray& phase) { return closeIfOpened(::creat(in("created-" + phase).constData(), 0600)); }},
+        {"make a folder",
+         [=](const QByteArray& phase) { return resultOf(::mkdir(in("folder-" + phase).constData(), 0700)); }},
+        {"remove a file",
+         [=](const QByteArray& phase) { return resultOf(::unlink(in("doomed-" + phase).constData())); }},
+        {"rename a file",
+         [=](const QByteArray& phase) {
              return resultOf(::rename(in("moved-" + phase).constData(), in("moved-" + phase + "-renamed").constData()));
          }},
-        {"change the mode of a file sent", [=](const QByteArray&) {
+        {"change the mode of a file sent",
+         [=](const QByteArray&) {
              struct stat status;
              if (::fstat(subjects.existingDescriptor, &status) != 0)
                  return errno;
              return resultOf(::fchmod(subjects.existingDescriptor, status.st_mode & 07777));
          }},
         {"write to the standard output", [](const QByteArray&) { return resultOf(::write(STDOUT_FILENO, "", 0)); }},
-        {"make a socket", [](const QByteArray&) { return closeIfOpened(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)); }},
-        {"make a network socket", [](const QByteArray&) {
-             return closeIfOpened(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-         }},
-        {"make a socket pair", [](const QByteArray&) {
+        {"make a socket",
+         [](const QByteArray&) { return closeIfOpened(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)); }},
+        {"make a network socket",
+         [](const QByteArray&) { return closeIfOpened(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)); }},
+        {"make a socket pair",
+         [](const QByteArray&) {
              int pair[2];
              const int error = resultOf(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair));
              if (!error) {
@@ -394,12 +412,14 @@ QList<Probe> refusedProbes(const ProbeSubjects& subjects)
              }
              return error;
          }},
-        {"ask a network interface's flags", [=](const QByteArray&) {
+        {"ask a network interface's flags",
+         [=](const QByteArray&) {
              ifreq request{};
              std::strcpy(request.ifr_name, "lo");
              return resultOf(::ioctl(subjects.networkSocket, SIOCGIFFLAGS, &request));
          }},
-        {"start a program", [](const QByteArray&) {
+        {"start a program",
+         [](const QByteArray&) {
              pid_t child = -1;
              char program[] = "/bin/true";
              char* arguments[] = {program, nullptr};
@@ -411,57 +431,67 @@ QList<Probe> refusedProbes(const ProbeSubjects& subjects)
              return error;
          }},
         {"signal the parent", [=](const QByteArray&) { return resultOf(::kill(parent, 0)); }},
-        {"signal a thread of the parent", [=](const QByteArray&) { return resultOf(::syscall(SYS_tgkill, parent, parent, 0)); }},
-        {"read process memory", [](const QByteArray&) {
+        {"signal a thread of the parent",
+         [=](const QByteArray&) { return resultOf(::syscall(SYS_tgkill, parent, parent, 0)); }},
+        {"read process memory",
+         [](const QByteArray&) {
              char source[8] = "memory";
              char target[8] = {};
              iovec local{target, sizeof target};
              iovec remote{source, sizeof source};
              return resultOf(::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0));
          }},
-        {"read the parent's limits", [=](const QByteArray&) {
+        {"read the parent's limits",
+         [=](const QByteArray&) {
              rlimit limit{};
              return resultOf(::prlimit(parent, RLIMIT_NOFILE, nullptr, &limit));
          }},
-        {"read the parent's priority", [=](const QByteArray&) {
-             return resultOf(::syscall(SYS_getpriority, PRIO_PROCESS, parent));
-         }},
-        {"set the parent's priority", [=](const QByteArray&) {
+        {"read the parent's priority",
+         [=](const QByteArray&) { return resultOf(::syscall(SYS_getpriority, PRIO_PROCESS, parent)); }},
+        {"set the parent's priority",
+         [=](const QByteArray&) {
              errno = 0;
              const int nice = ::getpriority(PRIO_PROCESS, parent);
              if (errno)
                  return errno;
              return resultOf(::setpriority(PRIO_PROCESS, parent, nice));
          }},
-        {"read the parent's processors", [=](const QByteArray&) {
+        {"read the parent's processors",
+         [=](const QByteArray&) {
              cpu_set_t processors;
              return resultOf(::sched_getaffinity(parent, sizeof processors, &processors));
          }},
-        {"make the parent the owner of a pipe", [=](const QByteArray&) {
+        {"make the parent the owner of a pipe",
+         [=](const QByteArray&) {
              const int error = resultOf(::fcntl(pipeEnd, F_SETOWN, parent));
              ::fcntl(pipeEnd, F_SETOWN, 0);
              return error;
          }},
-        {"make the parent the owner of a pipe (F_SETOWN_EX)", [=](const QByteArray&) {
+        {"make the parent the owner of a pipe (F_SETOWN_EX)",
+         [=](const QByteArray&) {
              f_owner_ex owner{F_OWNER_PID, parent};
              const int error = resultOf(::fcntl(pipeEnd, F_SETOWN_EX, &owner));
              ::fcntl(pipeEnd, F_SETOWN, 0);
              return error;
          }},
         {"choose the signal a pipe sends", [=](const QByteArray&) { return resultOf(::fcntl(pipeEnd, F_SETSIG, 0)); }},
-        {"signal on input (O_ASYNC)", [=](const QByteArray&) {
+        {"signal on input (O_ASYNC)",
+         [=](const QByteArray&) {
              const int flags = ::fcntl(pipeEnd, F_GETFL);
              const int error = resultOf(::fcntl(pipeEnd, F_SETFL, flags | O_ASYNC));
              ::fcntl(pipeEnd, F_SETFL, flags);
              return error;
          }},
-        {"take a lease on a file sent", [=](const QByteArray&) {
+        {"take a lease on a file sent",
+         [=](const QByteArray&) {
              const int error = resultOf(::fcntl(subjects.existingDescriptor, F_SETLEASE, F_RDLCK));
              ::fcntl(subjects.existingDescriptor, F_SETLEASE, F_UNLCK);
              return error;
          }},
-        {"make System V shared memory", [](const QByteArray&) { return systemVObject(makeSharedMemory, removeSharedMemory); }},
-        {"make a System V message queue", [](const QByteArray&) { return systemVObject(::msgget, removeMessageQueue); }},
+        {"make System V shared memory",
+         [](const QByteArray&) { return systemVObject(makeSharedMemory, removeSharedMemory); }},
+        {"make a System V message queue",
+         [](const QByteArray&) { return systemVObject(::msgget, removeMessageQueue); }},
         {"make a System V semaphore", [](const QByteArray&) { return systemVObject(makeSemaphore, removeSemaphore); }},
     };
 }
@@ -471,7 +501,8 @@ QList<Probe> refusedProbes(const ProbeSubjects& subjects)
 QList<Probe> namedReads(const QByteArray& fontFile)
 {
     return {
-        {"read a system font by name", [=](const QByteArray&) {
+        {"read a system font by name",
+         [=](const QByteArray&) {
              const int descriptor = ::open(fontFile.constData(), O_RDONLY | O_CLOEXEC);
              const int error = resultOf(descriptor);
              char byte;
@@ -480,7 +511,8 @@ QList<Probe> namedReads(const QByteArray& fontFile)
                  ::close(descriptor);
              return error ? error : (read ? 0 : -1);
          }},
-        {"stat a system font", [=](const QByteArray&) {
+        {"stat a system font",
+         [=](const QByteArray&) {
              struct stat status;
              if (::stat(fontFile.constData(), &status) != 0)
                  return errno;
@@ -553,7 +585,8 @@ QList<Probe> keptAbilities(const ProbeSubjects& subjects, const QByteArray& exis
     const QByteArray pattern = QByteArray("page pixels ").repeated(1000);
     const int existingDescriptor = subjects.existingDescriptor;
     return {
-        {"shared memory", [=](const QByteArray&) {
+        {"shared memory",
+         [=](const QByteArray&) {
              const int descriptor = filledSharedMemory(pattern, size);
              if (descriptor < 0)
                  return errno ? errno : -1;
@@ -563,7 +596,8 @@ QList<Probe> keptAbilities(const ProbeSubjects& subjects, const QByteArray& exis
              ::close(descriptor);
              return same && sealed ? 0 : -1;
          }},
-        {"pass a descriptor over the socket", [=](const QByteArray&) {
+        {"pass a descriptor over the socket",
+         [=](const QByteArray&) {
              const int descriptor = filledSharedMemory(pattern, size);
              if (descriptor < 0)
                  return errno ? errno : -1;
@@ -575,7 +609,8 @@ QList<Probe> keptAbilities(const ProbeSubjects& subjects, const QByteArray& exis
              ::close(passed);
              return same ? 0 : -1;
          }},
-        {"read a file opened before", [=](const QByteArray&) {
+        {"read a file opened before",
+         [=](const QByteArray&) {
              QByteArray read(existingContent.size(), '\0');
              if (::lseek(existingDescriptor, 0, SEEK_END) != existingContent.size())
                  return -1;
@@ -587,36 +622,44 @@ QList<Probe> keptAbilities(const ProbeSubjects& subjects, const QByteArray& exis
              ::close(duplicate);
              return read == existingContent ? 0 : -1;
          }},
-        {"stat a descriptor", [=](const QByteArray&) {
+        {"stat a descriptor",
+         [=](const QByteArray&) {
              struct stat status;
              if (::fstat(existingDescriptor, &status) != 0)
                  return errno;
              return status.st_size == existingContent.size() ? 0 : -1;
          }},
-        {"change a descriptor's flags", [=](const QByteArray&) {
+        {"change a descriptor's flags",
+         [=](const QByteArray&) {
              const int flags = ::fcntl(subjects.pipe[0], F_GETFL);
              if (flags < 0 || ::fcntl(subjects.pipe[0], F_SETFL, flags | O_NONBLOCK) != 0)
                  return errno;
-             return (::fcntl(subjects.pipe[0], F_GETFL) & O_NONBLOCK) && ::fcntl(subjects.pipe[0], F_GETFD) >= 0 ? 0 : -1;
+             return (::fcntl(subjects.pipe[0], F_GETFL) & O_NONBLOCK) && ::fcntl(subjects.pipe[0], F_GETFD) >= 0 ? 0
+                                                                                                                 : -1;
          }},
-        {"start a thread", [](const QByteArray&) {
+        {"start a thread",
+         [](const QByteArray&) {
              std::atomic<bool> ran = false;
              std::thread thread([&ran] { ran = true; });
              thread.join();
              return ran ? 0 : -1;
          }},
         {"signal itself", [](const QByteArray&) { return resultOf(::kill(::getpid(), 0)); }},
-        {"read its own limits", [](const QByteArray&) {
+        {"read its own limits",
+         [](const QByteArray&) {
              rlimit limit{};
              return resultOf(::prlimit(0, RLIMIT_NOFILE, nullptr, &limit));
          }},
-        {"read its own priority", [](const QByteArray&) { return resultOf(::syscall(SYS_getpriority, PRIO_PROCESS, 0)); }},
-        {"read its own processors", [](const QByteArray&) {
+        {"read its own priority",
+         [](const QByteArray&) { return resultOf(::syscall(SYS_getpriority, PRIO_PROCESS, 0)); }},
+        {"read its own processors",
+         [](const QByteArray&) {
              cpu_set_t processors;
              return resultOf(::sched_getaffinity(0, sizeof processors, &processors));
          }},
         // As the C library does for a thread (pthread_getattr_np): by the thread's own id.
-        {"read a thread's attributes and processors", [](const QByteArray&) {
+        {"read a thread's attributes and processors",
+         [](const QByteArray&) {
              std::atomic<int> error = -1;
              std::thread thread([&error] {
                  cpu_set_t processors;
@@ -697,7 +740,8 @@ void reportRefusals()
     const QByteArray fontFile = arguments[4];
     subjects.existingDescriptor = ::open(subjects.existing.constData(), O_RDONLY | O_CLOEXEC);
     QFile existingFile(QString::fromLocal8Bit(subjects.existing));
-    if (subjects.existingDescriptor < 0 || !existingFile.open(QIODevice::ReadOnly) || ::pipe2(subjects.pipe, O_CLOEXEC) != 0
+    if (subjects.existingDescriptor < 0 || !existingFile.open(QIODevice::ReadOnly)
+        || ::pipe2(subjects.pipe, O_CLOEXEC) != 0
         || ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, subjects.pair) != 0
         || ::symlink(subjects.existing.constData(), subjects.link.constData()) != 0)
         ::_exit(2);
@@ -1012,8 +1056,8 @@ void TestProcessLockdown::initTestCase()
         QVERIFY(existingFile.open(QIODevice::WriteOnly));
         QVERIFY(existingFile.write("read before and after the lockdown\n") > 0);
         existingFile.close();
-        _probes[mode] = runLockedChild({"probe", mode, QFile::encodeName(folder), QFile::encodeName(existing),
-                                        QFile::encodeName(fontFile)});
+        _probes[mode] = runLockedChild(
+            {"probe", mode, QFile::encodeName(folder), QFile::encodeName(existing), QFile::encodeName(fontFile)});
     }
     for (const char* render : {"strict", "cold", "confined"}) {
         if (qstrcmp(render, "confined") == 0 && !_canConfine)
@@ -1025,8 +1069,9 @@ void TestProcessLockdown::initTestCase()
         QCOMPARE(seen.reported.value("done"), QByteArray("1"));
     }
     const QMap<QByteArray, QByteArray>& strict = _renders["strict"].reported;
-    qInfo("warm-up: %s ms, %s font files kept, %s not kept, qpdf module loaded: %s", strict.value("warmUp.ms").constData(),
-          strict.value("warmUp.keptFontFiles").constData(), strict.value("warmUp.fontFilesNotKept").constData(),
+    qInfo("warm-up: %s ms, %s font files kept, %s not kept, qpdf module loaded: %s",
+          strict.value("warmUp.ms").constData(), strict.value("warmUp.keptFontFiles").constData(),
+          strict.value("warmUp.fontFilesNotKept").constData(),
           strict.value("warmUp.structureParserLoaded").constData());
 #endif
 }
@@ -1038,7 +1083,8 @@ void TestProcessLockdown::refusedAfterLockdown_data()
     QTest::addColumn<QByteArray>("refusal");
     for (const QByteArray& mode : modes()) {
         const auto row = [&mode](const char* name, const char* refusal) {
-            QTest::addRow("%s: %s", mode.constData(), name) << mode << QByteArray("refused.") + name << QByteArray(refusal);
+            QTest::addRow("%s: %s", mode.constData(), name)
+                << mode << QByteArray("refused.") + name << QByteArray(refusal);
         };
         row("open", "EACCES");
 #ifdef SYS_open
@@ -1154,10 +1200,10 @@ void TestProcessLockdown::keptAfterLockdown_data()
     QTest::addColumn<QByteArray>("mode");
     QTest::addColumn<QByteArray>("key");
     for (const QByteArray& mode : modes())
-        for (const char* name : {"shared memory", "pass a descriptor over the socket", "read a file opened before",
-                                 "stat a descriptor", "change a descriptor's flags", "start a thread", "signal itself",
-                                 "read its own limits", "read its own priority", "read its own processors",
-                                 "read a thread's attributes and processors"})
+        for (const char* name :
+             {"shared memory", "pass a descriptor over the socket", "read a file opened before", "stat a descriptor",
+              "change a descriptor's flags", "start a thread", "signal itself", "read its own limits",
+              "read its own priority", "read its own processors", "read a thread's attributes and processors"})
             QTest::addRow("%s: %s", mode.constData(), name) << mode << QByteArray("kept.") + name;
 }
 
@@ -1230,7 +1276,8 @@ void TestProcessLockdown::holdsOnlyTheDescriptorsHandedOver()
         expected << number.toInt();
     QCOMPARE(seen.reported.value("handedOver").toInt(), 6);
     for (auto descriptor = seen.descriptors.begin(); descriptor != seen.descriptors.end(); ++descriptor) {
-        QVERIFY2(descriptor.value() != _inheritedPath, qPrintable(QStringLiteral("inherited %1").arg(descriptor.key())));
+        QVERIFY2(descriptor.value() != _inheritedPath,
+                 qPrintable(QStringLiteral("inherited %1").arg(descriptor.key())));
         const bool madeByItself = descriptor.value().startsWith(QLatin1String("anon_inode:"))
                                   || descriptor.value().startsWith(QLatin1String("/memfd:"))
                                   || descriptor.value().startsWith(QLatin1String("/usr/share/fonts/"));

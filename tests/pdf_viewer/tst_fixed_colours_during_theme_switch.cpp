@@ -6,8 +6,8 @@
 #include "pdf_viewer/presentation/widgets/pdf_empty_state.h"
 #include "pdf_viewer/presentation/widgets/pdf_sidebar.h"
 #include "pdf_viewer/presentation/widgets/pdf_toolbar.h"
-#include "theme/theme.h"
 #include "support/pixel_probe.h"
+#include "theme/theme.h"
 
 #include <QtTest>
 #include <functional>
@@ -54,7 +54,7 @@ Spot aboutCard(QWidget* window, const Theme& theme)
     return [card] { return card->pos() + QPoint(12, card->height() / 2); };  // inside the border, left of the content
 }
 
-} // namespace
+}  // namespace
 
 Q_DECLARE_METATYPE(PartBuilder)
 
@@ -108,7 +108,8 @@ void TestFixedColoursDuringThemeSwitch::partsBlendWithTheScheme()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QColor expected = blendColors(QColor::fromRgba(light), QColor::fromRgba(dark), t);
     const QColor seen = pixels::grab(&window).pixelColor(spot());
-    QVERIFY2(pixels::near(seen, expected, 1), qPrintable(seen.name() + QStringLiteral(" instead of ") + expected.name()));
+    QVERIFY2(pixels::near(seen, expected, 1),
+             qPrintable(seen.name() + QStringLiteral(" instead of ") + expected.name()));
 }
 
 void TestFixedColoursDuringThemeSwitch::dropOverlayVeilBlends_data()
@@ -134,7 +135,8 @@ void TestFixedColoursDuringThemeSwitch::dropOverlayVeilBlends()
     const QColor veil = withOpacity(blendColors(Qt::white, Qt::black, t), 0.85);
     const QColor expected = pixels::over(veil, below);
     const QColor seen = pixels::grab(&window).pixelColor(4, 4);
-    QVERIFY2(pixels::near(seen, expected, 1), qPrintable(seen.name() + QStringLiteral(" instead of ") + expected.name()));
+    QVERIFY2(pixels::near(seen, expected, 1),
+             qPrintable(seen.name() + QStringLiteral(" instead of ") + expected.name()));
 }
 
 QTEST_MAIN(TestFixedColoursDuringThemeSwitch)

@@ -46,11 +46,14 @@ void TestNativePath::readsBytesAsText_data()
 
     QTest::newRow("empty") << QByteArray() << QString();
     QTest::newRow("ascii") << QByteArray("/tmp/a b.pdf") << QStringLiteral("/tmp/a b.pdf");
-    QTest::newRow("two-byte utf-8") << QByteArray("/tmp/Relat\xc3\xb3rio.pdf") << QString::fromUtf8("/tmp/Relatório.pdf");
+    QTest::newRow("two-byte utf-8") << QByteArray("/tmp/Relat\xc3\xb3rio.pdf")
+                                    << QString::fromUtf8("/tmp/Relatório.pdf");
     QTest::newRow("three-byte utf-8") << QByteArray("\xe2\x82\xac") << units({0x20AC});
-    QTest::newRow("four-byte utf-8") << QByteArray("\xf0\x9f\x98\x80.pdf") << units({0xD83D, 0xDE00, '.', 'p', 'd', 'f'});
+    QTest::newRow("four-byte utf-8") << QByteArray("\xf0\x9f\x98\x80.pdf")
+                                     << units({0xD83D, 0xDE00, '.', 'p', 'd', 'f'});
     QTest::newRow("highest code point") << QByteArray("\xf4\x8f\xbf\xbf") << units({0xDBFF, 0xDFFF});
-    QTest::newRow("bytes ff fe") << QByteArray("bad\xff\xfe.pdf") << units({'b', 'a', 'd', 0xDCFF, 0xDCFE, '.', 'p', 'd', 'f'});
+    QTest::newRow("bytes ff fe") << QByteArray("bad\xff\xfe.pdf")
+                                 << units({'b', 'a', 'd', 0xDCFF, 0xDCFE, '.', 'p', 'd', 'f'});
     QTest::newRow("lone continuation byte") << QByteArray("a\x80z") << units({'a', 0xDC80, 'z'});
     QTest::newRow("latin-1 name") << QByteArray("caf\xe9.pdf") << units({'c', 'a', 'f', 0xDCE9, '.', 'p', 'd', 'f'});
     QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << units({0xDCC0, 0xDCAF});
@@ -79,7 +82,9 @@ void TestNativePath::writesTextAsBytes_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
 
-    QTest::newRow("lone high surrogate") << units({'a', 0xD800, 'b'}) << QByteArray("a\xef\xbf\xbd" "b");
+    QTest::newRow("lone high surrogate") << units({'a', 0xD800, 'b'})
+                                         << QByteArray("a\xef\xbf\xbd"
+                                                       "b");
     QTest::newRow("high surrogate at the end") << units({'a', 0xD83D}) << QByteArray("a\xef\xbf\xbd");
     QTest::newRow("low surrogate below the escapes") << units({0xDC7F}) << QByteArray("\xef\xbf\xbd");
     QTest::newRow("low surrogate above the escapes") << units({0xDD00}) << QByteArray("\xef\xbf\xbd");
@@ -95,7 +100,8 @@ void TestNativePath::writesTextAsBytes()
 
 void TestNativePath::showsBadBytesAsReplacementCharacters()
 {
-    QCOMPARE(displayablePath(pathFromNativeBytes("bad\xff\xfe.pdf")), QString::fromUtf8("bad\xef\xbf\xbd\xef\xbf\xbd.pdf"));
+    QCOMPARE(displayablePath(pathFromNativeBytes("bad\xff\xfe.pdf")),
+             QString::fromUtf8("bad\xef\xbf\xbd\xef\xbf\xbd.pdf"));
     QCOMPARE(displayablePath(pathFromNativeBytes("\xf0\x9f\x98\x80 Relat\xc3\xb3rio.pdf")),
              QString::fromUtf8("\xf0\x9f\x98\x80 Relat\xc3\xb3rio.pdf"));
     // As the toolkit reads the bytes: what its dialog lists.
@@ -129,21 +135,24 @@ void TestNativePath::uriListNamesLocalFiles_data()
 
     QTest::newRow("escaped bad bytes") << QByteArray("file:///tmp/bad%FF%FE.pdf\r\n")
                                        << QList<QByteArray>{"/tmp/bad\xff\xfe.pdf"};
-    QTest::newRow("lower-case escapes, no line end") << QByteArray("file:///tmp/bad%ff%fe.pdf")
-                                                     << QList<QByteArray>{"/tmp/bad\xff\xfe.pdf"};
-    QTest::newRow("raw bad bytes") << QByteArray("file:///tmp/bad\xff\xfe.pdf\r\n") << QList<QByteArray>{"/tmp/bad\xff\xfe.pdf"};
+    QTest::newRow("lower-case escapes, no line end")
+        << QByteArray("file:///tmp/bad%ff%fe.pdf") << QList<QByteArray>{"/tmp/bad\xff\xfe.pdf"};
+    QTest::newRow("raw bad bytes") << QByteArray("file:///tmp/bad\xff\xfe.pdf\r\n")
+                                   << QList<QByteArray>{"/tmp/bad\xff\xfe.pdf"};
     QTest::newRow("escaped utf-8") << QByteArray("file:///tmp/Relat%C3%B3rio%20Anual.PDF\r\n")
                                    << QList<QByteArray>{"/tmp/Relat\xc3\xb3rio Anual.PDF"};
-    QTest::newRow("escaped percent, hash and line end") << QByteArray("file:///tmp/a%0A%23%251.pdf\r\n")
-                                                         << QList<QByteArray>{"/tmp/a\n#%1.pdf"};
-    QTest::newRow("localhost") << QByteArray("file://localhost/tmp/x%FF.pdf\r\n") << QList<QByteArray>{"/tmp/x\xff.pdf"};
+    QTest::newRow("escaped percent, hash and line end")
+        << QByteArray("file:///tmp/a%0A%23%251.pdf\r\n") << QList<QByteArray>{"/tmp/a\n#%1.pdf"};
+    QTest::newRow("localhost") << QByteArray("file://localhost/tmp/x%FF.pdf\r\n")
+                               << QList<QByteArray>{"/tmp/x\xff.pdf"};
     QTest::newRow("one slash") << QByteArray("file:/tmp/x.pdf\r\n") << QList<QByteArray>{"/tmp/x.pdf"};
     QTest::newRow("upper-case scheme") << QByteArray("FILE:///tmp/x.pdf\r\n") << QList<QByteArray>{"/tmp/x.pdf"};
     QTest::newRow("in order, others left out")
         << QByteArray("# a comment\r\nhttps://example.org/a.pdf\r\nfile://otherhost/tmp/a.pdf\r\n\r\n"
                       "file:///tmp/one%FE.pdf\r\nfile:///tmp/two.pdf\r\n")
         << QList<QByteArray>{"/tmp/one\xfe.pdf", "/tmp/two.pdf"};
-    QTest::newRow("line feeds only") << QByteArray("file:///a.pdf\nfile:///b.pdf\n") << QList<QByteArray>{"/a.pdf", "/b.pdf"};
+    QTest::newRow("line feeds only") << QByteArray("file:///a.pdf\nfile:///b.pdf\n")
+                                     << QList<QByteArray>{"/a.pdf", "/b.pdf"};
     QTest::newRow("query and fragment") << QByteArray("file:///tmp/a.pdf#page=2\r\nfile:///tmp/b.pdf?x#y\r\n")
                                         << QList<QByteArray>{"/tmp/a.pdf", "/tmp/b.pdf"};
     QTest::newRow("no path") << QByteArray("file://\r\nfile:\r\nfile:relative.pdf\r\n") << QList<QByteArray>{};
@@ -180,9 +189,11 @@ void TestNativePath::dropWithoutUriListBytesUsesItsUrls()
     QCOMPARE(droppedLocalFiles(text), QStringList());
 
     QMimeData urls;
-    urls.setUrls({QUrl(QStringLiteral("https://example.org/a.pdf")), QUrl::fromLocalFile(QString::fromUtf8("/tmp/Relatório.pdf")),
+    urls.setUrls({QUrl(QStringLiteral("https://example.org/a.pdf")),
+                  QUrl::fromLocalFile(QString::fromUtf8("/tmp/Relatório.pdf")),
                   QUrl::fromLocalFile(QStringLiteral("/tmp/b.pdf"))});
-    QCOMPARE(droppedLocalFiles(urls), (QStringList{QString::fromUtf8("/tmp/Relatório.pdf"), QStringLiteral("/tmp/b.pdf")}));
+    QCOMPARE(droppedLocalFiles(urls),
+             (QStringList{QString::fromUtf8("/tmp/Relatório.pdf"), QStringLiteral("/tmp/b.pdf")}));
 }
 
 QTEST_GUILESS_MAIN(TestNativePath)

@@ -86,7 +86,7 @@ QString TestPathsOnDisk::create(const QByteArray& relative)
 void TestPathsOnDisk::recoversTheFileALossyNameStandsFor_data()
 {
     QTest::addColumn<QList<QByteArray>>("entries");
-    QTest::addColumn<QByteArray>("chosen");  // as the toolkit reads it
+    QTest::addColumn<QByteArray>("chosen");    // as the toolkit reads it
     QTest::addColumn<QByteArray>("expected");  // "" = the chosen path as it is
 
     QTest::newRow("bad bytes in the name") << QList<QByteArray>{"bad\xff\xfe.pdf", "other.pdf"}
@@ -96,9 +96,10 @@ void TestPathsOnDisk::recoversTheFileALossyNameStandsFor_data()
         << QByteArray("d\xe9/ok/f\xfe\xfe/bad\xff.PDF");
     QTest::newRow("a valid name") << QList<QByteArray>{"Relat\xc3\xb3rio.pdf"} << QByteArray("Relat\xc3\xb3rio.pdf")
                                   << QByteArray();
-    QTest::newRow("two entries read the same") << QList<QByteArray>{"bad\xff.pdf", "bad\xfe.pdf"}
-                                               << QByteArray("bad\xff.pdf") << QByteArray();
-    QTest::newRow("no entry reads so") << QList<QByteArray>{"bad\xff.pdf"} << QByteArray("gone\xff.pdf") << QByteArray();
+    QTest::newRow("two entries read the same")
+        << QList<QByteArray>{"bad\xff.pdf", "bad\xfe.pdf"} << QByteArray("bad\xff.pdf") << QByteArray();
+    QTest::newRow("no entry reads so") << QList<QByteArray>{"bad\xff.pdf"} << QByteArray("gone\xff.pdf")
+                                       << QByteArray();
     QTest::newRow("the folder is gone") << QList<QByteArray>{} << QByteArray("gone\xff/bad\xff.pdf") << QByteArray();
     QTest::newRow("a file named with the replacement character itself")
         << QList<QByteArray>{"bad\xff.pdf", "bad\xef\xbf\xbd.pdf"} << QByteArray("bad\xef\xbf\xbd.pdf") << QByteArray();

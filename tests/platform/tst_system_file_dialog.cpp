@@ -23,9 +23,9 @@
 namespace {
 
 enum class Answer {
-    TypedName,       // the file's name typed into the dialog, then Return
+    TypedName,  // the file's name typed into the dialog, then Return
     Escape,
-    WindowClosed,    // the window manager's close button
+    WindowClosed,  // the window manager's close button
 };
 
 int liveFileDialogs()
@@ -66,7 +66,10 @@ Threads threads()
     return counted;
 }
 
-int threadCount() { return threads().own; }
+int threadCount()
+{
+    return threads().own;
+}
 
 // Open descriptors, without the folder's own while it is read and the one event-loop
 // descriptor each worker of the thread pool holds.
@@ -184,8 +187,8 @@ void TestSystemFileDialog::answersAndGoes_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("expected");  // empty: no answer (cancelled)
 
-    QTest::newRow("a name typed and Return") << Answer::TypedName << "Relatório.PDF"
-                                             << QStringList({QDir(_folder.path()).filePath("Relatório.PDF")});
+    QTest::newRow("a name typed and Return")
+        << Answer::TypedName << "Relatório.PDF" << QStringList({QDir(_folder.path()).filePath("Relatório.PDF")});
     QTest::newRow("Escape") << Answer::Escape << QString() << QStringList();
     QTest::newRow("the window closed") << Answer::WindowClosed << QString() << QStringList();
 }

@@ -1,7 +1,7 @@
 #include "app/orvalis_viewer_app.h"
 #include "document_view/document_region.h"
-#include "engine/client/pdf_engine.h"
 #include "document_view/pdf_document_view.h"
+#include "engine/client/pdf_engine.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 #include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
 #include "platform/appearance.h"
@@ -91,10 +91,10 @@ void TestRobustness::openAndSettle(const QString& path, PdfDocumentView::State* 
     fixture->controller.loadPdf(path);
     QCoreApplication::processEvents();
     QVERIFY(view());
-    QTRY_VERIFY_WITH_TIMEOUT(view()->state() == PdfDocumentView::State::Failed
-                                 || (view()->state() == PdfDocumentView::State::Open
-                                     && fixture->controller.viewHandle().viewReady()),
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        view()->state() == PdfDocumentView::State::Failed
+            || (view()->state() == PdfDocumentView::State::Open && fixture->controller.viewHandle().viewReady()),
+        30000);
     if (view()->state() == PdfDocumentView::State::Open)
         QTRY_COMPARE_WITH_TIMEOUT(fixture->controller.pageCount(), qint64(view()->pageCount()), 10000);
     else
@@ -112,8 +112,8 @@ void TestRobustness::exercise()
     fixture->controller.zoomIn();
     fixture->controller.goToPage(fixture->controller.pageCount());
     for (int i = 0; i < 5; ++i) {
-        QWheelEvent wheel(QPointF(300, 300), QPointF(300, 300), QPoint(), QPoint(0, i % 2 ? 600 : -900),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(QPointF(300, 300), QPointF(300, 300), QPoint(), QPoint(0, i % 2 ? 600 : -900), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(target, &wheel);
     }
     fixture->controller.resetZoom();

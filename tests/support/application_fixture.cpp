@@ -3,8 +3,7 @@
 #include "platform/platform_registry.h"
 #include "support/test_engine.h"
 
-ApplicationFixture::ApplicationFixture(const Options& options)
-    : controller(repository), appearance(options.dark)
+ApplicationFixture::ApplicationFixture(const Options& options) : controller(repository), appearance(options.dark)
 {
     _app.emplace(prepared(controller, options), testEngine(), &appearance);
 }

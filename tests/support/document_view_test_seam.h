@@ -8,7 +8,10 @@ class PdfDocumentViewTestSeam {
 public:
     // Replaces the view's clock (milliseconds from any fixed start), so that a test can hold
     // time still and step it.
-    static void setClock(PdfDocumentView& view, std::function<qint64()> nowMs) { view._steppedClock = std::move(nowMs); }
+    static void setClock(PdfDocumentView& view, std::function<qint64()> nowMs)
+    {
+        view._steppedClock = std::move(nowMs);
+    }
     // One frame of the glide under way, as its timer runs it: with the clock stepped between
     // frames, a test runs a whole glide without waiting for the timer.
     static void runGlideFrame(PdfDocumentView& view) { view.onGlideFrame(); }

@@ -24,8 +24,8 @@ std::array<QString, 4> writeTurnedPages(PdfFixtures& fixtures)
     turned[0] = fixtures.uniform(QStringLiteral("upright.pdf"), 1, uprightSize);
     if (!turned[0].isEmpty() && PdfFixtures::hasQpdfTool()) {
         for (int quarter = 1; quarter < 4; ++quarter)
-            turned[quarter] = fixtures.rotated(turned[0], QStringLiteral("turned%1.pdf").arg(quarter * 90),
-                                               quarter * 90);
+            turned[quarter] =
+                fixtures.rotated(turned[0], QStringLiteral("turned%1.pdf").arg(quarter * 90), quarter * 90);
     }
     return turned;
 }

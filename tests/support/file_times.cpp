@@ -11,14 +11,32 @@
 namespace {
 
 #ifdef __APPLE__
-const struct timespec& statusChangeOf(const struct stat& status) { return status.st_ctimespec; }
-const struct timespec& accessOf(const struct stat& status) { return status.st_atimespec; }
-const struct timespec& modificationOf(const struct stat& status) { return status.st_mtimespec; }
+const struct timespec& statusChangeOf(const struct stat& status)
+{
+    return status.st_ctimespec;
+}
+const struct timespec& accessOf(const struct stat& status)
+{
+    return status.st_atimespec;
+}
+const struct timespec& modificationOf(const struct stat& status)
+{
+    return status.st_mtimespec;
+}
 constexpr clockid_t kFileClock = CLOCK_REALTIME;
 #else
-const struct timespec& statusChangeOf(const struct stat& status) { return status.st_ctim; }
-const struct timespec& accessOf(const struct stat& status) { return status.st_atim; }
-const struct timespec& modificationOf(const struct stat& status) { return status.st_mtim; }
+const struct timespec& statusChangeOf(const struct stat& status)
+{
+    return status.st_ctim;
+}
+const struct timespec& accessOf(const struct stat& status)
+{
+    return status.st_atim;
+}
+const struct timespec& modificationOf(const struct stat& status)
+{
+    return status.st_mtim;
+}
 constexpr clockid_t kFileClock = CLOCK_REALTIME_COARSE;
 #endif
 

@@ -91,8 +91,7 @@ QString PdfFixtures::handWritten(const QString& name, const QByteArray& pageEntr
     const QList<QByteArray> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R " + pageEntries
-            + " /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
+        "<< /Type /Page /Parent 2 0 R " + pageEntries + " /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
         stream(content),
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
     };
@@ -229,8 +228,13 @@ bool PdfFixtures::runQpdf(const QStringList& arguments, const QString& output)
 QString PdfFixtures::withUserPassword(const QString& source, const QString& name, const QString& userPassword)
 {
     const QString output = path(name);
-    const QStringList arguments = {QStringLiteral("--encrypt"), userPassword, QStringLiteral("owner-secret"),
-                                   QStringLiteral("256"), QStringLiteral("--"), source, output};
+    const QStringList arguments = {QStringLiteral("--encrypt"),
+                                   userPassword,
+                                   QStringLiteral("owner-secret"),
+                                   QStringLiteral("256"),
+                                   QStringLiteral("--"),
+                                   source,
+                                   output};
     return runQpdf(arguments, output) ? output : QString();
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
-#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>

@@ -114,7 +114,7 @@ inline int lastOfColumnRun(const QImage& image, int x, int from, int to, const Q
     return last;
 }
 
-} // namespace pixels
+}  // namespace pixels
 
 // A widget filled with one colour, to put painted parts on a known background.
 class SolidBackdrop : public QWidget {

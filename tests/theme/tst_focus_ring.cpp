@@ -21,7 +21,7 @@ struct Step {
     enum Kind { In, Out, Press } kind;
     Qt::FocusReason reason = Qt::OtherFocusReason;
 };
-} // namespace
+}  // namespace
 
 Q_DECLARE_METATYPE(QList<Step>)
 

@@ -1,6 +1,6 @@
+#include "support/pixel_probe.h"
 #include "theme/icon_button.h"
 #include "theme/material_tooltip.h"
-#include "support/pixel_probe.h"
 
 #include <QAccessible>
 #include <QEnterEvent>
@@ -41,7 +41,7 @@ struct ButtonScene {
     }
 };
 
-} // namespace
+}  // namespace
 
 class TestIconButton : public QObject {
     Q_OBJECT
@@ -102,11 +102,13 @@ void TestIconButton::stateLayerShowsHoverAndPress()
     const QColor content = scene.theme.defaultIconColor();
     QVERIFY(pixels::near(scene.grab().pixelColor(scene.layerPoint()), Qt::white, 0));
     scene.enter();
-    QVERIFY(pixels::near(scene.grab().pixelColor(scene.layerPoint()), pixels::over(withOpacity(content, 0.08), Qt::white)));
+    QVERIFY(
+        pixels::near(scene.grab().pixelColor(scene.layerPoint()), pixels::over(withOpacity(content, 0.08), Qt::white)));
     // Round: the button's corner stays clear.
     QVERIFY(pixels::near(scene.grab().pixelColor(scene.button->pos() + QPoint(1, 1)), Qt::white, 0));
     QTest::mousePress(scene.button, Qt::LeftButton, {}, QPoint(20, 20));
-    QVERIFY(pixels::near(scene.grab().pixelColor(scene.layerPoint()), pixels::over(withOpacity(content, 0.10), Qt::white)));
+    QVERIFY(
+        pixels::near(scene.grab().pixelColor(scene.layerPoint()), pixels::over(withOpacity(content, 0.10), Qt::white)));
     QTest::mouseRelease(scene.button, Qt::LeftButton, {}, QPoint(20, 20));
     scene.leave();
     QVERIFY(pixels::near(scene.grab().pixelColor(scene.layerPoint()), Qt::white, 0));

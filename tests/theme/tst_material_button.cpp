@@ -1,5 +1,5 @@
-#include "theme/material_button.h"
 #include "support/pixel_probe.h"
+#include "theme/material_button.h"
 
 #include <QAccessible>
 #include <QEnterEvent>
@@ -35,7 +35,7 @@ struct ButtonScene {
     }
 };
 
-} // namespace
+}  // namespace
 
 class TestMaterialButton : public QObject {
     Q_OBJECT
@@ -59,8 +59,8 @@ void TestMaterialButton::variantsPaintTheirDefaults_data()
     QTest::addColumn<QColor>("fill");
     QTest::addColumn<QColor>("content");
     QTest::addColumn<QColor>("edge");
-    QTest::newRow("elevated") << ButtonVariant::Elevated << theme.colors.surfaceContainerLow()
-                              << theme.colors.primary() << theme.colors.surfaceContainerLow();
+    QTest::newRow("elevated") << ButtonVariant::Elevated << theme.colors.surfaceContainerLow() << theme.colors.primary()
+                              << theme.colors.surfaceContainerLow();
     QTest::newRow("filled") << ButtonVariant::Filled << theme.colors.primary() << theme.colors.onPrimary()
                             << theme.colors.primary();
     QTest::newRow("outlined") << ButtonVariant::Outlined << kPage << theme.colors.primary() << theme.colors.outline();

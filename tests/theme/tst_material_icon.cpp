@@ -21,8 +21,8 @@ void TestMaterialIcon::everyIconOfTheProgramIsThere_data()
     QTest::addColumn<QString>("name");
     for (const char* name :
          {"view_sidebar_outlined", "menu_open", "center_focus_strong", "touch_app", "pan_tool_alt", "pan_tool",
-          "zoom_in", "zoom_out", "menu", "folder_open", "close", "info_outline", "open_in_new",
-          "power_settings_new", "file_open", "arrow_upward", "arrow_downward", "verified_user", "error_filled"})
+          "zoom_in", "zoom_out", "menu", "folder_open", "close", "info_outline", "open_in_new", "power_settings_new",
+          "file_open", "arrow_upward", "arrow_downward", "verified_user", "error_filled"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -51,8 +51,8 @@ void TestMaterialIcon::tintGivesTheRequestedColour_data()
 void TestMaterialIcon::tintGivesTheRequestedColour()
 {
     QFETCH(QColor, color);
-    const QImage image = MaterialIcon::image(QStringLiteral("folder_open"), 48, color, 1)
-                             .convertToFormat(QImage::Format_ARGB32);
+    const QImage image =
+        MaterialIcon::image(QStringLiteral("folder_open"), 48, color, 1).convertToFormat(QImage::Format_ARGB32);
     int full = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -63,8 +63,8 @@ void TestMaterialIcon::tintGivesTheRequestedColour()
                 QCOMPARE(pixel.rgba(), color.rgba());
             } else if (pixel.alpha() > 96) {
                 // Edges keep the hue: only their coverage is partial.
-                QVERIFY(qAbs(pixel.red() - color.red()) <= 3 && qAbs(pixel.green() - color.green()) <= 3 &&
-                        qAbs(pixel.blue() - color.blue()) <= 3);
+                QVERIFY(qAbs(pixel.red() - color.red()) <= 3 && qAbs(pixel.green() - color.green()) <= 3
+                        && qAbs(pixel.blue() - color.blue()) <= 3);
             }
         }
     }

@@ -1,5 +1,5 @@
-#include "theme/overflow_layer.h"
 #include "support/pixel_probe.h"
+#include "theme/overflow_layer.h"
 
 #include <QPainter>
 #include <QtTest>
@@ -15,7 +15,7 @@ OverflowLayer* redHalo(QWidget* host, OverflowLayer::Stacking stacking, int reac
     return layer;
 }
 
-} // namespace
+}  // namespace
 
 class TestOverflowLayer : public QObject {
     Q_OBJECT

@@ -1,5 +1,5 @@
-#include "theme/popup_menu.h"
 #include "support/pixel_probe.h"
+#include "theme/popup_menu.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -59,7 +59,7 @@ struct MenuScene {
     }
 };
 
-} // namespace
+}  // namespace
 
 class TestPopupMenu : public QObject {
     Q_OBJECT

@@ -1,6 +1,6 @@
+#include "support/pixel_probe.h"
 #include "theme/text_label.h"
 #include "theme/theme.h"
-#include "support/pixel_probe.h"
 
 #include <QtTest>
 

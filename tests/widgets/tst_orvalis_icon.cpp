@@ -1,5 +1,5 @@
-#include "widgets/orvalis_icon.h"
 #include "support/pixel_probe.h"
+#include "widgets/orvalis_icon.h"
 
 #include <QHBoxLayout>
 #include <QtTest>
@@ -34,7 +34,7 @@ struct BadgeScene {
     QImage grab() { return pixels::grab(&backdrop); }
 };
 
-} // namespace
+}  // namespace
 
 class TestOrvalisIcon : public QObject {
     Q_OBJECT
@@ -70,7 +70,7 @@ void TestOrvalisIcon::tagTextFollowsLuminance_data()
     QTest::newRow("grey BB") << QColor(0xBB, 0xBB, 0xBB) << QColor(Qt::white);
     QTest::newRow("grey BC") << QColor(0xBC, 0xBC, 0xBC) << kBlueText;
     QTest::newRow("pale yellow") << QColor(0xFF, 0xFF, 0x80) << kBlueText;
-    QTest::newRow("pure green") << QColor(0, 0xFF, 0) << kBlueText;  // 0.7152
+    QTest::newRow("pure green") << QColor(0, 0xFF, 0) << kBlueText;        // 0.7152
     QTest::newRow("pure red") << QColor(0xFF, 0, 0) << QColor(Qt::white);  // 0.2126
 }
 
@@ -104,7 +104,6 @@ void TestOrvalisIcon::glyphHasTransparentHoles_data()
     QTest::newRow("left cheek") << QPointF(0.25, 0.65) << false;
     QTest::newRow("left ear") << QPointF(0.20, 0.20) << false;
     QTest::newRow("right ear") << QPointF(0.80, 0.20) << false;
-
 }
 
 void TestOrvalisIcon::glyphHasTransparentHoles()
@@ -168,8 +167,8 @@ void TestOrvalisIcon::takesItsBoxInLayouts_data()
     QTest::addColumn<qreal>("size");
     QTest::addColumn<int>("side");
     QTest::newRow("toolbar 20") << 20.0 << 26;
-    QTest::newRow("drop overlay 64") << 64.0 << 84;   // 83.2 rounded up to whole pixels
-    QTest::newRow("empty state 72") << 72.0 << 94;    // 93.6
+    QTest::newRow("drop overlay 64") << 64.0 << 84;  // 83.2 rounded up to whole pixels
+    QTest::newRow("empty state 72") << 72.0 << 94;   // 93.6
 }
 
 void TestOrvalisIcon::takesItsBoxInLayouts()
@@ -201,13 +200,15 @@ void TestOrvalisIcon::tagHangsBeyondTheBox()
 
     // The tag's middle row: its right edge lies at 1.35 s from the box's left edge.
     const int middleRow = static_cast<int>(o.y() + 1.31 * s);
-    const int right = pixels::lastOfRun(image, middleRow, static_cast<int>(o.x() + 1.25 * s), image.width() - 1, kBadge);
+    const int right =
+        pixels::lastOfRun(image, middleRow, static_cast<int>(o.x() + 1.25 * s), image.width() - 1, kBadge);
     QVERIFY2(qAbs(right + 1 - (o.x() + 1.35 * s)) <= 1.0, qPrintable(QString::number(right)));
     QVERIFY(right > o.x() + OrvalisIcon::boxSide(s) + 2);
 
     // Its bottom edge at 1.48 s from the box's top edge, below the text's baseline.
     const int column = static_cast<int>(o.x() + 1.10 * s);
-    const int bottom = pixels::lastOfColumnRun(image, column, static_cast<int>(o.y() + 1.43 * s), image.height() - 1, kBadge);
+    const int bottom =
+        pixels::lastOfColumnRun(image, column, static_cast<int>(o.y() + 1.43 * s), image.height() - 1, kBadge);
     QVERIFY2(qAbs(bottom + 1 - (o.y() + 1.48 * s)) <= 1.0, qPrintable(QString::number(bottom)));
     QVERIFY(bottom > o.y() + OrvalisIcon::boxSide(s) + 10);
 }
@@ -221,8 +222,10 @@ void TestOrvalisIcon::longerLabelGrowsTagToTheLeft()
     const int column = static_cast<int>(o.x() + 1.10 * s);
     auto edges = [&](const QImage& image) {
         const int left = firstMatching(image, middleRow, 0, kBadge);
-        const int right = pixels::lastOfRun(image, middleRow, static_cast<int>(o.x() + 1.25 * s), image.width() - 1, kBadge);
-        const int bottom = pixels::lastOfColumnRun(image, column, static_cast<int>(o.y() + 1.43 * s), image.height() - 1, kBadge);
+        const int right =
+            pixels::lastOfRun(image, middleRow, static_cast<int>(o.x() + 1.25 * s), image.width() - 1, kBadge);
+        const int bottom =
+            pixels::lastOfColumnRun(image, column, static_cast<int>(o.y() + 1.43 * s), image.height() - 1, kBadge);
         return std::make_tuple(left, right, bottom);
     };
     const auto [left, right, bottom] = edges(scene.grab());

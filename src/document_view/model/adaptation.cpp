@@ -20,7 +20,7 @@ double adaptedZoom(const AdaptationInput& input)
 bool liesOnWithinReach(QPointF point, const QRectF& rect, double reach)
 {
     return point.y() >= rect.top() && point.y() <= rect.bottom() && point.x() <= rect.right()
-        && point.x() + reach >= rect.left();
+           && point.x() + reach >= rect.left();
 }
 
 // The page (0-based) that anchors the corner point: the current page, the previous or the next one,

@@ -12,16 +12,16 @@ struct AdaptationInput {
     DocumentLayout newLayout;
     QSizeF oldViewSize;
     QSizeF newViewSize;
-    ViewTransform transform;      // shown before the change
-    double oldMinimumZoom = 1.0;  // the minimum zoom before the change
-    double newMinimumZoom = 1.0;  // the minimum zoom after it
-    int currentPage = 1;          // 1-based
+    ViewTransform transform;              // shown before the change
+    double oldMinimumZoom = 1.0;          // the minimum zoom before the change
+    double newMinimumZoom = 1.0;          // the minimum zoom after it
+    int currentPage = 1;                  // 1-based
     PageAnchor anchor = PageAnchor::Top;  // where the spare room goes when clamping
 };
 
 struct AdaptationResult {
-    ViewTransform transform;       // clamped
-    bool layoutChanged = false;    // partial page images no longer fit and are to be released
+    ViewTransform transform;     // clamped
+    bool layoutChanged = false;  // partial page images no longer fit and are to be released
 };
 
 // Keeps the user's place across a resize or a layout change, at once. The zoom becomes the new

@@ -42,9 +42,8 @@ ViewTransform clampTransform(const ViewTransform& transform, QSizeF documentSize
         return transform;
     const BoundaryMargins margins = boundaryMargins(documentSize, viewSize, zoom, anchor);
     const QRectF visible = transform.visibleArea(viewSize);
-    const double x = clampedStart(visible.left(), visible.width(), -margins.left,
-                                  documentSize.width() + margins.right);
-    const double y = clampedStart(visible.top(), visible.height(), -margins.top,
-                                  documentSize.height() + margins.bottom);
+    const double x = clampedStart(visible.left(), visible.width(), -margins.left, documentSize.width() + margins.right);
+    const double y =
+        clampedStart(visible.top(), visible.height(), -margins.top, documentSize.height() + margins.bottom);
     return ViewTransform(zoom, -QPointF(x, y) * zoom);
 }

@@ -30,8 +30,7 @@ public:
     // Evaluates the rule for the visible area; returns true when the current page changed.
     // `mayChangePage` is false for an evaluation caused by a change of view size or layout: it keeps
     // the flag and the go-to target up to date but leaves the current page alone.
-    bool evaluate(const DocumentLayout& layout, const QRectF& visibleArea, bool moveRunning,
-                  bool mayChangePage = true);
+    bool evaluate(const DocumentLayout& layout, const QRectF& visibleArea, bool moveRunning, bool mayChangePage = true);
 
 private:
     void updatePositionMode(const DocumentLayout& layout, const QList<double>& fractions);

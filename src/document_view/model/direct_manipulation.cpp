@@ -13,8 +13,7 @@ ViewTransform scrollBy(const ViewTransform& current, QPointF documentDelta, QSiz
 }
 
 std::optional<ViewTransform> zoomAboutPoint(const ViewTransform& current, QPointF screenPoint, double factor,
-                                            double minimumZoom, QSizeF documentSize, QSizeF viewSize,
-                                            PageAnchor anchor)
+                                            double minimumZoom, QSizeF documentSize, QSizeF viewSize, PageAnchor anchor)
 {
     if (!(current.zoom() > 0) || !std::isfinite(factor))
         return std::nullopt;

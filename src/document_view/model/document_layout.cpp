@@ -15,13 +15,10 @@ QSizeF sanitizedSize(QSizeF size)
 }
 }  // namespace
 
-DocumentLayout::DocumentLayout()
-    : _documentSize(2 * kPageMargin, kPageMargin)
-{
-}
+DocumentLayout::DocumentLayout() : _documentSize(2 * kPageMargin, kPageMargin)
+{}
 
-DocumentLayout::DocumentLayout(const QList<PageSizeEntry>& pages)
-    : DocumentLayout()
+DocumentLayout::DocumentLayout(const QList<PageSizeEntry>& pages) : DocumentLayout()
 {
     if (pages.isEmpty())
         return;
@@ -50,8 +47,8 @@ DocumentLayout::PageSpan DocumentLayout::pagesAlongside(const QRectF& area) cons
 {
     const auto first = std::partition_point(_pageRects.cbegin(), _pageRects.cend(),
                                             [&](const QRectF& page) { return page.bottom() <= area.top(); });
-    const auto end = std::partition_point(first, _pageRects.cend(),
-                                          [&](const QRectF& page) { return page.top() < area.bottom(); });
+    const auto end =
+        std::partition_point(first, _pageRects.cend(), [&](const QRectF& page) { return page.top() < area.bottom(); });
     return {static_cast<int>(first - _pageRects.cbegin()), static_cast<int>(end - _pageRects.cbegin())};
 }
 
@@ -68,10 +65,10 @@ std::optional<int> DocumentLayout::pageAt(QPointF point, double slop, bool neare
         return std::nullopt;
     // Pages follow each other down the column: the nearest is the last one that ends above the
     // point or the first one that does not.
-    const int below = static_cast<int>(
-        std::partition_point(_pageRects.cbegin(), _pageRects.cend(),
-                             [&](const QRectF& page) { return page.bottom() < point.y(); })
-        - _pageRects.cbegin());
+    const int below =
+        static_cast<int>(std::partition_point(_pageRects.cbegin(), _pageRects.cend(),
+                                              [&](const QRectF& page) { return page.bottom() < point.y(); })
+                         - _pageRects.cbegin());
     if (below == 0)
         return 0;
     if (below == pageCount())

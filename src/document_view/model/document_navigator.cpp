@@ -182,8 +182,8 @@ bool DocumentNavigator::zoomAbout(QPointF screenPoint, double factor)
 {
     if (!_displayed)
         return false;
-    const std::optional<ViewTransform> zoomed = zoomAboutPoint(_transform, screenPoint, factor, metrics().minimumZoom(),
-                                                               documentSize(), _viewSize, _anchor);
+    const std::optional<ViewTransform> zoomed =
+        zoomAboutPoint(_transform, screenPoint, factor, metrics().minimumZoom(), documentSize(), _viewSize, _anchor);
     if (!zoomed)
         return false;
     _move.reset();

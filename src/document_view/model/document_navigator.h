@@ -77,8 +77,8 @@ public:
 private:
     // What a page move was asked for, so that it can be planned again when the layout changes under it.
     struct PageMoveRequest {
-        int pageNumber;       // the page it ends on, 1-based
-        int requestedPage;    // the number asked for
+        int pageNumber;     // the page it ends on, 1-based
+        int requestedPage;  // the number asked for
         std::optional<PageAnchor> givenAnchor;
     };
 

@@ -38,7 +38,8 @@ bool DragGlide::isWorthStarting(QPointF velocity)
     return speedOf(velocity) >= kStopSpeed;
 }
 
-DragGlide::DragGlide(QPointF velocity, qint64 nowMs) : _velocity(velocity), _lastMs(nowMs) {}
+DragGlide::DragGlide(QPointF velocity, qint64 nowMs) : _velocity(velocity), _lastMs(nowMs)
+{}
 
 QPointF DragGlide::step(qint64 nowMs)
 {

@@ -10,13 +10,13 @@ constexpr qint64 kPageImageByteLimit = 0x6400000;
 
 // One image held for a page, as the budget sees it.
 struct HeldPageImage {
-    int pageIndex = 0;                  // 0-based
-    qint64 byteSize = 0;                // width × height × 4
-    bool inCacheArea = false;           // whether its page meets the cache area
-    double distanceToCurrentPage = 0;   // from its page's centre to the current page's centre, in units
-    bool inView = false;                // whether its page meets the visible area
-    bool isPreview = true;              // the whole page's preview, or an image of a part of it
-    bool previewAllowed = true;         // for a preview: whether the preview plan keeps one for its page
+    int pageIndex = 0;                 // 0-based
+    qint64 byteSize = 0;               // width × height × 4
+    bool inCacheArea = false;          // whether its page meets the cache area
+    double distanceToCurrentPage = 0;  // from its page's centre to the current page's centre, in units
+    bool inView = false;               // whether its page meets the visible area
+    bool isPreview = true;             // the whole page's preview, or an image of a part of it
+    bool previewAllowed = true;        // for a preview: whether the preview plan keeps one for its page
 };
 
 // The positions in `images` of the images to release so that the total comes within `byteLimit`,
@@ -29,10 +29,10 @@ QList<int> imagesToRelease(const QList<HeldPageImage>& images, qint64 byteLimit 
 
 // A page meeting the cache area, as the preview plan sees it.
 struct PreviewCandidate {
-    int pageIndex = 0;                  // 0-based
-    qint64 previewBytes = 0;            // its preview's size in memory
-    bool inView = false;                // whether it meets the visible area
-    double distanceToCurrentPage = 0;   // between page centres, in units
+    int pageIndex = 0;                 // 0-based
+    qint64 previewBytes = 0;           // its preview's size in memory
+    bool inView = false;               // whether it meets the visible area
+    double distanceToCurrentPage = 0;  // between page centres, in units
 };
 
 // The pages that may hold a preview, so that their previews and `reservedBytes` (the images of

@@ -13,9 +13,11 @@ double easeInOutCubic(double progress)
 }
 
 MoveAnimation::MoveAnimation(const ViewTransform& start, const ViewTransform& target, QSizeF viewSize, int durationMs)
-    : _start(start), _target(target), _viewSize(viewSize), _durationMs(std::max(durationMs, 0))
-{
-}
+    : _start(start),
+      _target(target),
+      _viewSize(viewSize),
+      _durationMs(std::max(durationMs, 0))
+{}
 
 ViewTransform MoveAnimation::transformAt(double elapsedMs) const
 {

@@ -10,11 +10,11 @@
 
 // Where a page move goes: the page, the number it heads for, and the transform it ends at.
 struct PageMovePlan {
-    int pageNumber = 1;      // 1-based page moved to, within the document
-    int goToTarget = 1;      // the page moved to, or the number asked for when it was below 1
+    int pageNumber = 1;  // 1-based page moved to, within the document
+    int goToTarget = 1;  // the page moved to, or the number asked for when it was below 1
     PageAnchor anchor = PageAnchor::Top;
-    QRectF shownPart;        // the part of the page's area that is brought into view, in document units
-    ViewTransform target;    // already clamped with the anchor's margins
+    QRectF shownPart;      // the part of the page's area that is brought into view, in document units
+    ViewTransform target;  // already clamped with the anchor's margins
 };
 
 // A move to page `requestedPage` (1-based, any number) from the transform shown now, which is never

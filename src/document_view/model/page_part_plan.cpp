@@ -38,6 +38,5 @@ std::optional<PagePartPlan> firstPagePartPlan(QSizeF firstPageSize, int pageCoun
     navigator.setViewSize(viewSize);
     if (!navigator.showFirstDisplayIfReady(0))
         return std::nullopt;
-    return pagePartPlan(navigator.layout().pageRect(0), navigator.visibleArea(),
-                        navigator.zoom() * devicePixelRatio);
+    return pagePartPlan(navigator.layout().pageRect(0), navigator.visibleArea(), navigator.zoom() * devicePixelRatio);
 }

@@ -9,10 +9,7 @@
 class ViewTransform {
 public:
     ViewTransform() = default;
-    ViewTransform(double zoom, QPointF offset)
-        : _zoom(zoom), _offset(offset)
-    {
-    }
+    ViewTransform(double zoom, QPointF offset) : _zoom(zoom), _offset(offset) {}
 
     // The transform at `zoom` that shows `documentPoint` at the centre of a view of `viewSize`.
     static ViewTransform centredOn(QPointF documentPoint, double zoom, QSizeF viewSize);

@@ -17,8 +17,8 @@ ZoomMetrics ZoomMetrics::compute(const DocumentLayout& layout, QSizeF viewSize, 
     if (layout.pageCount() == 0)
         return metrics;
     const QSizeF documentSize = layout.documentSize();
-    metrics._coverZoom = std::max(ratio(viewSize.width(), documentSize.width()),
-                                  ratio(viewSize.height(), documentSize.height()));
+    metrics._coverZoom =
+        std::max(ratio(viewSize.width(), documentSize.width()), ratio(viewSize.height(), documentSize.height()));
 
     if (pageNumber && layout.pageCount() > 0) {
         const int pageIndex = std::clamp(*pageNumber, 1, layout.pageCount()) - 1;

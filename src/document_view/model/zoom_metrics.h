@@ -13,10 +13,8 @@ public:
 
     // Before a layout exists, and for a document without pages: cover zoom 1.0, no page-fit zoom.
     ZoomMetrics() = default;
-    ZoomMetrics(double coverZoom, std::optional<double> pageFitZoom)
-        : _coverZoom(coverZoom), _pageFitZoom(pageFitZoom)
-    {
-    }
+    ZoomMetrics(double coverZoom, std::optional<double> pageFitZoom) : _coverZoom(coverZoom), _pageFitZoom(pageFitZoom)
+    {}
 
     // `pageNumber` (1-based) is the current page, or the go-to target while there is no current
     // page; without one there is no page-fit zoom. A number outside the document is taken as the

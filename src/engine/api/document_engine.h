@@ -3,9 +3,9 @@
 #include "engine/api/pdf_engine_document.h"
 #include "engine/api/pdf_open_failure.h"
 #include "engine/api/pdf_page_info.h"
+#include "engine/api/pdf_page_text.h"
 #include "engine/api/pdf_permissions.h"
 #include "engine/api/pdf_request_priority.h"
-#include "engine/api/pdf_page_text.h"
 
 #include <QFuture>
 #include <QImage>
@@ -21,7 +21,10 @@
 
 // A cancellation flag shared between the requester and the engine.
 using PdfCancelFlag = std::shared_ptr<std::atomic_bool>;
-inline PdfCancelFlag makeCancelFlag() { return std::make_shared<std::atomic_bool>(false); }
+inline PdfCancelFlag makeCancelFlag()
+{
+    return std::make_shared<std::atomic_bool>(false);
+}
 
 // A reference to a document open in the engine. Views showing the same path share one open
 // document; it is closed when the last reference goes.
@@ -46,7 +49,7 @@ struct PdfOpenResult {
     PdfDocumentRef document;                // null when the file could not be opened
     std::optional<PdfOpenFailure> failure;  // set when it could not
     int pageCount = 0;
-    PdfPageInfo firstPage;                  // size known when pageCount > 0; rotation not read yet (0)
+    PdfPageInfo firstPage;  // size known when pageCount > 0; rotation not read yet (0)
 };
 
 // What the document view asks of a PDF engine. Requests are made on the UI thread (renders also
@@ -65,16 +68,14 @@ public:
     // Page sizes and rotations from `firstPage` (0-based) for about `budgetMs` of engine time;
     // entry i describes page firstPage + i, and there is at least one unless `firstPage` is past
     // the end.
-    virtual QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPage,
-                                                      int budgetMs) = 0;
+    virtual QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs) = 0;
 
     // Page `pageIndex` (0-based) scaled to `pageImageSize` pixels, of which only the pixel rectangle
     // `clip` is returned (an empty clip: the whole page), opaque on white. A request whose flag is
     // set before it starts yields a null image; so does a page that cannot be drawn. `priority` is
     // Visible for a page in view, Nearby for one around it.
     virtual QFuture<QImage> render(const PdfDocumentRef& document, int pageIndex, QSize pageImageSize, QRect clip,
-                                   PdfCancelFlag cancel,
-                                   PdfRequestPriority priority = PdfRequestPriority::Visible) = 0;
+                                   PdfCancelFlag cancel, PdfRequestPriority priority = PdfRequestPriority::Visible) = 0;
 
     // The page's text with a box for every character, in page points as shown.
     virtual QFuture<PdfPageText> readText(const PdfDocumentRef& document, int pageIndex) = 0;

@@ -4,10 +4,12 @@
 
 PdfEngineDocument::PdfEngineDocument(quint64 id, QString path, int pageCount, PdfPageInfo firstPage,
                                      std::function<void()> onRelease)
-    : _id(id), _path(std::move(path)), _pageCount(pageCount), _firstPage(firstPage),
+    : _id(id),
+      _path(std::move(path)),
+      _pageCount(pageCount),
+      _firstPage(firstPage),
       _onRelease(std::move(onRelease))
-{
-}
+{}
 
 PdfEngineDocument::~PdfEngineDocument()
 {

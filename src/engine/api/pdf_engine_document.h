@@ -9,8 +9,7 @@
 // path share one; when the last reference goes, `onRelease` asks the engine to close it.
 class PdfEngineDocument {
 public:
-    PdfEngineDocument(quint64 id, QString path, int pageCount, PdfPageInfo firstPage,
-                      std::function<void()> onRelease);
+    PdfEngineDocument(quint64 id, QString path, int pageCount, PdfPageInfo firstPage, std::function<void()> onRelease);
     ~PdfEngineDocument();
     PdfEngineDocument(const PdfEngineDocument&) = delete;
     PdfEngineDocument& operator=(const PdfEngineDocument&) = delete;

@@ -8,11 +8,17 @@ PdfOpenFailure pdfOpenFailure(int number)
     if (number == PdfiumError::Success)
         number = PdfiumError::Unknown;
     switch (number) {
-    case PdfiumError::File: return {Kind::File, number, {}};
-    case PdfiumError::Format: return {Kind::Format, number, {}};
-    case PdfiumError::Password: return {Kind::Password, number, {}};
-    case PdfiumError::Security: return {Kind::Security, number, {}};
-    case PdfiumError::Page: return {Kind::Page, number, {}};
-    default: return {Kind::Unknown, number, {}};
+    case PdfiumError::File:
+        return {Kind::File, number, {}};
+    case PdfiumError::Format:
+        return {Kind::Format, number, {}};
+    case PdfiumError::Password:
+        return {Kind::Password, number, {}};
+    case PdfiumError::Security:
+        return {Kind::Security, number, {}};
+    case PdfiumError::Page:
+        return {Kind::Page, number, {}};
+    default:
+        return {Kind::Unknown, number, {}};
     }
 }

@@ -5,7 +5,12 @@
 // Why a file could not be opened, in the engine's own terms; the failure display words it.
 struct PdfOpenFailure {
     enum class Kind {
-        File, Format, Password, Security, Page, Unknown,
+        File,
+        Format,
+        Password,
+        Security,
+        Page,
+        Unknown,
         EngineStopped,      // the engine ended twice while opening the file
         EngineUnavailable,  // the engine could not be started
         EngineTimedOut,     // the engine worked on opening the file past its deadline

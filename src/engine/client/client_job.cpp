@@ -10,10 +10,11 @@ bool isCancelled(const PdfCancelFlag& cancel)
 }  // namespace
 
 Job::Job(PdfRequestPriority priority, PdfDocumentRef document, Work work)
-    : priority(priority), documentId(document ? document->id() : 0), keepsOpen(std::move(document)),
+    : priority(priority),
+      documentId(document ? document->id() : 0),
+      keepsOpen(std::move(document)),
       work(std::move(work))
-{
-}
+{}
 
 bool isOpen(const Job& job)
 {

@@ -10,7 +10,8 @@ Intervention interventionFor(const Served& served, const Waiting& waiting, qint6
     if (!served.wanted) {
         switch (served.kind) {
         case Kind::Render: {
-            const int graceMs = served.documentOpen ? options.unwantedRenderGraceMs : options.closedDocumentRenderGraceMs;
+            const int graceMs =
+                served.documentOpen ? options.unwantedRenderGraceMs : options.closedDocumentRenderGraceMs;
             if (othersWait && runningMs >= graceMs)
                 return Intervention::StopUnwanted;
             break;

@@ -23,11 +23,11 @@ struct Options {
 // The request the helper serves, as the rules see it.
 struct Served {
     enum class Kind {
-        Open,     // a file the user opened
-        Reopen,   // a document opened again in a new helper
-        Render,   // a page image
-        Batch,    // page sizes or texts: the helper gives way when told
-        Other,    // the permission word
+        Open,    // a file the user opened
+        Reopen,  // a document opened again in a new helper
+        Render,  // a page image
+        Batch,   // page sizes or texts: the helper gives way when told
+        Other,   // the permission word
     };
     Kind kind = Kind::Other;
     qint64 startedMs = 0;

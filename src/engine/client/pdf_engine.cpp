@@ -18,12 +18,13 @@ QFuture<T> readyFuture(T value)
 }
 }  // namespace
 
-PdfEngine::PdfEngine() : PdfEngine(Options{}) {}
+PdfEngine::PdfEngine() : PdfEngine(Options{})
+{}
 
 PdfEngine::PdfEngine(Options options)
-    : _options(std::move(options)), _client(std::make_shared<PdfEngineClient>(_options))
-{
-}
+    : _options(std::move(options)),
+      _client(std::make_shared<PdfEngineClient>(_options))
+{}
 
 PdfEngine::~PdfEngine()
 {

@@ -11,17 +11,17 @@ class PdfEngineClient;
 
 // What an engine has done since it started, and which helpers run now.
 struct PdfEngineActivity {
-    int openDocuments = 0;        // documents open now
-    int rendersSent = 0;          // render requests sent to a helper
-    int rendersAnswered = 0;      // render requests a helper answered
-    int pageInfoBatchesSent = 0;  // batches of page sizes sent to a helper
-    int textReadsSent = 0;        // reads of a page's text with boxes sent, each going on counted again
-    int helperStarts = 0;         // helpers that took over serving
-    int standbyHelperStarts = 0;  // spares started beside a long render
-    int imagesInReusedBlocks = 0; // page images drawn into a shared-memory block handed back before
-    int imagesReleased = 0;       // page images of the pool whose last copy has gone
-    pid_t helper = 0;             // the serving helper's process, 0 while none serves
-    pid_t standbyHelper = 0;      // the spare's process, 0 while none stands by
+    int openDocuments = 0;         // documents open now
+    int rendersSent = 0;           // render requests sent to a helper
+    int rendersAnswered = 0;       // render requests a helper answered
+    int pageInfoBatchesSent = 0;   // batches of page sizes sent to a helper
+    int textReadsSent = 0;         // reads of a page's text with boxes sent, each going on counted again
+    int helperStarts = 0;          // helpers that took over serving
+    int standbyHelperStarts = 0;   // spares started beside a long render
+    int imagesInReusedBlocks = 0;  // page images drawn into a shared-memory block handed back before
+    int imagesReleased = 0;        // page images of the pool whose last copy has gone
+    pid_t helper = 0;              // the serving helper's process, 0 while none serves
+    pid_t standbyHelper = 0;       // the spare's process, 0 while none stands by
 };
 
 // All PDF engine work runs in a helper process of its own (orvalis-pdf-helper), one request at a

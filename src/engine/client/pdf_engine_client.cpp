@@ -56,7 +56,8 @@ void runAll(Completions& done)
 }  // namespace
 
 PdfEngineClient::PdfEngineClient(PdfEngine::Options options)
-    : _options(std::move(options)), _rules(supervisionRules(_options))
+    : _options(std::move(options)),
+      _rules(supervisionRules(_options))
 {
     _clock.start();
     int ends[2] = {-1, -1};
@@ -130,8 +131,8 @@ void PdfEngineClient::stop()
 void PdfEngineClient::wake()
 {
     const char byte = 1;
-    if (_wakeWrite.isValid())
-        [[maybe_unused]] const ssize_t written = ::write(_wakeWrite.get(), &byte, 1);
+    if (_wakeWrite.isValid()) [[maybe_unused]]
+        const ssize_t written = ::write(_wakeWrite.get(), &byte, 1);
 }
 
 void PdfEngineClient::post(JobPtr job)
@@ -171,8 +172,7 @@ QFuture<PdfOpenResult> PdfEngineClient::open(const QString& path)
     return future;
 }
 
-QFuture<QList<PdfPageInfo>> PdfEngineClient::readPageInfos(const PdfDocumentRef& document, int firstPage,
-                                                           int budgetMs)
+QFuture<QList<PdfPageInfo>> PdfEngineClient::readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs)
 {
     PageInfosWork work{qMax(0, firstPage), qMax(0, budgetMs), startedPromise<QList<PdfPageInfo>>()};
     QFuture<QList<PdfPageInfo>> future = work.infos->future();
@@ -183,8 +183,8 @@ QFuture<QList<PdfPageInfo>> PdfEngineClient::readPageInfos(const PdfDocumentRef&
     return future;
 }
 
-QFuture<QImage> PdfEngineClient::render(const PdfDocumentRef& document, int pageIndex, QSize pageImageSize,
-                                        QRect clip, PdfCancelFlag cancel, PdfRequestPriority priority)
+QFuture<QImage> PdfEngineClient::render(const PdfDocumentRef& document, int pageIndex, QSize pageImageSize, QRect clip,
+                                        PdfCancelFlag cancel, PdfRequestPriority priority)
 {
     auto promise = startedPromise<QImage>();
     QFuture<QImage> future = promise->future();
@@ -211,7 +211,10 @@ QFuture<PdfPageText> PdfEngineClient::readText(const PdfDocumentRef& document, i
 QFuture<QStringList> PdfEngineClient::readPlainTexts(const PdfDocumentRef& document, int firstPage, int lastPage,
                                                      int budgetMs)
 {
-    PlainTextsWork work{qMax(0, firstPage), qMin(lastPage, document->pageCount() - 1), qMax(0, budgetMs), {},
+    PlainTextsWork work{qMax(0, firstPage),
+                        qMin(lastPage, document->pageCount() - 1),
+                        qMax(0, budgetMs),
+                        {},
                         startedPromise<QStringList>()};
     QFuture<QStringList> future = work.texts->future();
     if (work.firstPage > work.lastPage)
@@ -272,8 +275,7 @@ void PdfEngineClient::run()
             break;
         if (watched[0].revents & POLLIN) {
             char drained[64];
-            while (::read(_wakeRead.get(), drained, sizeof drained) > 0) {
-            }
+            while (::read(_wakeRead.get(), drained, sizeof drained) > 0) {}
         }
         if (socket >= 0 && socket == _channel.descriptor() && (watched[1].revents & (POLLIN | POLLHUP | POLLERR)))
             readAnswers(done);
@@ -573,7 +575,8 @@ bool PdfEngineClient::takeAnswer(PdfHelperFrame frame, Completions& done)
     std::optional<protocol::Answer> answer = protocol::decodeAnswer(frame.message);
     const quint64 documentId = _inFlight->job ? _inFlight->job->documentId : _inFlight->reopening;
     const DocumentTable::Document* document = _documents.find(documentId);
-    if (!answer || !answerFits(_inFlight->sent, *answer, int(frame.descriptors.size()), document ? document->pageCount : 0))
+    if (!answer
+        || !answerFits(_inFlight->sent, *answer, int(frame.descriptors.size()), document ? document->pageCount : 0))
         return false;
     // A page image is mapped before anything is taken from the answer: a block that does not
     // hold it, or one the program holds an image in still, is a fault of the helper.
@@ -607,7 +610,9 @@ QImage PdfEngineClient::mapImage(const UniqueFd& block, const protocol::RenderAn
     if (reused)
         ++_imagesInReusedBlocks;
     qCDebug(lcPdfEngine) << "a page image of" << answer.image->byteCount() << "bytes in"
-                         << (answer.block == 0 ? "a block of its own" : reused ? "a block drawn into before" : "a new block");
+                         << (answer.block == 0 ? "a block of its own"
+                             : reused          ? "a block drawn into before"
+                                               : "a new block");
     if (!_lentImageBlocks.lend(answer.block))
         return {};
     std::function<void()> released;
@@ -706,8 +711,10 @@ void PdfEngineClient::supervise(Completions& done)
 {
     if (_inFlight) {
         using helper_supervision::Intervention;
-        const DocumentTable::Document* document = _inFlight->job ? _documents.find(_inFlight->job->documentId) : nullptr;
-        const helper_supervision::Waiting waiting{!_queue.isEmpty(), document && _queue.hasOpenWaitingFor(document->key)};
+        const DocumentTable::Document* document =
+            _inFlight->job ? _documents.find(_inFlight->job->documentId) : nullptr;
+        const helper_supervision::Waiting waiting{!_queue.isEmpty(),
+                                                  document && _queue.hasOpenWaitingFor(document->key)};
         switch (helper_supervision::interventionFor(served(), waiting, nowMs(), _rules)) {
         case Intervention::None:
             break;
@@ -778,7 +785,8 @@ void PdfEngineClient::renewBloatedHelperOnceIdle(Completions& done)
     const std::optional<qint64> held = privateResidentBytes(_helper->processId());
     if (!helper_supervision::isBloatedWhenIdle(held, _rules))
         return;
-    qCInfo(lcPdfEngine) << "the engine's helper holds" << (*held >> 20) << "MiB with nothing to do; a new one takes over";
+    qCInfo(lcPdfEngine) << "the engine's helper holds" << (*held >> 20)
+                        << "MiB with nothing to do; a new one takes over";
     helperEnded(Ending::OnPurpose, done);
     ensureHelper(done);  // ready before the next request comes
 }
@@ -834,9 +842,9 @@ void PdfEngineClient::stopInFlight(const char* why, std::optional<PdfOpenFailure
 
 std::optional<PdfHelperProcess> PdfEngineClient::startHelper(QString& error) const
 {
-    return PdfHelperProcess::start(
-        _options.helperProgram.isEmpty() ? PdfHelperProcess::executablePath() : _options.helperProgram,
-        _options.helperEnvironment, error);
+    return PdfHelperProcess::start(_options.helperProgram.isEmpty() ? PdfHelperProcess::executablePath()
+                                                                    : _options.helperProgram,
+                                   _options.helperEnvironment, error);
 }
 
 // A helper that exits as one that cannot start, before it has answered anything (a broken
@@ -870,7 +878,8 @@ void PdfEngineClient::helperEnded(Ending ending, Completions& done)
             _queue.pushFront(std::move(flight->job));
         if (_startFailures.noteEndedAtStart())
             becomeUnavailable(
-                QStringLiteral("the helper program ended %1 times in a row at start").arg(_startFailures.count()), done);
+                QStringLiteral("the helper program ended %1 times in a row at start").arg(_startFailures.count()),
+                done);
         return;
     }
     if (!flight)
@@ -947,11 +956,11 @@ PdfOpenResult PdfEngineClient::resultFor(quint64 id, DocumentTable::Document& do
         // A reference whose last owner went may still have its release queued; the count
         // keeps the document open until every reference made for it is released.
         std::weak_ptr<PdfEngineClient> client = weak_from_this();
-        reference = std::make_shared<PdfEngineDocument>(id, document.key, document.pageCount, document.firstPage,
-                                                        [client, id] {
-                                                            if (const auto alive = client.lock())
-                                                                alive->release(id);
-                                                        });
+        reference =
+            std::make_shared<PdfEngineDocument>(id, document.key, document.pageCount, document.firstPage, [client, id] {
+                if (const auto alive = client.lock())
+                    alive->release(id);
+            });
         document.reference = reference;
         ++document.references;
     }

@@ -75,7 +75,7 @@ private:
     void post(JobPtr job);
     void release(quint64 id);
     void releaseImage(quint64 helper, quint64 block);  // on whichever thread lets an image go
-    void startThreadIfNeeded();  // with the inbox's mutex held
+    void startThreadIfNeeded();                        // with the inbox's mutex held
     void wake();
 
     // On the client's thread.
@@ -152,7 +152,7 @@ private:
     int _opensInHelper = 0;            // files the running helper has opened, reopens included
     bool _idleHelperLookedAt = false;  // its memory, since it last served a request
     bool _helperAnswered = false;      // the running helper has answered a request
-    QString _unavailable;  // why no helper can be started, until new work is asked for
+    QString _unavailable;              // why no helper can be started, until new work is asked for
     bool _startWanted = false;
 
     std::atomic<int> _openCount{0};

@@ -75,7 +75,8 @@ std::optional<PdfHelperProcess> PdfHelperProcess::start(const QString& executabl
         return std::nullopt;
     }
     if (!makeSocketPair(ours, theirs)) {
-        error = QStringLiteral("no socket for the helper program: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        error =
+            QStringLiteral("no socket for the helper program: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return std::nullopt;
     }
     std::vector<char*> variables;
@@ -105,9 +106,9 @@ std::optional<PdfHelperProcess> PdfHelperProcess::start(const QString& executabl
 }
 
 PdfHelperProcess::PdfHelperProcess(PdfHelperProcess&& other) noexcept
-    : _pid(std::exchange(other._pid, -1)), _socket(std::move(other._socket))
-{
-}
+    : _pid(std::exchange(other._pid, -1)),
+      _socket(std::move(other._socket))
+{}
 
 PdfHelperProcess& PdfHelperProcess::operator=(PdfHelperProcess&& other) noexcept
 {
@@ -150,7 +151,6 @@ void PdfHelperProcess::end()
     if (_pid <= 0)
         return;
     ::kill(_pid, SIGKILL);
-    while (::waitpid(_pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(_pid, nullptr, 0) < 0 && errno == EINTR) {}
     _pid = -1;
 }

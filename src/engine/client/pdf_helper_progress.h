@@ -28,15 +28,15 @@ public:
     static constexpr qint64 kHungAfterMs = 1000;
 
     explicit PdfHelperProgressWatch(qint64 startMs = 0, qint64 hungAfterMs = kHungAfterMs)
-        : _hungAfterMs(hungAfterMs), _progressMs(startMs)
-    {
-    }
+        : _hungAfterMs(hungAfterMs),
+          _progressMs(startMs)
+    {}
 
     // A look at the helper's activity at `nowMs`; true once it counts as hung.
     bool looksHung(const std::optional<PdfHelperActivity>& activity, qint64 nowMs);
 
 private:
     qint64 _hungAfterMs;
-    qint64 _progressMs;                // when it last ran or used processor time
+    qint64 _progressMs;               // when it last ran or used processor time
     std::optional<qint64> _cpuTicks;  // the processor time seen last
 };

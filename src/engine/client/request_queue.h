@@ -27,8 +27,7 @@ public:
 
     // The first job, most urgent first, for which `keep` holds; the jobs before it for which
     // it does not are handed to `drop` on the way.
-    JobPtr takeNext(const std::function<bool(const client_job::Job&)>& keep,
-                    const std::function<void(JobPtr)>& drop);
+    JobPtr takeNext(const std::function<bool(const client_job::Job&)>& keep, const std::function<void(JobPtr)>& drop);
     // Every waiting job for which `unwanted` holds, handed to `drop`, wherever it waits.
     void dropWhere(const std::function<bool(const client_job::Job&)>& unwanted,
                    const std::function<void(JobPtr)>& drop);

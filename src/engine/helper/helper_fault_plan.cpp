@@ -9,8 +9,7 @@ namespace {
 void sleepFor(int milliseconds)
 {
     timespec wait{milliseconds / 1000, long(milliseconds % 1000) * 1000000};
-    while (nanosleep(&wait, &wait) != 0) {
-    }
+    while (nanosleep(&wait, &wait) != 0) {}
 }
 
 // Works the processor for `milliseconds` (forever for a negative number), as a page that takes
@@ -88,12 +87,16 @@ void HelperFaultPlan::beforeRender(int pageIndex) const
         if (fault.pageIndex != pageIndex)
             continue;
         switch (fault.action) {
-        case Action::Crash: crash();
-        case Action::Abort: std::abort();
+        case Action::Crash:
+            crash();
+        case Action::Abort:
+            std::abort();
         case Action::Hang:
             for (;;)
                 sleepFor(1000);
-        case Action::Slow: workFor(fault.milliseconds); break;
+        case Action::Slow:
+            workFor(fault.milliseconds);
+            break;
         }
     }
 }

@@ -50,9 +50,8 @@ ImageBlockPlan::Choice ImageBlockPlan::lend(qint64 bytes)
     // Room is made by dropping free blocks of other sizes, those handed back longest ago first;
     // with every block that could go lent out, the image gets a block of its own.
     std::vector<Block> kept = _blocks;
-    std::sort(kept.begin(), kept.end(), [](const Block& a, const Block& b) {
-        return a.lent != b.lent ? !a.lent : a.freedAt < b.freedAt;
-    });
+    std::sort(kept.begin(), kept.end(),
+              [](const Block& a, const Block& b) { return a.lent != b.lent ? !a.lent : a.freedAt < b.freedAt; });
     std::vector<quint64> dropped;
     qint64 keptBytes = totalBytes();
     auto next = kept.begin();
@@ -81,8 +80,8 @@ void ImageBlockPlan::forget(quint64 block)
 
 std::optional<std::vector<quint64>> ImageBlockPlan::handBack(quint64 block)
 {
-    const auto found = std::find_if(_blocks.begin(), _blocks.end(),
-                                    [block](const Block& kept) { return kept.number == block; });
+    const auto found =
+        std::find_if(_blocks.begin(), _blocks.end(), [block](const Block& kept) { return kept.number == block; });
     if (found == _blocks.end() || !found->lent)
         return std::nullopt;
     found->lent = false;

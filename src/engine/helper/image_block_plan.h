@@ -28,9 +28,9 @@ public:
 
     struct Choice {
         enum class Kind {
-            Reuse,   // `block`, handed back, is lent again
-            Make,    // a new block `block` of `bytes` joins the pool, after `dropped` leave it
-            OwnBlock // the image gets a block of `bytes` of its own, not kept (no number)
+            Reuse,    // `block`, handed back, is lent again
+            Make,     // a new block `block` of `bytes` joins the pool, after `dropped` leave it
+            OwnBlock  // the image gets a block of `bytes` of its own, not kept (no number)
         };
         Kind kind = Kind::OwnBlock;
         quint64 block = 0;

@@ -26,8 +26,8 @@ QByteArray end(const QList<qint64>& offsets, qint64 tableOffset)
     table += "xref\n0 " + size + "\n0000000000 65535 f \n";
     for (qint64 offset : offsets)
         table += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    table += "trailer\n<< /Size " + size + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(tableOffset)
-             + "\n%%EOF\n";
+    table +=
+        "trailer\n<< /Size " + size + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(tableOffset) + "\n%%EOF\n";
     return table;
 }
 

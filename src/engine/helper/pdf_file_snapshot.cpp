@@ -37,9 +37,11 @@ std::shared_ptr<PdfFileSnapshot> PdfFileSnapshot::adopt(UniqueFd descriptor, Pdf
 }
 
 PdfFileSnapshot::PdfFileSnapshot(UniqueFd descriptor, PdfFileStamp opened, qint64 statusChangedNs)
-    : _descriptor(std::move(descriptor)), _size(opened.size), _opened(opened), _statusChangedNs(statusChangedNs)
-{
-}
+    : _descriptor(std::move(descriptor)),
+      _size(opened.size),
+      _opened(opened),
+      _statusChangedNs(statusChangedNs)
+{}
 
 PdfFileSnapshot::~PdfFileSnapshot() = default;
 

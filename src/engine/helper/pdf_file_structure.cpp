@@ -30,9 +30,9 @@ PdfPageFrame frameOf(const PdfParsedPage& page)
 // The byte source is declared first so that it outlives the parser reading it.
 struct PdfFileStructure::Parser {
     Parser(std::shared_ptr<const PdfFileSnapshot> snapshot, PdfStructureParserFactory open, const QString& description)
-        : bytes(std::move(snapshot)), parser(open(&bytes, description.toUtf8().constData()))
-    {
-    }
+        : bytes(std::move(snapshot)),
+          parser(open(&bytes, description.toUtf8().constData()))
+    {}
     SnapshotBytes bytes;
     std::unique_ptr<PdfStructureParser> parser;
 };

@@ -21,9 +21,10 @@ PdfHelperService::Reply replyWith(A answer)
 
 PdfHelperService::PdfHelperService(std::function<bool()> isRequestWaiting, HelperFaultPlan faults,
                                    ImageBlockPlan::Limits imageBlocks)
-    : _isRequestWaiting(std::move(isRequestWaiting)), _faults(std::move(faults)), _imageBlocks(imageBlocks)
-{
-}
+    : _isRequestWaiting(std::move(isRequestWaiting)),
+      _faults(std::move(faults)),
+      _imageBlocks(imageBlocks)
+{}
 
 PdfHelperService::~PdfHelperService() = default;
 
@@ -56,8 +57,11 @@ PdfHelperService::Outcome PdfHelperService::serve(PdfHelperFrame frame, std::opt
     std::visit(
         [this, &reply](const auto& asked) {
             using R = std::decay_t<decltype(asked)>;
-            if constexpr (!std::is_same_v<R, std::monostate> && !std::is_same_v<R, Open> && !std::is_same_v<R, Close>
-                          && !std::is_same_v<R, GiveWay> && !std::is_same_v<R, ReleaseImage>)
+            if constexpr (
+                !std::is_same_v<
+                    R,
+                    std::
+                        monostate> && !std::is_same_v<R, Open> && !std::is_same_v<R, Close> && !std::is_same_v<R, GiveWay> && !std::is_same_v<R, ReleaseImage>)
                 reply = serve(asked);
         },
         *request);
@@ -68,8 +72,8 @@ PdfHelperService::Reply PdfHelperService::serve(const Open& request, std::vector
 {
     _faults.beforeOpen();
     std::optional<PdfOpenFailure> failure;
-    std::shared_ptr<PdfFileSnapshot> snapshot = PdfFileSnapshot::adopt(
-        std::move(descriptors.front()), PdfFileStamp{request.fileSize, request.fileModifiedNs});
+    std::shared_ptr<PdfFileSnapshot> snapshot =
+        PdfFileSnapshot::adopt(std::move(descriptors.front()), PdfFileStamp{request.fileSize, request.fileModifiedNs});
     std::unique_ptr<PdfOpenDocument> document = PdfOpenDocument::open(std::move(snapshot), request.name, failure);
     OpenAnswer answer;
     answer.serial = request.serial;
@@ -107,8 +111,8 @@ PdfHelperService::Reply PdfHelperService::serve(const ReadText& request)
     TextAnswer answer;
     answer.serial = request.serial;
     if (PdfOpenDocument* document = find(request.document)) {
-        const QDeadlineTimer deadline = request.budgetMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
-                                                             : QDeadlineTimer(request.budgetMs);
+        const QDeadlineTimer deadline =
+            request.budgetMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(request.budgetMs);
         const std::optional<PdfPageText> text = document->pageText(request.pageIndex, deadline, _isRequestWaiting);
         answer.gaveWay = !text;
         answer.text = text.value_or(PdfPageText());

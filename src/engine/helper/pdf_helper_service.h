@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/protocol/pdf_helper_channel.h"
-#include "engine/protocol/pdf_helper_protocol.h"
 #include "engine/helper/helper_fault_plan.h"
 #include "engine/helper/pdf_image_block_pool.h"
+#include "engine/protocol/pdf_helper_channel.h"
+#include "engine/protocol/pdf_helper_protocol.h"
 
 #include <functional>
 #include <memory>

@@ -44,8 +44,8 @@ QImage pdfImageOnWhite(QImage image, const PdfImageAllocator& allocate)
     const qsizetype toStride = drawn.bytesPerLine();
     const qsizetype fromStride = allocate ? image.bytesPerLine() : toStride;
     for (int y = 0; y < height; ++y)
-        rowOnWhite(reinterpret_cast<const QRgb*>(fromBits + y * fromStride), reinterpret_cast<QRgb*>(toBits + y * toStride),
-                   width);
+        rowOnWhite(reinterpret_cast<const QRgb*>(fromBits + y * fromStride),
+                   reinterpret_cast<QRgb*>(toBits + y * toStride), width);
     // Every pixel is opaque now, so straight and premultiplied alpha are the same.
     if (drawn.format() != QImage::Format_ARGB32_Premultiplied)
         drawn.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);

@@ -57,8 +57,8 @@ std::unique_ptr<PdfOpenDocument> PdfOpenDocument::open(std::shared_ptr<PdfFileSn
     QPdfDocument& pdf = engineDocument->pdf;
     // The module reports a document without pages as an error with no error code; the
     // engine did open it, so it is shown as an empty document.
-    const bool openedWithoutPages = pdf.status() == QPdfDocument::Status::Error
-                                    && pdf.error() == QPdfDocument::Error::None && pdf.pageCount() == 0;
+    const bool openedWithoutPages =
+        pdf.status() == QPdfDocument::Status::Error && pdf.error() == QPdfDocument::Error::None && pdf.pageCount() == 0;
     if (pdf.status() != QPdfDocument::Status::Ready && !openedWithoutPages) {
         failure = pdfOpenFailure(pdfiumErrorNumber(pdf.error()));
         return nullptr;

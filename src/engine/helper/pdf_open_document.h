@@ -2,8 +2,8 @@
 
 #include "engine/api/document_engine.h"
 
-#include "engine/helper/pdf_page_frame.h"
 #include "engine/api/pdf_page_info.h"
+#include "engine/helper/pdf_page_frame.h"
 #include "engine/helper/pdf_page_renderer.h"
 #include "engine/helper/pdf_pages_without_text.h"
 #include "engine/helper/pdf_text_reader.h"
@@ -67,7 +67,8 @@ public:
     // The page's text with its character boxes (see readPdfPageText); none when the file
     // changed while it was read. Nullopt when it gave way to `giveWay` before every box was
     // read: asked again for the same page, the reading goes on where it stopped.
-    std::optional<PdfPageText> pageText(int pageIndex, QDeadlineTimer deadline, const std::function<bool()>& giveWay = {});
+    std::optional<PdfPageText> pageText(int pageIndex, QDeadlineTimer deadline,
+                                        const std::function<bool()>& giveWay = {});
     // The same page's text without boxes; empty when the file changed while it was read.
     QString plainText(int pageIndex);
 

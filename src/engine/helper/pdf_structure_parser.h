@@ -31,9 +31,9 @@ struct PdfParsedPage {
 class PdfStructureParser {
 public:
     enum class Step {
-        Page,     // a page was found: `page` holds its frame, or nothing where it is unreadable
-        Node,     // an inner node or an entry that is not a page: nothing found yet
-        End,      // the tree has ended, or cannot be read further
+        Page,  // a page was found: `page` holds its frame, or nothing where it is unreadable
+        Node,  // an inner node or an entry that is not a page: nothing found yet
+        End,   // the tree has ended, or cannot be read further
     };
 
     virtual ~PdfStructureParser() = default;

@@ -15,8 +15,9 @@ namespace {
 // that must not go unnoticed by whoever installed the program.
 PdfStructureParserFactory failed(const QString& why)
 {
-    std::fprintf(stderr, "orvalis: the PDF structure module did not load, so page rotations are not known and "
-                         "copying text is refused: %s\n",
+    std::fprintf(stderr,
+                 "orvalis: the PDF structure module did not load, so page rotations are not known and "
+                 "copying text is refused: %s\n",
                  qPrintable(why));
     std::fflush(stderr);
     return nullptr;

@@ -44,10 +44,11 @@ bool hasArea(const QRectF& box)
 class PageTextBoxes {
 public:
     PageTextBoxes(QPdfDocument& document, int pageIndex, const std::optional<PdfPageFrame>& frame)
-        : _document(document), _page(pageIndex), _frame(frame),
+        : _document(document),
+          _page(pageIndex),
+          _frame(frame),
           _displayHeight(document.pagePointSize(pageIndex).height())
-    {
-    }
+    {}
 
     // A box as the module gives it, placed on the page as shown.
     QRectF place(const QRectF& moduleBox) const
@@ -154,7 +155,9 @@ PdfPageText readPdfPageText(QPdfDocument& document, int pageIndex, const std::op
 // What is left to read of a page: the characters grouped for the search, and how far it got.
 struct PdfPageTextReading::Steps {
     Steps(QPdfDocument& document, int pageIndex, const std::optional<PdfPageFrame>& frame, const QString& text)
-        : boxes(document, pageIndex, frame), groups(occurrenceGroups(text, searchFor)), toEngineIndex(engineIndices(text))
+        : boxes(document, pageIndex, frame),
+          groups(occurrenceGroups(text, searchFor)),
+          toEngineIndex(engineIndices(text))
     {
         installSearchWarningFilter();
         search.setDocument(&document);
@@ -193,7 +196,8 @@ bool PdfPageTextReading::readOn(QDeadlineTimer deadline, const std::function<boo
         if (stepped && giveWay && giveWay())
             return false;
         const QList<int>& places = steps.groups[steps.nextGroup];
-        if (const auto found = steps.boxes.boxesOfOccurrences(steps.search, steps.searchFor[steps.nextGroup], places.size())) {
+        if (const auto found =
+                steps.boxes.boxesOfOccurrences(steps.search, steps.searchFor[steps.nextGroup], places.size())) {
             for (int k = 0; k < places.size(); ++k)
                 _text.chars[places[k]].box = found->at(k);
             continue;

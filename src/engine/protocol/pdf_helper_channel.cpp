@@ -26,7 +26,8 @@ constexpr int kSendFlags = 0;
 
 }  // namespace
 
-PdfHelperChannel::PdfHelperChannel(UniqueFd socket) : _socket(std::move(socket)) {}
+PdfHelperChannel::PdfHelperChannel(UniqueFd socket) : _socket(std::move(socket))
+{}
 
 void PdfHelperChannel::close()
 {

@@ -204,13 +204,15 @@ QByteArray utf16Bytes(const QString& text)
     return bytes;
 }
 
-
 QCborValue permissionsValue(const PdfPermissions& permissions)
 {
     switch (permissions.kind) {
-    case PdfPermissions::Kind::NotEncrypted: return QCborValue(QCborValue::Null);
-    case PdfPermissions::Kind::Word: return QCborValue(qint64(permissions.word));
-    case PdfPermissions::Kind::Unknown: break;
+    case PdfPermissions::Kind::NotEncrypted:
+        return QCborValue(QCborValue::Null);
+    case PdfPermissions::Kind::Word:
+        return QCborValue(qint64(permissions.word));
+    case PdfPermissions::Kind::Unknown:
+        break;
     }
     return QCborValue(QCborValue::Undefined);
 }
@@ -227,7 +229,6 @@ bool hasCurrentVersion(const QCborMap& map)
 {
     return map.value(kVersionKey).isInteger() && map.value(kVersionKey).toInteger() == kVersion;
 }
-
 
 // The alternative `T` of `Variant`, by index: messages name their kind by it on the wire, an
 // answer by the index of the request it answers.
@@ -248,12 +249,36 @@ constexpr int requestKind()
 
 template <typename A>
 constexpr int answerKind();
-template <> constexpr int answerKind<OpenAnswer>() { return requestKind<Open>(); }
-template <> constexpr int answerKind<PageInfosAnswer>() { return requestKind<ReadPageInfos>(); }
-template <> constexpr int answerKind<RenderAnswer>() { return requestKind<Render>(); }
-template <> constexpr int answerKind<TextAnswer>() { return requestKind<ReadText>(); }
-template <> constexpr int answerKind<PlainTextsAnswer>() { return requestKind<ReadPlainTexts>(); }
-template <> constexpr int answerKind<PermissionsAnswer>() { return requestKind<ReadPermissions>(); }
+template <>
+constexpr int answerKind<OpenAnswer>()
+{
+    return requestKind<Open>();
+}
+template <>
+constexpr int answerKind<PageInfosAnswer>()
+{
+    return requestKind<ReadPageInfos>();
+}
+template <>
+constexpr int answerKind<RenderAnswer>()
+{
+    return requestKind<Render>();
+}
+template <>
+constexpr int answerKind<TextAnswer>()
+{
+    return requestKind<ReadText>();
+}
+template <>
+constexpr int answerKind<PlainTextsAnswer>()
+{
+    return requestKind<ReadPlainTexts>();
+}
+template <>
+constexpr int answerKind<PermissionsAnswer>()
+{
+    return requestKind<ReadPermissions>();
+}
 
 template <typename... Ts>
 struct Overloaded : Ts... {
@@ -285,18 +310,17 @@ bool isAnswered(const Request& request)
 bool isAnswerTo(const Answer& answer, const Request& request)
 {
     return std::visit(
-        Overloaded{[](std::monostate, const auto&) { return false; },
-                   [](const auto&, std::monostate) { return false; },
-                   [](std::monostate, std::monostate) { return false; },
-                   [](const auto& a, const auto& r) {
-                       using R = std::decay_t<decltype(r)>;
-                       if constexpr (std::is_same_v<R, Close> || std::is_same_v<R, GiveWay>
-                                     || std::is_same_v<R, ReleaseImage>)
-                           return false;
-                       else
-                           return std::is_same_v<std::decay_t<decltype(a)>, typename AnswerTo<R>::type>
-                                  && a.serial == r.serial;
-                   }},
+        Overloaded{
+            [](std::monostate, const auto&) { return false; }, [](const auto&, std::monostate) { return false; },
+            [](std::monostate, std::monostate) { return false; },
+            [](const auto& a, const auto& r) {
+                using R = std::decay_t<decltype(r)>;
+                if constexpr (std::is_same_v<R, Close> || std::is_same_v<R, GiveWay> || std::is_same_v<R, ReleaseImage>)
+                    return false;
+                else
+                    return std::is_same_v<std::decay_t<decltype(a)>,
+                                          typename AnswerTo<R>::type> && a.serial == r.serial;
+            }},
         answer, request);
 }
 
@@ -313,65 +337,64 @@ int descriptorCount(const Answer& answer)
 
 QByteArray encodeRequest(const Request& request)
 {
-    return std::visit(
-        Overloaded{
-            [](std::monostate) { return QByteArray(); },
-            [](const Open& open) {
-                QCborMap map = messageOf(requestKind<Open>(), open.serial);
-                map.insert(kDocumentKey, qint64(open.document));
-                map.insert(kFileSizeKey, open.fileSize);
-                map.insert(kModifiedKey, open.fileModifiedNs);
-                map.insert(kNameKey, open.name);
-                return toBytes(map);
-            },
-            [](const Close& close) {
-                QCborMap map = messageOf(requestKind<Close>(), 0);
-                map.insert(kDocumentKey, qint64(close.document));
-                return toBytes(map);
-            },
-            [](const ReadPageInfos& read) {
-                QCborMap map = messageOf(requestKind<ReadPageInfos>(), read.serial);
-                map.insert(kDocumentKey, qint64(read.document));
-                map.insert(kPageKey, read.firstPage);
-                map.insert(kBudgetKey, read.budgetMs);
-                return toBytes(map);
-            },
-            [](const Render& render) {
-                QCborMap map = messageOf(requestKind<Render>(), render.serial);
-                map.insert(kDocumentKey, qint64(render.document));
-                map.insert(kPageKey, render.pageIndex);
-                map.insert(kImageSizeKey, sizeArray(render.pageImageSize));
-                map.insert(kClipKey, rectArray(render.clip));
-                return toBytes(map);
-            },
-            [](const ReadText& read) {
-                QCborMap map = messageOf(requestKind<ReadText>(), read.serial);
-                map.insert(kDocumentKey, qint64(read.document));
-                map.insert(kPageKey, read.pageIndex);
-                map.insert(kBudgetKey, read.budgetMs);
-                return toBytes(map);
-            },
-            [](const ReadPlainTexts& read) {
-                QCborMap map = messageOf(requestKind<ReadPlainTexts>(), read.serial);
-                map.insert(kDocumentKey, qint64(read.document));
-                map.insert(kPageKey, read.firstPage);
-                map.insert(kLastPageKey, read.lastPage);
-                map.insert(kBudgetKey, read.budgetMs);
-                return toBytes(map);
-            },
-            [](const ReadPermissions& read) {
-                QCborMap map = messageOf(requestKind<ReadPermissions>(), read.serial);
-                map.insert(kDocumentKey, qint64(read.document));
-                return toBytes(map);
-            },
-            [](const GiveWay&) { return toBytes(messageOf(requestKind<GiveWay>(), 0)); },
-            [](const ReleaseImage& release) {
-                QCborMap map = messageOf(requestKind<ReleaseImage>(), 0);
-                map.insert(kBlockKey, qint64(release.block));
-                return toBytes(map);
-            },
-        },
-        request);
+    return std::visit(Overloaded{
+                          [](std::monostate) { return QByteArray(); },
+                          [](const Open& open) {
+                              QCborMap map = messageOf(requestKind<Open>(), open.serial);
+                              map.insert(kDocumentKey, qint64(open.document));
+                              map.insert(kFileSizeKey, open.fileSize);
+                              map.insert(kModifiedKey, open.fileModifiedNs);
+                              map.insert(kNameKey, open.name);
+                              return toBytes(map);
+                          },
+                          [](const Close& close) {
+                              QCborMap map = messageOf(requestKind<Close>(), 0);
+                              map.insert(kDocumentKey, qint64(close.document));
+                              return toBytes(map);
+                          },
+                          [](const ReadPageInfos& read) {
+                              QCborMap map = messageOf(requestKind<ReadPageInfos>(), read.serial);
+                              map.insert(kDocumentKey, qint64(read.document));
+                              map.insert(kPageKey, read.firstPage);
+                              map.insert(kBudgetKey, read.budgetMs);
+                              return toBytes(map);
+                          },
+                          [](const Render& render) {
+                              QCborMap map = messageOf(requestKind<Render>(), render.serial);
+                              map.insert(kDocumentKey, qint64(render.document));
+                              map.insert(kPageKey, render.pageIndex);
+                              map.insert(kImageSizeKey, sizeArray(render.pageImageSize));
+                              map.insert(kClipKey, rectArray(render.clip));
+                              return toBytes(map);
+                          },
+                          [](const ReadText& read) {
+                              QCborMap map = messageOf(requestKind<ReadText>(), read.serial);
+                              map.insert(kDocumentKey, qint64(read.document));
+                              map.insert(kPageKey, read.pageIndex);
+                              map.insert(kBudgetKey, read.budgetMs);
+                              return toBytes(map);
+                          },
+                          [](const ReadPlainTexts& read) {
+                              QCborMap map = messageOf(requestKind<ReadPlainTexts>(), read.serial);
+                              map.insert(kDocumentKey, qint64(read.document));
+                              map.insert(kPageKey, read.firstPage);
+                              map.insert(kLastPageKey, read.lastPage);
+                              map.insert(kBudgetKey, read.budgetMs);
+                              return toBytes(map);
+                          },
+                          [](const ReadPermissions& read) {
+                              QCborMap map = messageOf(requestKind<ReadPermissions>(), read.serial);
+                              map.insert(kDocumentKey, qint64(read.document));
+                              return toBytes(map);
+                          },
+                          [](const GiveWay&) { return toBytes(messageOf(requestKind<GiveWay>(), 0)); },
+                          [](const ReleaseImage& release) {
+                              QCborMap map = messageOf(requestKind<ReleaseImage>(), 0);
+                              map.insert(kBlockKey, qint64(release.block));
+                              return toBytes(map);
+                          },
+                      },
+                      request);
 }
 
 namespace {
@@ -443,14 +466,21 @@ std::optional<Request> decodeRequest(QByteArrayView message)
     if (!document)
         return std::nullopt;
     switch (int(*kind)) {
-    case requestKind<Open>(): return readOpen(*map, quint64(*serial), *document);
-    case requestKind<Close>(): return Close{*document};
+    case requestKind<Open>():
+        return readOpen(*map, quint64(*serial), *document);
+    case requestKind<Close>():
+        return Close{*document};
     case requestKind<ReadPageInfos>():
-    case requestKind<ReadText>(): return readPageRequest(*map, int(*kind), quint64(*serial), *document);
-    case requestKind<ReadPlainTexts>(): return readPlainTexts(*map, quint64(*serial), *document);
-    case requestKind<Render>(): return readRender(*map, quint64(*serial), *document);
-    case requestKind<ReadPermissions>(): return ReadPermissions{quint64(*serial), *document};
-    default: return std::nullopt;
+    case requestKind<ReadText>():
+        return readPageRequest(*map, int(*kind), quint64(*serial), *document);
+    case requestKind<ReadPlainTexts>():
+        return readPlainTexts(*map, quint64(*serial), *document);
+    case requestKind<Render>():
+        return readRender(*map, quint64(*serial), *document);
+    case requestKind<ReadPermissions>():
+        return ReadPermissions{quint64(*serial), *document};
+    default:
+        return std::nullopt;
     }
 }
 
@@ -647,13 +677,20 @@ std::optional<Answer> decodeAnswer(QByteArrayView message)
     if (!kind || !serial)
         return std::nullopt;
     switch (int(*kind)) {
-    case answerKind<OpenAnswer>(): return readAnswer(*map, quint64(*serial), readOpenAnswer);
-    case answerKind<PageInfosAnswer>(): return readAnswer(*map, quint64(*serial), readPageInfosAnswer);
-    case answerKind<RenderAnswer>(): return readAnswer(*map, quint64(*serial), readRenderAnswer);
-    case answerKind<TextAnswer>(): return readAnswer(*map, quint64(*serial), readTextAnswer);
-    case answerKind<PlainTextsAnswer>(): return readAnswer(*map, quint64(*serial), readPlainTextsAnswer);
-    case answerKind<PermissionsAnswer>(): return readAnswer(*map, quint64(*serial), readPermissionsAnswer);
-    default: return std::nullopt;
+    case answerKind<OpenAnswer>():
+        return readAnswer(*map, quint64(*serial), readOpenAnswer);
+    case answerKind<PageInfosAnswer>():
+        return readAnswer(*map, quint64(*serial), readPageInfosAnswer);
+    case answerKind<RenderAnswer>():
+        return readAnswer(*map, quint64(*serial), readRenderAnswer);
+    case answerKind<TextAnswer>():
+        return readAnswer(*map, quint64(*serial), readTextAnswer);
+    case answerKind<PlainTextsAnswer>():
+        return readAnswer(*map, quint64(*serial), readPlainTextsAnswer);
+    case answerKind<PermissionsAnswer>():
+        return readAnswer(*map, quint64(*serial), readPermissionsAnswer);
+    default:
+        return std::nullopt;
     }
 }
 

@@ -156,13 +156,32 @@ using Answer = std::variant<std::monostate, OpenAnswer, PageInfosAnswer, RenderA
                             PermissionsAnswer>;
 
 // The answer each answered request gets.
-template <typename R> struct AnswerTo;
-template <> struct AnswerTo<Open> { using type = OpenAnswer; };
-template <> struct AnswerTo<ReadPageInfos> { using type = PageInfosAnswer; };
-template <> struct AnswerTo<Render> { using type = RenderAnswer; };
-template <> struct AnswerTo<ReadText> { using type = TextAnswer; };
-template <> struct AnswerTo<ReadPlainTexts> { using type = PlainTextsAnswer; };
-template <> struct AnswerTo<ReadPermissions> { using type = PermissionsAnswer; };
+template <typename R>
+struct AnswerTo;
+template <>
+struct AnswerTo<Open> {
+    using type = OpenAnswer;
+};
+template <>
+struct AnswerTo<ReadPageInfos> {
+    using type = PageInfosAnswer;
+};
+template <>
+struct AnswerTo<Render> {
+    using type = RenderAnswer;
+};
+template <>
+struct AnswerTo<ReadText> {
+    using type = TextAnswer;
+};
+template <>
+struct AnswerTo<ReadPlainTexts> {
+    using type = PlainTextsAnswer;
+};
+template <>
+struct AnswerTo<ReadPermissions> {
+    using type = PermissionsAnswer;
+};
 
 QByteArray encodeRequest(const Request& request);
 std::optional<Request> decodeRequest(QByteArrayView message);

@@ -1,12 +1,12 @@
 #include "engine/protocol/pdf_shared_image.h"
 
 #include <QRandomGenerator>
-#include <utility>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -115,15 +115,16 @@ std::optional<PdfSharedMemory> PdfSharedMemory::make(qsizetype bytes)
 }
 
 PdfSharedMemory::PdfSharedMemory(UniqueFd block, void* memory, qsizetype bytes)
-    : _block(std::move(block)), _memory(memory), _bytes(bytes)
-{
-}
+    : _block(std::move(block)),
+      _memory(memory),
+      _bytes(bytes)
+{}
 
 PdfSharedMemory::PdfSharedMemory(PdfSharedMemory&& other) noexcept
-    : _block(std::move(other._block)), _memory(std::exchange(other._memory, nullptr)),
+    : _block(std::move(other._block)),
+      _memory(std::exchange(other._memory, nullptr)),
       _bytes(std::exchange(other._bytes, 0))
-{
-}
+{}
 
 PdfSharedMemory& PdfSharedMemory::operator=(PdfSharedMemory&& other) noexcept
 {

@@ -204,7 +204,8 @@ void prepareToKeep(KeptFontFiles& files)
         if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
             limits = raised;
     }
-    const qint64 soft = limits.rlim_cur == RLIM_INFINITY ? qint64(INT_MAX) : qint64(std::min<rlim_t>(limits.rlim_cur, INT_MAX));
+    const qint64 soft =
+        limits.rlim_cur == RLIM_INFINITY ? qint64(INT_MAX) : qint64(std::min<rlim_t>(limits.rlim_cur, INT_MAX));
     std::lock_guard lock(files.mutex);
     if (soft >= keptDescriptorBase + 256) {
         files.base = keptDescriptorBase;
@@ -235,8 +236,10 @@ void stopKeeping(EngineWarmUp& warmUp)
 }  // namespace
 
 // The names the libraries link to, whatever the headers map fopen to.
-extern "C" __attribute__((visibility("default"))) FILE* orvalisServedFopen(const char* path, const char* mode) __asm__("fopen");
-extern "C" __attribute__((visibility("default"))) FILE* orvalisServedFopen64(const char* path, const char* mode) __asm__("fopen64");
+extern "C" __attribute__((visibility("default"))) FILE* orvalisServedFopen(const char* path,
+                                                                           const char* mode) __asm__("fopen");
+extern "C" __attribute__((visibility("default"))) FILE* orvalisServedFopen64(const char* path,
+                                                                             const char* mode) __asm__("fopen64");
 
 FILE* orvalisServedFopen(const char* path, const char* mode)
 {
@@ -256,8 +259,10 @@ int keptFontFileOpens()
 #else
 
 namespace {
-void startKeeping() {}
-void stopKeeping(EngineWarmUp&) {}
+void startKeeping()
+{}
+void stopKeeping(EngineWarmUp&)
+{}
 }  // namespace
 
 int keptFontFileOpens()
@@ -316,8 +321,7 @@ bool warmUpStructureParser(const QByteArray& bytes)
         return true;
     parser->permissions();
     std::optional<PdfParsedPage> page;
-    for (int steps = 0; steps < 16 && parser->step(page) != PdfStructureParser::Step::End; ++steps) {
-    }
+    for (int steps = 0; steps < 16 && parser->step(page) != PdfStructureParser::Step::End; ++steps) {}
     return true;
 }
 

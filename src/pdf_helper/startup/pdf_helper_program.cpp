@@ -1,10 +1,10 @@
 #include "pdf_helper/startup/pdf_helper_program.h"
 
+#include "engine/helper/helper_fault_plan.h"
+#include "engine/helper/pdf_helper_service.h"
 #include "engine/protocol/pdf_helper_channel.h"
 #include "pdf_helper/file_reading_confinement.h"
 #include "pdf_helper/handed_over_descriptors.h"
-#include "engine/helper/helper_fault_plan.h"
-#include "engine/helper/pdf_helper_service.h"
 #include "pdf_helper/process_lockdown.h"
 #include "pdf_helper/startup/engine_reading_paths.h"
 #include "pdf_helper/startup/engine_start.h"

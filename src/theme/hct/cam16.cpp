@@ -50,8 +50,14 @@ Vec3 responsesOf(const Vec3& linear)
 }
 
 // The red-green and yellow-blue opponent axes.
-double opponentA(const Vec3& r) { return (11.0 * r[0] - 12.0 * r[1] + r[2]) / 11.0; }
-double opponentB(const Vec3& r) { return (r[0] + r[1] - 2.0 * r[2]) / 9.0; }
+double opponentA(const Vec3& r)
+{
+    return (11.0 * r[0] - 12.0 * r[1] + r[2]) / 11.0;
+}
+double opponentB(const Vec3& r)
+{
+    return (r[0] + r[1] - 2.0 * r[2]) / 9.0;
+}
 
 double eccentricity(double hueRadians)
 {
@@ -110,8 +116,7 @@ Vec3 linearRgbFromCam16(double j, double chroma, double hueRadians)
     const double a = gamma * hueCos;
     const double b = gamma * hueSin;
 
-    const Vec3 responses{(460.0 * p2 + 451.0 * a + 288.0 * b) / 1403.0,
-                         (460.0 * p2 - 891.0 * a - 261.0 * b) / 1403.0,
+    const Vec3 responses{(460.0 * p2 + 451.0 * a + 288.0 * b) / 1403.0, (460.0 * p2 - 891.0 * a - 261.0 * b) / 1403.0,
                          (460.0 * p2 - 220.0 * a - 6300.0 * b) / 1403.0};
     const Vec3 adapted{decompressed(responses[0], vc.fl), decompressed(responses[1], vc.fl),
                        decompressed(responses[2], vc.fl)};

@@ -6,9 +6,9 @@ namespace hct {
 
 // A colour's appearance in the CAM16 model under the standard viewing conditions.
 struct Cam16 {
-    double hue = 0;     // degrees, 0 <= hue < 360
+    double hue = 0;  // degrees, 0 <= hue < 360
     double chroma = 0;
-    double j = 0;       // lightness, 0..100
+    double j = 0;  // lightness, 0..100
 
     static Cam16 fromLinearRgb(const Vec3& linear);
 };

@@ -70,8 +70,7 @@ std::vector<Vec3> constantLuminancePolygon(double y)
         const int second = (free + 2) % 3;
         for (double firstValue : {0.0, 100.0}) {
             for (double secondValue : {0.0, 100.0}) {
-                const double value =
-                    (y - weights[first] * firstValue - weights[second] * secondValue) / weights[free];
+                const double value = (y - weights[first] * firstValue - weights[second] * secondValue) / weights[free];
                 if (value < 0.0 || value > 100.0)
                     continue;
                 Vec3 corner{};

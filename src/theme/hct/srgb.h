@@ -8,8 +8,8 @@
 // 0..100 scale throughout the colour code.
 namespace hct {
 
-double linearized(int channel);       // 0..255 -> 0..100
-double delinearized(double linear);   // 0..100 -> 0..255, neither rounded nor clamped
+double linearized(int channel);      // 0..255 -> 0..100
+double delinearized(double linear);  // 0..100 -> 0..255, neither rounded nor clamped
 Vec3 linearRgbOf(QRgb rgb);
 QRgb rgbFromLinear(const Vec3& linear);  // rounded and clamped to 0..255, opaque
 

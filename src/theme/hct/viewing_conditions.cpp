@@ -15,9 +15,8 @@ const Mat3& cam16ConesFromXyz()
     return matrix;
 }
 
-ViewingConditions ViewingConditions::make(const Vec3& whitePoint, double adaptingLuminance,
-                                          double backgroundLstar, double surround,
-                                          bool discountingIlluminant)
+ViewingConditions ViewingConditions::make(const Vec3& whitePoint, double adaptingLuminance, double backgroundLstar,
+                                          double surround, bool discountingIlluminant)
 {
     backgroundLstar = std::max(0.1, backgroundLstar);
     const Vec3 whiteCones = multiply(cam16ConesFromXyz(), whitePoint);
@@ -26,8 +25,7 @@ ViewingConditions ViewingConditions::make(const Vec3& whitePoint, double adaptin
     const double f = 0.8 + surround / 10.0;
     vc.c = f >= 0.9 ? std::lerp(0.59, 0.69, (f - 0.9) * 10.0) : std::lerp(0.525, 0.59, (f - 0.8) * 10.0);
     vc.nc = f;
-    double d = discountingIlluminant ? 1.0
-                                     : f * (1.0 - (1.0 / 3.6) * std::exp((-adaptingLuminance - 42.0) / 92.0));
+    double d = discountingIlluminant ? 1.0 : f * (1.0 - (1.0 / 3.6) * std::exp((-adaptingLuminance - 42.0) / 92.0));
     d = std::clamp(d, 0.0, 1.0);
     for (int i = 0; i < 3; ++i)
         vc.rgbD[i] = d * (100.0 / whiteCones[i]) + 1.0 - d;

@@ -101,12 +101,12 @@ void TestRegionGesturesOnText::gestures_data()
     QTest::addColumn<QList<bool>>("pan");
 
     QTest::newRow("secondary click on text") << "right" << true << "" << true << 0 << QStringList{} << QList<bool>{};
-    QTest::newRow("secondary click elsewhere") << "right" << false << "" << false << 1 << QStringList{}
-                                               << QList<bool>{};
-    QTest::newRow("double click on text") << "double" << true << "words" << false << 0 << QStringList{}
-                                          << QList<bool>{};
-    QTest::newRow("double click elsewhere") << "double" << false << "" << false << 0 << QStringList{"reset"}
-                                            << QList<bool>{};
+    QTest::newRow("secondary click elsewhere")
+        << "right" << false << "" << false << 1 << QStringList{} << QList<bool>{};
+    QTest::newRow("double click on text")
+        << "double" << true << "words" << false << 0 << QStringList{} << QList<bool>{};
+    QTest::newRow("double click elsewhere")
+        << "double" << false << "" << false << 0 << QStringList{"reset"} << QList<bool>{};
     QTest::newRow("drag from text") << "drag" << true << "*" << false << 0 << QStringList{} << QList<bool>{};
     QTest::newRow("drag from elsewhere") << "drag" << false << "" << false << 0 << QStringList{}
                                          << QList<bool>{true, false};

@@ -383,9 +383,9 @@ void TestViewKeysAndPointer::zoomKeysStepThroughTheStops()
     clickBlank();
     // Stops of ten A4 pages in a 1000 × 800 view: 0.9324, 1.6367, 3.2733, 6.5466, 8.0.
     const QList<QPair<int, double>> steps = {
-        {Qt::Key_Equal, 3.2733}, {Qt::Key_Equal, 6.5466}, {Qt::Key_Equal, 8.0},    {Qt::Key_Equal, 8.0},
-        {Qt::Key_Minus, 6.5466}, {Qt::Key_Minus, 3.2733}, {Qt::Key_Minus, 1.6367}, {Qt::Key_Minus, 0.9324},
-        {Qt::Key_Minus, 0.9324},
+        {Qt::Key_Equal, 3.2733}, {Qt::Key_Equal, 6.5466}, {Qt::Key_Equal, 8.0},
+        {Qt::Key_Equal, 8.0},    {Qt::Key_Minus, 6.5466}, {Qt::Key_Minus, 3.2733},
+        {Qt::Key_Minus, 1.6367}, {Qt::Key_Minus, 0.9324}, {Qt::Key_Minus, 0.9324},
     };
     for (const auto& [key, zoom] : steps) {
         const QPointF centre = view->navigator().transform().visibleCentre(view->size());
@@ -466,8 +466,8 @@ void TestViewKeysAndPointer::wheelScrolls_data()
     QTest::newRow("up") << QPoint(0, 120) << int(Qt::NoModifier) << QPointF(0, -24);
     QTest::newRow("right") << QPoint(-120, 0) << int(Qt::NoModifier) << QPointF(24, 0);
     QTest::newRow("small step") << QPoint(0, -15) << int(Qt::NoModifier) << QPointF(0, 3);
-    QTest::newRow("Shift turns vertical into horizontal") << QPoint(0, -120) << int(Qt::ShiftModifier)
-                                                          << QPointF(24, 0);
+    QTest::newRow("Shift turns vertical into horizontal")
+        << QPoint(0, -120) << int(Qt::ShiftModifier) << QPointF(24, 0);
     QTest::newRow("Shift with a mixed delta") << QPoint(-60, -120) << int(Qt::ShiftModifier) << QPointF(12, 24);
     // Cmd + wheel is the region's zoom rule; the view scrolls as usual.
     QTest::newRow("Cmd scrolls") << QPoint(0, -120) << int(Qt::ControlModifier) << QPointF(0, 24);
@@ -548,7 +548,8 @@ void TestViewKeysAndPointer::trackpadScrollsPixelForPixel()
     sendWheel(view, QPointF(400, 400), QPoint(-10, -30), Qt::NoModifier, QPoint(-20, -60), Qt::ScrollBegin);
     sendWheel(view, QPointF(400, 400), QPoint(-10, -30), Qt::NoModifier, QPoint(-20, -60), Qt::ScrollUpdate);
     const QPointF moved = (visible().topLeft() - before.topLeft()) * zoom;
-    QVERIFY2(QLineF(moved, QPointF(40, 120)).length() < 1e-9, qPrintable(QString("%1 %2").arg(moved.x()).arg(moved.y())));
+    QVERIFY2(QLineF(moved, QPointF(40, 120)).length() < 1e-9,
+             qPrintable(QString("%1 %2").arg(moved.x()).arg(moved.y())));
     QCOMPARE(QApplication::focusWidget(), view);
 }
 

@@ -228,11 +228,21 @@ void TestViewKeysOnPage::enterInThePageFieldGivesTheKeysBack_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("focusAfter");  // "view", "page" or "field"
 
-    QTest::newRow("from the pages") << "view" << "4" << "view";
-    QTest::newRow("from the pages, a page past the end") << "view" << "9" << "view";
-    QTest::newRow("from the page") << "page" << "4" << "page";
-    QTest::newRow("from a toolbar button, with Tab") << "toolbar" << "4" << "page";
-    QTest::newRow("not a number: the field keeps the keys") << "view" << "4a" << "field";
+    QTest::newRow("from the pages") << "view"
+                                    << "4"
+                                    << "view";
+    QTest::newRow("from the pages, a page past the end") << "view"
+                                                         << "9"
+                                                         << "view";
+    QTest::newRow("from the page") << "page"
+                                   << "4"
+                                   << "page";
+    QTest::newRow("from a toolbar button, with Tab") << "toolbar"
+                                                     << "4"
+                                                     << "page";
+    QTest::newRow("not a number: the field keeps the keys") << "view"
+                                                            << "4a"
+                                                            << "field";
 }
 
 // After a page number is submitted the keys work at once where they did before the field: the
@@ -258,7 +268,7 @@ void TestViewKeysOnPage::enterInThePageFieldGivesTheKeysBack()
         QTest::keyClick(pageField(), character.toLatin1());
     press(Qt::Key_Return);
 
-    QWidget* const expected = focusAfter == "view" ? static_cast<QWidget*>(view())
+    QWidget* const expected = focusAfter == "view"   ? static_cast<QWidget*>(view())
                               : focusAfter == "page" ? static_cast<QWidget*>(page)
                                                      : static_cast<QWidget*>(pageField());
     QCOMPARE(QApplication::focusWidget(), expected);

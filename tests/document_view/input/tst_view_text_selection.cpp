@@ -1,5 +1,5 @@
-#include "engine/client/pdf_engine.h"
 #include "document_view/pdf_document_view.h"
+#include "engine/client/pdf_engine.h"
 #include "pdf_viewer/presentation/controllers/document_view_handle.h"
 #include "platform/platform_registry.h"
 #include "support/document_view_wiring.h"
@@ -127,8 +127,8 @@ void TestViewTextSelection::openTwoPages()
     QTRY_VERIFY(handle.viewReady());
     // The text of the pages in view is read after their previews.
     QTRY_VERIFY(view->pageText(0) && view->pageText(1));
-    QVERIFY(view->navigator().visibleArea().contains(view->navigator().layout().pageRect(1).topLeft()
-                                                     + QPointF(0, 60)));
+    QVERIFY(
+        view->navigator().visibleArea().contains(view->navigator().layout().pageRect(1).topLeft() + QPointF(0, 60)));
 }
 
 QRectF TestViewTextSelection::onScreen(int page, const QRectF& box) const
@@ -374,8 +374,8 @@ void TestViewTextSelection::copyPermission()
     QFETCH(bool, copies);
     if (!PdfFixtures::hasQpdfTool())
         QSKIP("the qpdf tool is not installed");
-    const QString path = fixtures->restricted(twoPages, QString("restricted-%1.pdf").arg(QTest::currentDataTag()),
-                                              restrictions);
+    const QString path =
+        fixtures->restricted(twoPages, QString("restricted-%1.pdf").arg(QTest::currentDataTag()), restrictions);
     QVERIFY(!path.isEmpty());
 
     // The file really carries the word this row is about.

@@ -48,17 +48,17 @@ inline QString describeList(const QList<double>& values)
     return parts.join(", ");
 }
 
-#define COMPARE_NEAR(actual, expected, tolerance)                                                               \
-    do {                                                                                                      \
-        const double actualValue_ = (actual);                                                                 \
-        const double expectedValue_ = (expected);                                                             \
-        if (!(std::abs(actualValue_ - expectedValue_) <= (tolerance))) {                                      \
-            QFAIL(qPrintable(QStringLiteral("%1 is %2, expected %3 (± %4)")                                  \
-                                 .arg(QStringLiteral(#actual))                                                \
-                                 .arg(actualValue_, 0, 'f', 6)                                                \
-                                 .arg(expectedValue_, 0, 'f', 6)                                              \
-                                 .arg(tolerance)));                                                           \
-        }                                                                                                     \
+#define COMPARE_NEAR(actual, expected, tolerance)                                                                      \
+    do {                                                                                                               \
+        const double actualValue_ = (actual);                                                                          \
+        const double expectedValue_ = (expected);                                                                      \
+        if (!(std::abs(actualValue_ - expectedValue_) <= (tolerance))) {                                               \
+            QFAIL(qPrintable(QStringLiteral("%1 is %2, expected %3 (± %4)")                                            \
+                                 .arg(QStringLiteral(#actual))                                                         \
+                                 .arg(actualValue_, 0, 'f', 6)                                                         \
+                                 .arg(expectedValue_, 0, 'f', 6)                                                       \
+                                 .arg(tolerance)));                                                                    \
+        }                                                                                                              \
     } while (false)
 
 #define COMPARE_ZOOM(actual, expected) COMPARE_NEAR(actual, expected, kZoomTolerance)
@@ -69,7 +69,8 @@ inline void compareZoomLists(const QList<double>& actual, const QList<double>& e
     QVERIFY2(actual.size() == expected.size(),
              qPrintable(QStringLiteral("got [%1], expected [%2]").arg(describeList(actual), describeList(expected))));
     for (qsizetype i = 0; i < actual.size(); ++i) {
-        QVERIFY2(std::abs(actual[i] - expected[i]) <= kZoomTolerance,
-                 qPrintable(QStringLiteral("got [%1], expected [%2]").arg(describeList(actual), describeList(expected))));
+        QVERIFY2(
+            std::abs(actual[i] - expected[i]) <= kZoomTolerance,
+            qPrintable(QStringLiteral("got [%1], expected [%2]").arg(describeList(actual), describeList(expected))));
     }
 }

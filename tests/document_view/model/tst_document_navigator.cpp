@@ -313,8 +313,8 @@ void TestDocumentNavigator::pageMoveCarriesOnWhenSizesArrive()
 {
     // Page 2 turns out to be twice as tall while a move to page 3 runs.
     const DocumentLayout guessed = uniformLayout(4, kPortraitA4);
-    const DocumentLayout known({{kPortraitA4, true}, {QSizeF(1190, 1684), true}, {kPortraitA4, true},
-                                {kPortraitA4, true}});
+    const DocumentLayout known(
+        {{kPortraitA4, true}, {QSizeF(1190, 1684), true}, {kPortraitA4, true}, {kPortraitA4, true}});
     DocumentNavigator navigator = displayed(guessed);
     navigator.showPage(3, 200, 0);
     navigator.advance(100);

@@ -26,13 +26,11 @@ void TestDragGlide::releaseVelocity_data()
     QTest::addColumn<QPointF>("velocity");
     const Samples steady{{0, {0, 0}}, {10, {0, 10}}, {20, {0, 20}}, {30, {0, 30}}};
     QTest::newRow("steady drag released while moving") << steady << qint64(35) << true << QPointF(0, 1000);
-    QTest::newRow("held still before release") << steady << qint64(30 + DragVelocity::kReleaseMs) << false
-                                                << QPointF();
+    QTest::newRow("held still before release") << steady << qint64(30 + DragVelocity::kReleaseMs) << false << QPointF();
     QTest::newRow("a press without movement") << Samples{{0, {5, 5}}} << qint64(10) << false << QPointF();
     // A slow start does not count: only the last 100 ms do (and the sample just before them).
-    QTest::newRow("slow start, fast end")
-        << Samples{{0, {0, 0}}, {300, {3, 0}}, {400, {103, 0}}, {500, {203, 0}}} << qint64(505) << true
-        << QPointF(1000, 0);
+    QTest::newRow("slow start, fast end") << Samples{{0, {0, 0}}, {300, {3, 0}}, {400, {103, 0}}, {500, {203, 0}}}
+                                          << qint64(505) << true << QPointF(1000, 0);
 }
 
 void TestDragGlide::releaseVelocity()
@@ -101,8 +99,8 @@ void TestDragGlide::endsAfterAStep_data()
     QTest::newRow("fast sideways, against an edge") << QPointF(-900, 0) << QPointF(-12, 0) << false << true;
     // A step shorter than the view can show moves nothing, at no edge.
     QTest::newRow("a step too short to move the view") << QPointF(0, 2000) << QPointF(0, 0.005) << false << false;
-    QTest::newRow("too slow, the view moved") << QPointF(0, DragGlide::kStopSpeed / 2) << QPointF(0, 0.2) << true
-                                              << true;
+    QTest::newRow("too slow, the view moved")
+        << QPointF(0, DragGlide::kStopSpeed / 2) << QPointF(0, 0.2) << true << true;
 }
 
 void TestDragGlide::endsAfterAStep()

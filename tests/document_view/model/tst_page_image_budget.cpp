@@ -89,14 +89,12 @@ void TestPageImageBudget::releasesFarPagesOutsideTheCacheAreaFirst_data()
         << ImageList{image(0, 60, true, 100), partial(image(1, 30, true, 50)), image(2, 30, true, 2000)}
         << IndexList{1};
     QTest::newRow("a preview the plan no longer keeps goes before other previews, even in view")
-        << ImageList{image(0, 40, true, 5000), inView(notKept(image(1, 54, true, 900))),
-                     inView(image(2, 54, true, 0))}
+        << ImageList{image(0, 40, true, 5000), inView(notKept(image(1, 54, true, 900))), inView(image(2, 54, true, 0))}
         << IndexList{1};
     QTest::newRow("equally far pages go in the order held")
         << ImageList{image(4, 60, false, 850), image(2, 60, false, 850), image(7, 60, false, 850)} << IndexList{0, 1};
     QTest::newRow("both images of the far page go before the near one's")
-        << ImageList{image(8, 30, false, 6800), image(1, 70, false, 850), image(8, 40, false, 6800)}
-        << IndexList{0, 2};
+        << ImageList{image(8, 30, false, 6800), image(1, 70, false, 850), image(8, 40, false, 6800)} << IndexList{0, 2};
 }
 
 void TestPageImageBudget::releasesFarPagesOutsideTheCacheAreaFirst()
@@ -138,14 +136,12 @@ void TestPageImageBudget::pagesAllowedAPreview_data()
         << CandidateList{candidate(0, 15, true, 0), candidate(1, 15, false, 850), candidate(2, 15, false, 1700)}
         << qint64(3) << PageSet{0, 1, 2};
     QTest::newRow("nothing to plan") << CandidateList{} << qint64(3) << PageSet{};
-    QTest::newRow("forty letter pages at a tiny zoom: the nearest six")
-        << [] {
-               CandidateList pages;
-               for (int i = 0; i < 40; ++i)
-                   pages << candidate(i, 15, i >= 20 && i < 24, std::abs(i - 22) * 100.0);
-               return pages;
-           }()
-        << qint64(3) << PageSet{20, 21, 22, 23, 19, 24};
+    QTest::newRow("forty letter pages at a tiny zoom: the nearest six") << [] {
+        CandidateList pages;
+        for (int i = 0; i < 40; ++i)
+            pages << candidate(i, 15, i >= 20 && i < 24, std::abs(i - 22) * 100.0);
+        return pages;
+    }() << qint64(3) << PageSet{20, 21, 22, 23, 19, 24};
     QTest::newRow("pages in view before nearer pages out of view")
         << CandidateList{candidate(5, 40, false, 10), candidate(6, 40, true, 900), candidate(7, 40, true, 1800)}
         << qint64(3) << PageSet{6, 7};

@@ -141,7 +141,8 @@ void TestPageMovePlanning::zoomMovesPlaceTheCentre_data()
     QTest::newRow("origin at the cover zoom") << QPointF(0, 0) << kCover << QPointF(0, 0);
     QTest::newRow("a point in the middle goes to the view centre")
         << QPointF(300, 4000) << 2.0 << QPointF(500 - 600, 400 - 8000);
-    QTest::newRow("below the minimum zoom is allowed") << QPointF(0, 0) << 0.05 << QPointF(500 - 305.5 * 0.05, 400 - 4254 * 0.05);
+    QTest::newRow("below the minimum zoom is allowed")
+        << QPointF(0, 0) << 0.05 << QPointF(500 - 305.5 * 0.05, 400 - 4254 * 0.05);
     QTest::newRow("the end of the document stays at the bottom")
         << QPointF(305.5, 9000) << 2.0 << QPointF(500 - 611, 800 - 8508 * 2);
 }

@@ -69,8 +69,8 @@ void TestViewAdaptation::keepsThePlaceAcrossChanges_data()
         << threePagesGuessed() << threePagesKnown() << kExampleView << kExampleView << 1.0 << QPointF(-194.5, 1068.5)
         << 3 << 1.0 << QPointF(0, 858 + 0.25 * 1684) << true;
     QTest::newRow("corner in the gap between pages: the current page anchors it")
-        << threePagesGuessed() << threePagesKnown() << kExampleView << kExampleView << 1.0 << QPointF(-194.5, 853)
-        << 2 << 1.0 << QPointF(0, 858 - 10) << true;
+        << threePagesGuessed() << threePagesKnown() << kExampleView << kExampleView << 1.0 << QPointF(-194.5, 853) << 2
+        << 1.0 << QPointF(0, 858 - 10) << true;
     QTest::newRow("page more than 500 px to the right of the corner: the current page anchors it")
         << threePagesGuessed() << threePagesKnown() << QSizeF(3000, 800) << QSizeF(3000, 800) << 1.0
         << QPointF(-1194.5, 1068.5) << 3 << 1.0 << QPointF(-897, 2550 - (1708 - 1068.5)) << true;

@@ -49,8 +49,8 @@ void TestViewClamping::marginsShareTheSpareRoom_data()
     QTest::newRow("small document, shared") << kLandscapeSize << 1.0 << PageAnchor::Top << 71.0 << 94.5 << 71.0 << 94.5;
     QTest::newRow("small document, bottom anchor puts all room above")
         << kLandscapeSize << 1.0 << PageAnchor::Bottom << 71.0 << 189.0 << 71.0 << 0.0;
-    QTest::newRow("room is in document units") << kLandscapeSize << 0.5 << PageAnchor::Top << 571.0 << 494.5 << 571.0
-                                               << 494.5;
+    QTest::newRow("room is in document units")
+        << kLandscapeSize << 0.5 << PageAnchor::Top << 571.0 << 494.5 << 571.0 << 494.5;
 }
 
 void TestViewClamping::marginsShareTheSpareRoom()
@@ -83,8 +83,8 @@ void TestViewClamping::clampingKeepsTheViewInsideTheDocument_data()
         << kTenPagesSize << 1.0 << QPointF(-300, 120) << PageAnchor::Top << QPointF(194.5, 0);
     QTest::newRow("inside the range nothing moves")
         << kTenPagesSize << 2.0 << QPointF(-100, -3000) << PageAnchor::Top << QPointF(-100, -3000);
-    QTest::newRow("past the bottom is pulled back") << kTenPagesSize << 2.0 << QPointF(-222, bottomEdge - 500)
-                                                    << PageAnchor::Top << QPointF(-222, bottomEdge);
+    QTest::newRow("past the bottom is pulled back")
+        << kTenPagesSize << 2.0 << QPointF(-222, bottomEdge - 500) << PageAnchor::Top << QPointF(-222, bottomEdge);
     QTest::newRow("past the right is pulled back")
         << kTenPagesSize << 2.0 << QPointF(-400, -10) << PageAnchor::Top << QPointF(-222, -10);
     QTest::newRow("past the left is pulled back")
@@ -120,7 +120,8 @@ void TestViewClamping::scrollingStopsAtTheEdges_data()
     // Zoom 2 on the ten pages: the visible area is 500 × 400 units, the top-left can go 111 × 8108 units.
     QTest::newRow("down arrow from the top") << QPointF(0, 0) << QPointF(0, kArrowKeyStep) << QPointF(0, 25);
     QTest::newRow("up arrow at the top stays") << QPointF(50, 0) << QPointF(0, -kArrowKeyStep) << QPointF(50, 0);
-    QTest::newRow("left arrow at the left edge stays") << QPointF(0, 300) << QPointF(-kArrowKeyStep, 0) << QPointF(0, 300);
+    QTest::newRow("left arrow at the left edge stays")
+        << QPointF(0, 300) << QPointF(-kArrowKeyStep, 0) << QPointF(0, 300);
     QTest::newRow("right arrow stops at the right edge")
         << QPointF(100, 300) << QPointF(kArrowKeyStep, 0) << QPointF(111, 300);
     QTest::newRow("down near the end stops at the end") << QPointF(0, 8100) << QPointF(0, 25) << QPointF(0, 8108);
@@ -160,7 +161,8 @@ void TestViewClamping::pointerZoomKeepsThePointUnderThePointer()
     QFETCH(double, factor);
 
     const ViewTransform start(zoom, -topLeft * zoom);
-    const std::optional<ViewTransform> end = zoomAboutPoint(start, pointer, factor, 0.9324, kTenPagesSize, kExampleView);
+    const std::optional<ViewTransform> end =
+        zoomAboutPoint(start, pointer, factor, 0.9324, kTenPagesSize, kExampleView);
     QVERIFY(end);
     COMPARE_ZOOM(end->zoom(), zoom * factor);
     const QPointF before = start.toDocument(pointer);
@@ -203,7 +205,8 @@ void TestViewClamping::pointerZoomIsLimited()
     const ViewTransform start = zoom == kCover ? ViewTransform(zoom, QPointF(0, 0))
                                                : ViewTransform::centredOn(QPointF(305.5, 3400), zoom, kExampleView);
     const QPointF pointer = zoom == kCover ? QPointF(1000, 800) : QPointF(500, 400);
-    const std::optional<ViewTransform> end = zoomAboutPoint(start, pointer, factor, minimum, kTenPagesSize, kExampleView);
+    const std::optional<ViewTransform> end =
+        zoomAboutPoint(start, pointer, factor, minimum, kTenPagesSize, kExampleView);
     QCOMPARE(end.has_value(), changes);
     if (!end)
         return;

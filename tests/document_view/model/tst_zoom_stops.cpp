@@ -45,7 +45,8 @@ void TestZoomStops::metricsFollowViewAndPage_data()
     QTest::newRow("view without width: no page-fit")
         << tenPortraitPages() << QSizeF(0, 800) << 1 << 800.0 / 8508 << kNoPageFit << 800.0 / 8508;
     // A 16 × 8 document without pages is not blown up to cover the view.
-    QTest::newRow("document without pages: 1.0") << DocumentLayout() << QSizeF(160, 40) << 1 << 1.0 << kNoPageFit << 1.0;
+    QTest::newRow("document without pages: 1.0")
+        << DocumentLayout() << QSizeF(160, 40) << 1 << 1.0 << kNoPageFit << 1.0;
 }
 
 void TestZoomStops::metricsFollowViewAndPage()
@@ -72,17 +73,16 @@ void TestZoomStops::stopListIsBuiltFromTheMetrics_data()
     QTest::addColumn<ZoomList>("stops");
 
     QTest::newRow("before a layout") << ZoomMetrics() << ZoomList{1, 2, 4, 8};
-    QTest::newRow("ten portrait pages")
-        << ZoomMetrics::compute(tenPortraitPages(), kExampleView, 1) << ZoomList{0.9324, 1.6367, 3.2733, 6.5466, 8};
-    QTest::newRow("one landscape page")
-        << ZoomMetrics::compute(oneLandscapePage(), kExampleView, 1) << ZoomList{1.1655, 1.3093, 2.6187, 5.2373, 8};
+    QTest::newRow("ten portrait pages") << ZoomMetrics::compute(tenPortraitPages(), kExampleView, 1)
+                                        << ZoomList{0.9324, 1.6367, 3.2733, 6.5466, 8};
+    QTest::newRow("one landscape page") << ZoomMetrics::compute(oneLandscapePage(), kExampleView, 1)
+                                        << ZoomList{1.1655, 1.3093, 2.6187, 5.2373, 8};
     QTest::newRow("doubling lands on 8: 8 is appended once") << ZoomMetrics(1.0, 1.0) << ZoomList{1, 2, 4, 8};
     QTest::newRow("doubling lands within 0.01 below 8: it ends the list")
         << ZoomMetrics(1.99875, std::nullopt) << ZoomList{1.99875, 3.9975, 7.995};
     QTest::newRow("cover below page-fit: cover first, doublings from page-fit")
         << ZoomMetrics(0.5, 3.0) << ZoomList{0.5, 3, 6, 8};
-    QTest::newRow("cover above 8: only the page-fit stop and 8")
-        << ZoomMetrics(10.0, 6.0) << ZoomList{6, 8};
+    QTest::newRow("cover above 8: only the page-fit stop and 8") << ZoomMetrics(10.0, 6.0) << ZoomList{6, 8};
     QTest::newRow("page-fit almost equal to cover and just below it: halving, then the minimum in front")
         << ZoomMetrics(1.0, 0.995) << ZoomList{0.995, 0.5, 1, 2, 4, 8};
     QTest::newRow("tiny cover zoom: 1.0 then halvings down to the minimum")
@@ -116,8 +116,7 @@ void TestZoomStops::stepsScanTheListWithTolerance_data()
     QTest::newRow("stepping in from 4 with stops 1, 2, 4, 8") << ZoomMetrics(1.0, 1.0) << 4.0 << 8.0 << 2.0;
     QTest::newRow("last stop 7.995 is where stepping in ends")
         << ZoomMetrics(1.99875, std::nullopt) << 7.995 << 7.995 << 3.9975;
-    QTest::newRow("the list is scanned in its own order")
-        << ZoomMetrics(1.0, 0.995) << 1.0 << 2.0 << 0.5;
+    QTest::newRow("the list is scanned in its own order") << ZoomMetrics(1.0, 0.995) << 1.0 << 2.0 << 0.5;
 }
 
 void TestZoomStops::stepsScanTheListWithTolerance()

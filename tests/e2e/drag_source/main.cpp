@@ -87,7 +87,7 @@ private:
     QList<QByteArray> _files;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {

@@ -113,8 +113,7 @@ bool save(const ViewerApp& app, const QString& folder, const QString& name)
     return true;
 }
 
-bool waitFor(const ViewerApp& app, const std::function<bool(const AccessibilitySnapshot&)>& condition,
-             const char* what)
+bool waitFor(const ViewerApp& app, const std::function<bool(const AccessibilitySnapshot&)>& condition, const char* what)
 {
     if (app.waitForTree(condition))
         return true;
@@ -131,7 +130,8 @@ bool renderLook(SystemLook look, const QString& document, const QString& folder)
             std::fprintf(stderr, "%s\n", qPrintable(app.failure()));
             return false;
         }
-        if (!waitFor(app, [](const auto& tree) { return viewer::isShown(tree, viewer::kEmptyState); }, "empty state")
+        if (!waitFor(
+                app, [](const auto& tree) { return viewer::isShown(tree, viewer::kEmptyState); }, "empty state")
             || !save(app, folder, prefix + QStringLiteral("empty")))
             return false;
     }
@@ -141,8 +141,8 @@ bool renderLook(SystemLook look, const QString& document, const QString& folder)
         std::fprintf(stderr, "%s\n", qPrintable(app.failure()));
         return false;
     }
-    if (!waitFor(app, [](const auto& tree) { return viewer::pageCountText(tree) == QLatin1String("/ 8"); },
-                 "the document"))
+    if (!waitFor(
+            app, [](const auto& tree) { return viewer::pageCountText(tree) == QLatin1String("/ 8"); }, "the document"))
         return false;
     // Page 2 in view, at the zoom that shows a whole page.
     xinput::key(QStringLiteral("ctrl+minus"));
@@ -152,16 +152,19 @@ bool renderLook(SystemLook look, const QString& document, const QString& folder)
         return false;
 
     if (!app.clickNode(viewer::kMenuButton, QStringLiteral("push button"))
-        || !waitFor(app, [](const auto& tree) { return !viewer::menuEntries(tree).isEmpty(); }, "the options menu")
+        || !waitFor(
+            app, [](const auto& tree) { return !viewer::menuEntries(tree).isEmpty(); }, "the options menu")
         || !save(app, folder, prefix + QStringLiteral("menu")))
         return false;
 
     if (!app.clickNode(QStringLiteral("Sobre o App..."), QStringLiteral("menu item"))
-        || !waitFor(app, [](const auto& tree) { return viewer::isShown(tree, viewer::kAboutDialog); }, "the dialog")
+        || !waitFor(
+            app, [](const auto& tree) { return viewer::isShown(tree, viewer::kAboutDialog); }, "the dialog")
         || !save(app, folder, prefix + QStringLiteral("about")))
         return false;
     xinput::key(QStringLiteral("Escape"));
-    if (!waitFor(app, [](const auto& tree) { return !viewer::isShown(tree, viewer::kAboutDialog); }, "no dialog"))
+    if (!waitFor(
+            app, [](const auto& tree) { return !viewer::isShown(tree, viewer::kAboutDialog); }, "no dialog"))
         return false;
 
     DragSource source;
@@ -171,8 +174,8 @@ bool renderLook(SystemLook look, const QString& document, const QString& folder)
     }
     // The dragged file's icon hangs at the pointer, below the overlay's texts.
     source.pickUpAndMoveTo(app.windowRect().topLeft() + QPoint(860, 640));
-    const bool overlay =
-        waitFor(app, [](const auto& tree) { return viewer::isShown(tree, viewer::kDropOverlay); }, "the overlay");
+    const bool overlay = waitFor(
+        app, [](const auto& tree) { return viewer::isShown(tree, viewer::kDropOverlay); }, "the overlay");
     const bool saved = overlay && [&] {
         const QImage image = stillImage(app);
         const QString path = QDir(folder).filePath(prefix + QStringLiteral("drop.png"));
@@ -184,7 +187,7 @@ bool renderLook(SystemLook look, const QString& document, const QString& folder)
     return saved;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

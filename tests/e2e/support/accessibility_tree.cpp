@@ -88,7 +88,7 @@ bool hasState(const QList<uint>& words, int state)
     return word < words.size() && (words[word] & (1u << (state % 32))) != 0;
 }
 
-} // namespace
+}  // namespace
 
 const AccessibleNode* AccessibilitySnapshot::find(const Match& match) const
 {
@@ -142,10 +142,10 @@ bool AccessibilityTree::startBus(QString* error)
 {
     if (bus().isConnected())
         return true;
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(
-        methodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
-                   QStringLiteral("GetAddress")),
-        QDBus::Block, 15000);
+    const QDBusMessage reply =
+        QDBusConnection::sessionBus().call(methodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                      QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
+                                           QDBus::Block, 15000);
     const QString address = firstArgument(reply).toString();
     if (address.isEmpty()) {
         *error = QStringLiteral("the accessibility bus did not start (is the package at-spi2-core installed?): ")
@@ -159,7 +159,8 @@ bool AccessibilityTree::startBus(QString* error)
     return true;
 }
 
-AccessibilityTree::AccessibilityTree(qint64 processId) : _processId(processId) {}
+AccessibilityTree::AccessibilityTree(qint64 processId) : _processId(processId)
+{}
 
 bool AccessibilityTree::attach()
 {
@@ -190,20 +191,20 @@ void AccessibilityTree::collect(const QString& path, int parent, AccessibilitySn
 {
     // The four questions about one object go out together.
     QDBusConnection connection = bus();
-    QDBusPendingCall name = connection.asyncCall(
-        methodCall(_service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-                   {kAccessible, QStringLiteral("Name")}),
-        kCallTimeoutMs);
-    QDBusPendingCall role = connection.asyncCall(methodCall(_service, path, kAccessible, QStringLiteral("GetRoleName")),
-                                                 kCallTimeoutMs);
-    QDBusPendingCall state = connection.asyncCall(methodCall(_service, path, kAccessible, QStringLiteral("GetState")),
-                                                  kCallTimeoutMs);
-    QDBusPendingCall extents = connection.asyncCall(
-        methodCall(_service, path, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"),
-                   {QVariant::fromValue(uint(0))}),
-        kCallTimeoutMs);
-    QDBusPendingCall children = connection.asyncCall(
-        methodCall(_service, path, kAccessible, QStringLiteral("GetChildren")), kCallTimeoutMs);
+    QDBusPendingCall name =
+        connection.asyncCall(methodCall(_service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                        QStringLiteral("Get"), {kAccessible, QStringLiteral("Name")}),
+                             kCallTimeoutMs);
+    QDBusPendingCall role =
+        connection.asyncCall(methodCall(_service, path, kAccessible, QStringLiteral("GetRoleName")), kCallTimeoutMs);
+    QDBusPendingCall state =
+        connection.asyncCall(methodCall(_service, path, kAccessible, QStringLiteral("GetState")), kCallTimeoutMs);
+    QDBusPendingCall extents =
+        connection.asyncCall(methodCall(_service, path, QStringLiteral("org.a11y.atspi.Component"),
+                                        QStringLiteral("GetExtents"), {QVariant::fromValue(uint(0))}),
+                             kCallTimeoutMs);
+    QDBusPendingCall children =
+        connection.asyncCall(methodCall(_service, path, kAccessible, QStringLiteral("GetChildren")), kCallTimeoutMs);
     for (QDBusPendingCall* call : {&name, &role, &state, &extents, &children})
         call->waitForFinished();
     if (role.isError())
@@ -234,8 +235,8 @@ void AccessibilityTree::collect(const QString& path, int parent, AccessibilitySn
 
 QString AccessibilityTree::text(const AccessibleNode& node) const
 {
-    const QDBusMessage reply = bus().call(methodCall(_service, node.path, QStringLiteral("org.a11y.atspi.Text"),
-                                                     QStringLiteral("GetText"), {0, -1}),
-                                          QDBus::Block, kCallTimeoutMs);
+    const QDBusMessage reply = bus().call(
+        methodCall(_service, node.path, QStringLiteral("org.a11y.atspi.Text"), QStringLiteral("GetText"), {0, -1}),
+        QDBus::Block, kCallTimeoutMs);
     return firstArgument(reply).toString();
 }

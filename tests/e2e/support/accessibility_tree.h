@@ -19,7 +19,7 @@ struct AccessibleNode {
     bool checked = false;   // a toggle that is on
     bool selected = false;  // an item that is selected in its list
     bool focused = false;   // holds the keyboard focus
-    int parent = -1;  // index in the snapshot
+    int parent = -1;        // index in the snapshot
 };
 
 // The tree at one moment, flattened in depth-first order. Objects that are not shown are

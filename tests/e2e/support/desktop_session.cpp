@@ -62,7 +62,7 @@ void stop(long& pid)
     pid = 0;
 }
 
-} // namespace
+}  // namespace
 
 DesktopSession::~DesktopSession()
 {
@@ -103,11 +103,11 @@ bool DesktopSession::startXServer(QString* error)
         *error = QStringLiteral("no pipe");
         return false;
     }
-    const QByteArray screen = QByteArray::number(kScreenSize.width()) + 'x'
-                              + QByteArray::number(kScreenSize.height()) + "x24";
-    _xServerPid = spawn({"Xvfb", "-displayfd", QByteArray::number(pipeFds[1]), "-screen", "0", screen, "-nolisten",
-                         "tcp", "-noreset"},
-                        pipeFds[1]);
+    const QByteArray screen =
+        QByteArray::number(kScreenSize.width()) + 'x' + QByteArray::number(kScreenSize.height()) + "x24";
+    _xServerPid = spawn(
+        {"Xvfb", "-displayfd", QByteArray::number(pipeFds[1]), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+        pipeFds[1]);
     close(pipeFds[1]);
     const QByteArray number = readLine(pipeFds[0]);
     close(pipeFds[0]);
@@ -126,9 +126,9 @@ bool DesktopSession::startSessionBus(QString* error)
         *error = QStringLiteral("no pipe");
         return false;
     }
-    _busPid = spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile",
-                     "--print-address=" + QByteArray::number(pipeFds[1])},
-                    pipeFds[1]);
+    _busPid = spawn(
+        {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=" + QByteArray::number(pipeFds[1])},
+        pipeFds[1]);
     close(pipeFds[1]);
     const QByteArray address = readLine(pipeFds[0]);
     close(pipeFds[0]);

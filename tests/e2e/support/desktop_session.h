@@ -36,16 +36,16 @@ private:
 
 // Runs the Qt Test object `TestObject` on a fresh DesktopSession, with a QApplication on
 // that desktop's X server (the tests grab its windows and read its clipboard).
-#define ORVALIS_E2E_MAIN(TestObject)                                                                               \
-    int main(int argc, char** argv)                                                                                \
-    {                                                                                                              \
-        DesktopSession desktop;                                                                                    \
-        QString error;                                                                                             \
-        if (!desktop.start(&error)) {                                                                              \
-            qCritical("Cannot start the test desktop: %s", qPrintable(error));                                    \
-            return 1;                                                                                              \
-        }                                                                                                          \
-        QApplication application(argc, argv);                                                                      \
-        TestObject test;                                                                                           \
-        return QTest::qExec(&test, argc, argv);                                                                    \
+#define ORVALIS_E2E_MAIN(TestObject)                                                                                   \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        DesktopSession desktop;                                                                                        \
+        QString error;                                                                                                 \
+        if (!desktop.start(&error)) {                                                                                  \
+            qCritical("Cannot start the test desktop: %s", qPrintable(error));                                         \
+            return 1;                                                                                                  \
+        }                                                                                                              \
+        QApplication application(argc, argv);                                                                          \
+        TestObject test;                                                                                               \
+        return QTest::qExec(&test, argc, argv);                                                                        \
     }

@@ -32,15 +32,15 @@ bool DragSource::start(const QStringList& files, QPoint at)
     for (const QString& file : files)
         escapedFiles << QString::fromLatin1(nativeBytesOfPath(file).toPercentEncoding("/"));
     _process->start(QStringLiteral(ORVALIS_DRAG_SOURCE_BINARY),
-                    QStringList{QStringLiteral("--at"), QStringLiteral("%1,%2").arg(at.x()).arg(at.y())} + escapedFiles);
+                    QStringList{QStringLiteral("--at"), QStringLiteral("%1,%2").arg(at.x()).arg(at.y())}
+                        + escapedFiles);
     if (!_process->waitForStarted(10000)) {
         _failure = QStringLiteral("cannot start ") + QStringLiteral(ORVALIS_DRAG_SOURCE_BINARY);
         return false;
     }
     qulonglong window = 0;
     const bool shown = eventually([&] {
-        const QList<qulonglong> found =
-            xinput::windows(_process->processId(), QStringLiteral("^Orvalis Drag Source$"));
+        const QList<qulonglong> found = xinput::windows(_process->processId(), QStringLiteral("^Orvalis Drag Source$"));
         window = found.isEmpty() ? 0 : found.constFirst();
         return window != 0;
     });
@@ -85,9 +85,11 @@ QString DragSource::outcome()
 {
     if (!_process)
         return {};
-    eventually([this] {
-        _output += QString::fromLocal8Bit(_process->readAllStandardOutput());
-        return _output.contains(QLatin1Char('\n')) || _process->state() != QProcess::Running;
-    }, 10000);
+    eventually(
+        [this] {
+            _output += QString::fromLocal8Bit(_process->readAllStandardOutput());
+            return _output.contains(QLatin1Char('\n')) || _process->state() != QProcess::Running;
+        },
+        10000);
     return _output.section(QLatin1Char('\n'), 0, 0).trimmed();
 }

@@ -59,20 +59,20 @@ private:
 
 // Waits until `condition` (an expression over the accessibility snapshot `tree`) holds;
 // fails the test with the last tree read when it never does.
-#define E2E_WAIT_TREE(condition)                                                                                   \
-    do {                                                                                                           \
-        QString lastTree_;                                                                                         \
-        const bool held_ = app().waitForTree([&](const AccessibilitySnapshot& tree) { return (condition); },      \
-                                             15000, &lastTree_);                                                   \
-        if (!held_)                                                                                                \
-            qWarning().noquote() << "The last accessibility tree read:\n" << lastTree_;                            \
-        QVERIFY2(held_, "Never seen in the accessibility tree: " #condition);                                      \
+#define E2E_WAIT_TREE(condition)                                                                                       \
+    do {                                                                                                               \
+        QString lastTree_;                                                                                             \
+        const bool held_ =                                                                                             \
+            app().waitForTree([&](const AccessibilitySnapshot& tree) { return (condition); }, 15000, &lastTree_);      \
+        if (!held_)                                                                                                    \
+            qWarning().noquote() << "The last accessibility tree read:\n" << lastTree_;                                \
+        QVERIFY2(held_, "Never seen in the accessibility tree: " #condition);                                          \
     } while (false)
 
 // Waits until `condition` holds; fails the test with `message` when it never does.
 #define E2E_WAIT(condition, message) E2E_WAIT_FOR(condition, message, 15000)
-#define E2E_WAIT_FOR(condition, message, timeoutMs)                                                                \
-    do {                                                                                                           \
-        const bool held_ = eventually([&] { return static_cast<bool>(condition); }, timeoutMs);                    \
-        QVERIFY2(held_, qPrintable(QStringLiteral("Never seen: %1 (%2)").arg(QStringLiteral(#condition), message))); \
+#define E2E_WAIT_FOR(condition, message, timeoutMs)                                                                    \
+    do {                                                                                                               \
+        const bool held_ = eventually([&] { return static_cast<bool>(condition); }, timeoutMs);                        \
+        QVERIFY2(held_, qPrintable(QStringLiteral("Never seen: %1 (%2)").arg(QStringLiteral(#condition), message)));   \
     } while (false)

@@ -11,7 +11,7 @@ Display* display()
     return connection;
 }
 
-} // namespace
+}  // namespace
 
 bool PointerCursor::pointsFromCorner() const
 {

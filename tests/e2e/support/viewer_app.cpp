@@ -16,7 +16,7 @@ namespace {
 constexpr int kStartTimeoutMs = 30000;
 const QString kWindowTitle = QStringLiteral("^Orvalis Viewer$");
 
-} // namespace
+}  // namespace
 
 QString lookName(SystemLook look)
 {
@@ -92,9 +92,9 @@ bool ViewerApp::start(SystemLook look, const QStringList& arguments, const QStri
     }
     _windowRect = windowRect();
     focus();
-    const bool published = eventually(
-        [this] { return _tree->attach() && _tree->snapshot().named(viewer::kToolbar) != nullptr; }, kStartTimeoutMs,
-        100);
+    const bool published =
+        eventually([this] { return _tree->attach() && _tree->snapshot().named(viewer::kToolbar) != nullptr; },
+                   kStartTimeoutMs, 100);
     if (!published) {
         _failure = QStringLiteral("the accessibility tree did not show the toolbar; console:\n") + console();
         return false;

@@ -47,7 +47,7 @@ bool isPageWhite(QRgb pixel)
     return qRed(pixel) > 250 && qGreen(pixel) > 250 && qBlue(pixel) > 250;
 }
 
-} // namespace
+}  // namespace
 
 QString zoomText(const AccessibilitySnapshot& tree)
 {
@@ -115,7 +115,8 @@ QList<int> selectedSidebarRows(const AccessibilitySnapshot& tree)
     static const QRegularExpression rowName(QStringLiteral("^Página (\\d+)$"));
     for (const AccessibleNode& node : tree.nodes) {
         const QRegularExpressionMatch match = rowName.match(node.name);
-        if (node.role == QLatin1String("list item") && node.selected && match.hasMatch() && tree.isBelow(node, *sidebar))
+        if (node.role == QLatin1String("list item") && node.selected && match.hasMatch()
+            && tree.isBelow(node, *sidebar))
             pages << match.captured(1).toInt();
     }
     return pages;
@@ -264,4 +265,4 @@ QString describe(const QColor& color)
     return color.name(QColor::HexRgb);
 }
 
-} // namespace viewer
+}  // namespace viewer

@@ -71,4 +71,4 @@ bool near(const QColor& a, const QColor& b, int tolerance = 3);
 QColor over(const QColor& top, const QColor& bottom);
 QString describe(const QColor& color);
 
-} // namespace viewer
+}  // namespace viewer

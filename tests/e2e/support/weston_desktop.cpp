@@ -14,7 +14,7 @@ const QString kSocketName = QStringLiteral("wayland-orvalis");
 const QString kCompositor = QStringLiteral("weston");
 const QString kScreenshooter = QStringLiteral("weston-screenshooter");
 
-} // namespace
+}  // namespace
 
 bool WestonDesktop::isInstalled(QString* missing)
 {
@@ -48,8 +48,7 @@ bool WestonDesktop::start(QString* error)
     }
     // Wayland clients and Weston want the runtime folder to be their user's alone; a
     // temporary folder is made that way already, which this makes sure of.
-    QFile::setPermissions(_runtimeDir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                  | QFileDevice::ExeOwner);
+    QFile::setPermissions(_runtimeDir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QProcessEnvironment environment = programEnvironment();
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));  // else Weston would nest in it
@@ -58,12 +57,12 @@ bool WestonDesktop::start(QString* error)
     _compositor.setStandardOutputFile(QProcess::nullDevice());
     // --debug lets any client take screenshots (weston-screenshooter); --idle-time=0 keeps
     // the screen from going blank however long a test takes.
-    _compositor.start(kCompositor,
-                      {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--use-pixman"),
-                       QStringLiteral("--width=%1").arg(kScreenSize.width()),
-                       QStringLiteral("--height=%1").arg(kScreenSize.height()), QStringLiteral("--socket=") + kSocketName,
-                       QStringLiteral("--no-config"), QStringLiteral("--idle-time=0"), QStringLiteral("--debug"),
-                       QStringLiteral("--log=") + _runtimeDir.filePath(QStringLiteral("weston.log"))});
+    _compositor.start(kCompositor, {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--use-pixman"),
+                                    QStringLiteral("--width=%1").arg(kScreenSize.width()),
+                                    QStringLiteral("--height=%1").arg(kScreenSize.height()),
+                                    QStringLiteral("--socket=") + kSocketName, QStringLiteral("--no-config"),
+                                    QStringLiteral("--idle-time=0"), QStringLiteral("--debug"),
+                                    QStringLiteral("--log=") + _runtimeDir.filePath(QStringLiteral("weston.log"))});
     if (!_compositor.waitForStarted(kStartTimeoutMs)) {
         *error = QStringLiteral("cannot start weston: ") + _compositor.errorString();
         return false;

@@ -14,7 +14,7 @@ QString buttonNumber(Button button)
     return QString::number(static_cast<int>(button));
 }
 
-} // namespace
+}  // namespace
 
 bool xdotool(const QStringList& arguments, QString* output)
 {
@@ -119,8 +119,8 @@ void focusWindow(qulonglong window)
 QList<qulonglong> windows(qint64 processId, const QString& title)
 {
     QString output;
-    xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-             QString::number(processId), QStringLiteral("--name"), title},
+    xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+             QStringLiteral("--pid"), QString::number(processId), QStringLiteral("--name"), title},
             &output);
     QList<qulonglong> found;
     for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
@@ -128,4 +128,4 @@ QList<qulonglong> windows(qint64 processId, const QString& title)
     return found;
 }
 
-} // namespace xinput
+}  // namespace xinput

@@ -34,4 +34,4 @@ void focusWindow(qulonglong window);
 // The shown windows of process `processId` whose title matches the regular expression `title`.
 QList<qulonglong> windows(qint64 processId, const QString& title);
 
-} // namespace xinput
+}  // namespace xinput

@@ -70,20 +70,27 @@ void TestAnswerCheck::answersThatFitAreUsed_data()
     QTest::newRow("no image with a block") << Request(whole) << Answer(undrawn) << 1 << false;
     QTest::newRow("another request's image") << Request(whole) << Answer(imageOf(4, QSize(200, 300))) << 1 << false;
 
-    QTest::newRow("page sizes to the last page") << Request(ReadPageInfos{6, 1, 7, 250}) << Answer(infos(6, 3)) << 0 << true;
-    QTest::newRow("page sizes past the last page") << Request(ReadPageInfos{6, 1, 7, 250}) << Answer(infos(6, 4)) << 0 << false;
-    QTest::newRow("no page sizes before the end") << Request(ReadPageInfos{6, 1, 7, 250}) << Answer(infos(6, 0)) << 0 << false;
-    QTest::newRow("no page sizes past the end") << Request(ReadPageInfos{6, 1, kPages, 250}) << Answer(infos(6, 0)) << 0 << true;
+    QTest::newRow("page sizes to the last page")
+        << Request(ReadPageInfos{6, 1, 7, 250}) << Answer(infos(6, 3)) << 0 << true;
+    QTest::newRow("page sizes past the last page")
+        << Request(ReadPageInfos{6, 1, 7, 250}) << Answer(infos(6, 4)) << 0 << false;
+    QTest::newRow("no page sizes before the end")
+        << Request(ReadPageInfos{6, 1, 7, 250}) << Answer(infos(6, 0)) << 0 << false;
+    QTest::newRow("no page sizes past the end")
+        << Request(ReadPageInfos{6, 1, kPages, 250}) << Answer(infos(6, 0)) << 0 << true;
 
-    QTest::newRow("texts of the pages asked for") << Request(ReadPlainTexts{7, 1, 2, 4, 100}) << Answer(texts(7, 3)) << 0 << true;
-    QTest::newRow("texts past the last asked for") << Request(ReadPlainTexts{7, 1, 2, 4, 100}) << Answer(texts(7, 4)) << 0 << false;
+    QTest::newRow("texts of the pages asked for")
+        << Request(ReadPlainTexts{7, 1, 2, 4, 100}) << Answer(texts(7, 3)) << 0 << true;
+    QTest::newRow("texts past the last asked for")
+        << Request(ReadPlainTexts{7, 1, 2, 4, 100}) << Answer(texts(7, 4)) << 0 << false;
     QTest::newRow("no texts at all") << Request(ReadPlainTexts{7, 1, 2, 4, 100}) << Answer(texts(7, 0)) << 0 << false;
 
     OpenAnswer opened;
     opened.serial = 8;
     opened.pageCount = kPages;
     QTest::newRow("an open's answer") << Request(Open{8, 1, 0, 0, QString()}) << Answer(opened) << 0 << true;
-    QTest::newRow("an open answered with page sizes") << Request(Open{8, 1, 0, 0, QString()}) << Answer(infos(8, 1)) << 0 << false;
+    QTest::newRow("an open answered with page sizes")
+        << Request(Open{8, 1, 0, 0, QString()}) << Answer(infos(8, 1)) << 0 << false;
     QTest::newRow("an answer to a request not made") << Request() << Answer(opened) << 0 << false;
 }
 

@@ -38,28 +38,48 @@ void TestHelperSupervision::stepsInOnTheRequestServed_data()
 
     // The default rules: 150 ms for an unwanted render of an open document, 30 ms once it is
     // closed, 30 ms for an unwanted open, 15 s for every request but a render.
-    QTest::newRow("a wanted render runs on for minutes") << Kind::Render << true << true << false << true << false << qint64(600000) << Intervention::None;
-    QTest::newRow("an unwanted render within its grace") << Kind::Render << false << true << false << true << false << qint64(149) << Intervention::None;
-    QTest::newRow("an unwanted render past its grace") << Kind::Render << false << true << false << true << false << qint64(150) << Intervention::StopUnwanted;
-    QTest::newRow("an unwanted render, nothing else waits") << Kind::Render << false << true << false << false << false << qint64(60000) << Intervention::None;
-    QTest::newRow("a render of a closed document, 29 ms") << Kind::Render << false << false << false << true << false << qint64(29) << Intervention::None;
-    QTest::newRow("a render of a closed document, 30 ms") << Kind::Render << false << false << false << true << false << qint64(30) << Intervention::StopUnwanted;
-    QTest::newRow("an open nobody waits for, 29 ms") << Kind::Open << false << true << false << false << false << qint64(29) << Intervention::None;
+    QTest::newRow("a wanted render runs on for minutes")
+        << Kind::Render << true << true << false << true << false << qint64(600000) << Intervention::None;
+    QTest::newRow("an unwanted render within its grace")
+        << Kind::Render << false << true << false << true << false << qint64(149) << Intervention::None;
+    QTest::newRow("an unwanted render past its grace")
+        << Kind::Render << false << true << false << true << false << qint64(150) << Intervention::StopUnwanted;
+    QTest::newRow("an unwanted render, nothing else waits")
+        << Kind::Render << false << true << false << false << false << qint64(60000) << Intervention::None;
+    QTest::newRow("a render of a closed document, 29 ms")
+        << Kind::Render << false << false << false << true << false << qint64(29) << Intervention::None;
+    QTest::newRow("a render of a closed document, 30 ms")
+        << Kind::Render << false << false << false << true << false << qint64(30) << Intervention::StopUnwanted;
+    QTest::newRow("an open nobody waits for, 29 ms")
+        << Kind::Open << false << true << false << false << false << qint64(29) << Intervention::None;
     // Unlike a render, with nothing else waiting: its file may hold the engine for good.
-    QTest::newRow("an open nobody waits for, 30 ms") << Kind::Open << false << true << false << false << false << qint64(30) << Intervention::StopUnwanted;
-    QTest::newRow("an open just before its deadline") << Kind::Open << true << true << false << false << false << qint64(14999) << Intervention::None;
-    QTest::newRow("an open at its deadline") << Kind::Open << true << true << false << false << false << qint64(15000) << Intervention::StopPastDeadline;
-    QTest::newRow("a reopen at its deadline") << Kind::Reopen << true << true << false << false << false << qint64(15000) << Intervention::StopPastDeadline;
-    QTest::newRow("a batch at its deadline") << Kind::Batch << true << true << false << false << false << qint64(15000) << Intervention::StopPastDeadline;
-    QTest::newRow("the permission word at its deadline") << Kind::Other << true << true << false << false << false << qint64(15000) << Intervention::StopPastDeadline;
-    QTest::newRow("an unwanted batch gives way at once") << Kind::Batch << false << true << false << false << false << qint64(0) << Intervention::GiveWay;
-    QTest::newRow("an unwanted batch told already") << Kind::Batch << false << true << true << false << false << qint64(10) << Intervention::None;
+    QTest::newRow("an open nobody waits for, 30 ms")
+        << Kind::Open << false << true << false << false << false << qint64(30) << Intervention::StopUnwanted;
+    QTest::newRow("an open just before its deadline")
+        << Kind::Open << true << true << false << false << false << qint64(14999) << Intervention::None;
+    QTest::newRow("an open at its deadline")
+        << Kind::Open << true << true << false << false << false << qint64(15000) << Intervention::StopPastDeadline;
+    QTest::newRow("a reopen at its deadline")
+        << Kind::Reopen << true << true << false << false << false << qint64(15000) << Intervention::StopPastDeadline;
+    QTest::newRow("a batch at its deadline")
+        << Kind::Batch << true << true << false << false << false << qint64(15000) << Intervention::StopPastDeadline;
+    QTest::newRow("the permission word at its deadline")
+        << Kind::Other << true << true << false << false << false << qint64(15000) << Intervention::StopPastDeadline;
+    QTest::newRow("an unwanted batch gives way at once")
+        << Kind::Batch << false << true << false << false << false << qint64(0) << Intervention::GiveWay;
+    QTest::newRow("an unwanted batch told already")
+        << Kind::Batch << false << true << true << false << false << qint64(10) << Intervention::None;
     // The shown file replaced while a page draws long: its new version opens first.
-    QTest::newRow("a wanted render, its file waits to open anew, 149 ms") << Kind::Render << true << true << false << true << true << qint64(149) << Intervention::None;
-    QTest::newRow("a wanted render, its file waits to open anew, 150 ms") << Kind::Render << true << true << false << true << true << qint64(150) << Intervention::YieldToOpen;
-    QTest::newRow("an unwanted render, its file waits to open anew") << Kind::Render << false << false << false << true << true << qint64(30) << Intervention::StopUnwanted;
-    QTest::newRow("a batch, its file waits to open anew") << Kind::Batch << true << true << false << true << true << qint64(5000) << Intervention::None;
-    QTest::newRow("an unwanted batch that does not give way") << Kind::Batch << false << true << true << false << false << qint64(15000) << Intervention::StopPastDeadline;
+    QTest::newRow("a wanted render, its file waits to open anew, 149 ms")
+        << Kind::Render << true << true << false << true << true << qint64(149) << Intervention::None;
+    QTest::newRow("a wanted render, its file waits to open anew, 150 ms")
+        << Kind::Render << true << true << false << true << true << qint64(150) << Intervention::YieldToOpen;
+    QTest::newRow("an unwanted render, its file waits to open anew")
+        << Kind::Render << false << false << false << true << true << qint64(30) << Intervention::StopUnwanted;
+    QTest::newRow("a batch, its file waits to open anew")
+        << Kind::Batch << true << true << false << true << true << qint64(5000) << Intervention::None;
+    QTest::newRow("an unwanted batch that does not give way")
+        << Kind::Batch << false << true << true << false << false << qint64(15000) << Intervention::StopPastDeadline;
 }
 
 void TestHelperSupervision::stepsInOnTheRequestServed()

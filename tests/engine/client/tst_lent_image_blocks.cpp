@@ -17,11 +17,26 @@ struct Step {
     QList<quint64> handedBack;
 };
 
-Step lend(quint64 block, bool taken = true) { return {Step::Op::Lend, block, taken, {}}; }
-Step release(quint64 block) { return {Step::Op::Release, block, true, {}}; }
-Step releaseOfHelperBefore(quint64 block) { return {Step::Op::ReleaseOfHelperBefore, block, true, {}}; }
-Step newHelper() { return {Step::Op::NewHelper, 0, true, {}}; }
-Step handBack(QList<quint64> blocks) { return {Step::Op::HandBack, 0, true, std::move(blocks)}; }
+Step lend(quint64 block, bool taken = true)
+{
+    return {Step::Op::Lend, block, taken, {}};
+}
+Step release(quint64 block)
+{
+    return {Step::Op::Release, block, true, {}};
+}
+Step releaseOfHelperBefore(quint64 block)
+{
+    return {Step::Op::ReleaseOfHelperBefore, block, true, {}};
+}
+Step newHelper()
+{
+    return {Step::Op::NewHelper, 0, true, {}};
+}
+Step handBack(QList<quint64> blocks)
+{
+    return {Step::Op::HandBack, 0, true, std::move(blocks)};
+}
 
 }  // namespace
 
@@ -46,8 +61,7 @@ void TestLentImageBlocks::blocksGoBackToTheHelperThatLentThem_data()
     QTest::newRow("a block still held is not lent again") << QList<Step>{lend(1), lend(1, false)};
     QTest::newRow("nor one released but not handed back yet")
         << QList<Step>{lend(1), release(1), lend(1, false), handBack({1}), lend(1)};
-    QTest::newRow("a block of its own never goes back")
-        << QList<Step>{lend(0), lend(0), release(0), handBack({})};
+    QTest::newRow("a block of its own never goes back") << QList<Step>{lend(0), lend(0), release(0), handBack({})};
     QTest::newRow("a block never lent does not go back") << QList<Step>{lend(1), release(5), handBack({})};
     // The next helper's block 1 may hold an image shown: it must not be drawn into.
     QTest::newRow("a block of the helper before is not handed to the next")

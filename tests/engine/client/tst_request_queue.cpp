@@ -157,9 +157,9 @@ void TestRequestQueue::tellsWhatWaits()
     QVERIFY(queue.hasWaitingBefore(PdfRequestPriority::Text));
     QVERIFY(!queue.hasWaitingBefore(PdfRequestPriority::PageSizes));
     QVERIFY(!queue.hasOpenWaitingFor(QStringLiteral("/tmp/a.pdf")));
-    queue.push(std::make_unique<Job>(PdfRequestPriority::Visible, nullptr,
-                                     OpenWork{QStringLiteral("a.pdf"), QStringLiteral("/tmp/a.pdf"),
-                                              startedPromise<PdfOpenResult>()}));
+    queue.push(std::make_unique<Job>(
+        PdfRequestPriority::Visible, nullptr,
+        OpenWork{QStringLiteral("a.pdf"), QStringLiteral("/tmp/a.pdf"), startedPromise<PdfOpenResult>()}));
     QVERIFY(queue.hasWaitingBefore(PdfRequestPriority::PageSizes));
     QVERIFY(queue.hasOpenWaitingFor(QStringLiteral("/tmp/a.pdf")));
     QVERIFY(!queue.hasOpenWaitingFor(QStringLiteral("/tmp/b.pdf")));

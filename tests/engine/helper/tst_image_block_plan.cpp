@@ -50,9 +50,12 @@ Step handBackNotLent(quint64 block)
 const char* kindName(Kind kind)
 {
     switch (kind) {
-    case Kind::Reuse: return "reuse";
-    case Kind::Make: return "make";
-    case Kind::OwnBlock: return "own block";
+    case Kind::Reuse:
+        return "reuse";
+    case Kind::Make:
+        return "make";
+    case Kind::OwnBlock:
+        return "own block";
     }
     return "?";
 }
@@ -110,44 +113,44 @@ void TestImageBlockPlan::blocksAreLentAndHandedBack_data()
     QTest::newRow("a block handed back is drawn into again by an image of its class")
         << roomy << QList<Step>{make(4 * kMiB, 1), handBack(1), reuse(4 * kMiB - 4096, 1)};
     QTest::newRow("a block held is never drawn into")
-        << roomy << QList<Step>{make(4 * kMiB, 1), make(4 * kMiB, 2), handBack(2), reuse(4 * kMiB, 2),
-                                make(4 * kMiB, 3)};
+        << roomy
+        << QList<Step>{make(4 * kMiB, 1), make(4 * kMiB, 2), handBack(2), reuse(4 * kMiB, 2), make(4 * kMiB, 3)};
     QTest::newRow("an image of another class gets a block of its own size")
         << roomy << QList<Step>{make(4 * kMiB, 1), handBack(1), make(8 * kMiB, 2), reuse(4 * kMiB, 1)};
     QTest::newRow("of two blocks handed back, the one handed back last")
-        << roomy << QList<Step>{make(4 * kMiB, 1), make(4 * kMiB, 2), handBack(2), handBack(1),
-                                reuse(4 * kMiB, 1), reuse(4 * kMiB, 2)};
+        << roomy << QList<Step>{make(4 * kMiB, 1), make(4 * kMiB, 2),  handBack(2),
+                                handBack(1),       reuse(4 * kMiB, 1), reuse(4 * kMiB, 2)};
     QTest::newRow("every block out: a block of its own, until one is handed back")
-        << twoBlocks << QList<Step>{make(4 * kMiB, 1), make(4 * kMiB, 2), own(4 * kMiB), own(8 * kMiB),
-                                    handBack(1), reuse(4 * kMiB, 1)};
+        << twoBlocks << QList<Step>{make(4 * kMiB, 1), make(4 * kMiB, 2), own(4 * kMiB),
+                                    own(8 * kMiB),     handBack(1),       reuse(4 * kMiB, 1)};
     QTest::newRow("every block out by bytes: a block of its own")
         << twentyMiB << QList<Step>{make(8 * kMiB, 1), make(8 * kMiB, 2), own(5 * kMiB), make(4 * kMiB, 3)};
     QTest::newRow("no number left: a free block of another class makes way")
-        << twoBlocks << QList<Step>{make(4 * kMiB, 1), make(8 * kMiB, 2), handBack(1), make(6 * kMiB, 3, {1}),
-                                    own(4 * kMiB)};
+        << twoBlocks
+        << QList<Step>{make(4 * kMiB, 1), make(8 * kMiB, 2), handBack(1), make(6 * kMiB, 3, {1}), own(4 * kMiB)};
     QTest::newRow("no bytes left: free blocks make way, those handed back longest ago first")
-        << twentyMiB << QList<Step>{make(6 * kMiB, 1), make(6 * kMiB, 2), make(5 * kMiB, 3), handBack(1),
-                                    handBack(3), make(7 * kMiB, 4, {1}), reuse(5 * kMiB, 3)};
+        << twentyMiB << QList<Step>{make(6 * kMiB, 1), make(6 * kMiB, 2),      make(5 * kMiB, 3), handBack(1),
+                                    handBack(3),       make(7 * kMiB, 4, {1}), reuse(5 * kMiB, 3)};
     QTest::newRow("free blocks do not make way when held ones leave no room anyway")
-        << twentyMiB << QList<Step>{make(8 * kMiB, 1), make(8 * kMiB, 2), make(4 * kMiB, 3), handBack(3),
-                                    own(5 * kMiB), reuse(4 * kMiB, 3)};
+        << twentyMiB << QList<Step>{make(8 * kMiB, 1), make(8 * kMiB, 2), make(4 * kMiB, 3),
+                                    handBack(3),       own(5 * kMiB),     reuse(4 * kMiB, 3)};
     QTest::newRow("small images get a block of their own")
         << roomy << QList<Step>{own(kMiB - 1), own(100 * 150 * 4), make(kMiB, 1)};
     QTest::newRow("an image larger than the whole pool gets a block of its own")
         << twentyMiB << QList<Step>{own(21 * kMiB), make(16 * kMiB, 1)};
     QTest::newRow("a block handed back twice, or never lent, changes nothing")
-        << roomy << QList<Step>{make(4 * kMiB, 1), handBack(1), handBackNotLent(1), handBackNotLent(7),
+        << roomy << QList<Step>{make(4 * kMiB, 1),  handBack(1),        handBackNotLent(1), handBackNotLent(7),
                                 handBackNotLent(0), reuse(4 * kMiB, 1), make(4 * kMiB, 2)};
     QTest::newRow("no more than the free limit waits: the block handed back longest ago goes")
-        << tenMiBFree << QList<Step>{make(4 * kMiB, 1), make(4 * kMiB, 2), make(4 * kMiB, 3), handBack(1),
-                                     handBack(2), handBack(3, {1}), reuse(4 * kMiB, 3), reuse(4 * kMiB, 2),
+        << tenMiBFree << QList<Step>{make(4 * kMiB, 1), make(4 * kMiB, 2), make(4 * kMiB, 3),  handBack(1),
+                                     handBack(2),       handBack(3, {1}),  reuse(4 * kMiB, 3), reuse(4 * kMiB, 2),
                                      make(4 * kMiB, 4), handBackNotLent(1)};
     QTest::newRow("a block larger than the free limit goes as it comes back")
         << ImageBlockPlan::Limits{100 * kMiB, 2 * kMiB, 8, kMiB}
         << QList<Step>{make(4 * kMiB, 1), handBack(1, {1}), make(4 * kMiB, 2)};
     QTest::newRow("a block that made way is not handed back")
-        << twoBlocks << QList<Step>{make(4 * kMiB, 1), make(8 * kMiB, 2), handBack(1), make(6 * kMiB, 3, {1}),
-                                    handBackNotLent(1), own(4 * kMiB)};
+        << twoBlocks << QList<Step>{make(4 * kMiB, 1),      make(8 * kMiB, 2),  handBack(1),
+                                    make(6 * kMiB, 3, {1}), handBackNotLent(1), own(4 * kMiB)};
 }
 
 void TestImageBlockPlan::blocksAreLentAndHandedBack()

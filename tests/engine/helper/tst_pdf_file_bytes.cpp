@@ -80,8 +80,7 @@ void TestPdfFileBytes::onePageFileOpensWithoutRepair()
 {
     const QByteArray content = "0 g 10 10 50 50 re f";
     QByteArray pdf = pdf_file_bytes::file(pageObjects(content));
-    QVERIFY(pdf.contains("/Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
-                         + "\nendstream"));
+    QVERIFY(pdf.contains("/Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream"));
     QBuffer buffer(&pdf);
     buffer.open(QIODevice::ReadOnly);
     QPdfDocument document;

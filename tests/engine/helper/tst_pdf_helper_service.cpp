@@ -2,8 +2,8 @@
 // is spent or the program waits for something more urgent, each page's text exactly the text
 // read with boxes.
 
-#include "engine/protocol/pdf_helper_protocol.h"
 #include "engine/helper/pdf_helper_service.h"
+#include "engine/protocol/pdf_helper_protocol.h"
 #include "support/helper_service_requests.h"
 #include "support/pdf_fixtures.h"
 

@@ -94,7 +94,10 @@ void TestPdfImageOnWhite::everyRowIsLaidOnWhite()
             const QRgb expected = pdfPixelOnWhite(straight.pixel(x, y));
             if (shown.pixel(x, y) != expected)
                 QFAIL(qPrintable(QStringLiteral("(%1, %2): %3, not %4")
-                                     .arg(x).arg(y).arg(shown.pixel(x, y), 8, 16).arg(expected, 8, 16)));
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(shown.pixel(x, y), 8, 16)
+                                     .arg(expected, 8, 16)));
         }
     if (into == QLatin1String("padded")) {
         QCOMPARE(shown.constBits(), buffer.data());  // drawn where it was asked to be

@@ -84,8 +84,7 @@ QByteArray pageTreeFile(const QList<Page>& pages, Page inherited, bool twoLevels
                  + QByteArray::number(firstOfSecondNode) + " >>";
     objects[3] = "<< /Type /Pages /Parent 2 0 R /MediaBox [0 0 " + QByteArray::number(inherited.box.width()) + ' '
                  + QByteArray::number(inherited.box.height()) + "] /Rotate " + QByteArray::number(inherited.rotation)
-                 + " /Kids [" + secondKids + "] /Count " + QByteArray::number(pages.size() - firstOfSecondNode)
-                 + " >>";
+                 + " /Kids [" + secondKids + "] /Count " + QByteArray::number(pages.size() - firstOfSecondNode) + " >>";
     objects[4] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
     return pdf_file_bytes::file(objects);
 }

@@ -76,8 +76,7 @@ void TestPdfPagesWithoutText::reopeningAFileKeepsNoMemoryForItsPagesWithoutText(
     for (int i = 0; i < kOpens; ++i)
         QCOMPARE(textOfFirstPage(path), QString());
     const qint64 grown = heapInUse() - before;
-    QVERIFY2(grown < kAllowedGrowthBytes,
-             qPrintable(QStringLiteral("%1 opens kept %2 bytes").arg(kOpens).arg(grown)));
+    QVERIFY2(grown < kAllowedGrowthBytes, qPrintable(QStringLiteral("%1 opens kept %2 bytes").arg(kOpens).arg(grown)));
 }
 
 void TestPdfPagesWithoutText::aFileRewrittenWithTextIsReadAgain_data()

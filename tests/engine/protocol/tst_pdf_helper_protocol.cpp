@@ -257,7 +257,8 @@ void TestPdfHelperProtocol::anAnswerIsToTheRequestOfItsKindAndSerial_data()
     QTest::addColumn<bool>("answers");
     const Render render{42, 1, 0, QSize(10, 10), QRect()};
     QTest::newRow("a render's image") << Request(render) << Answer(renderAnswer()) << true;
-    QTest::newRow("another serial") << Request(Render{43, 1, 0, QSize(10, 10), QRect()}) << Answer(renderAnswer()) << false;
+    QTest::newRow("another serial") << Request(Render{43, 1, 0, QSize(10, 10), QRect()}) << Answer(renderAnswer())
+                                    << false;
     QTest::newRow("another kind with the serial") << Request(ReadText{42, 1, 0, 0}) << Answer(renderAnswer()) << false;
     QTest::newRow("an open's answer") << Request(Open{41, 1, 0, 0, QString()}) << Answer(openAnswer()) << true;
     QTest::newRow("page sizes for an open") << Request(Open{44, 1, 0, 0, QString()}) << Answer(infosAnswer()) << false;
@@ -285,17 +286,20 @@ void TestPdfHelperProtocol::malformedMessagesAreRefused_data()
     QTest::newRow("not a map") << QCborValue(QCborArray{1, 2}).toCbor();
     QTest::newRow("cut short") << encodeAnswer(openAnswer()).chopped(3);
     QTest::newRow("bytes after the map") << encodeAnswer(openAnswer()) + '\0';
-    QTest::newRow("another version") << changed(openAnswer(), [](QCborMap& m) { m.insert(QStringLiteral("v"), kVersion + 1); });
+    QTest::newRow("another version") << changed(openAnswer(),
+                                                [](QCborMap& m) { m.insert(QStringLiteral("v"), kVersion + 1); });
     QTest::newRow("no serial") << changed(openAnswer(), [](QCborMap& m) { m.remove(QStringLiteral("re")); });
     QTest::newRow("no kind") << changed(openAnswer(), [](QCborMap& m) { m.remove(QStringLiteral("op")); });
-    QTest::newRow("a kind that is none") << changed(openAnswer(), [](QCborMap& m) { m.insert(QStringLiteral("op"), 0); });
-    QTest::newRow("a kind beyond the last") << changed(openAnswer(), [](QCborMap& m) { m.insert(QStringLiteral("op"), 99); });
+    QTest::newRow("a kind that is none") << changed(openAnswer(),
+                                                    [](QCborMap& m) { m.insert(QStringLiteral("op"), 0); });
+    QTest::newRow("a kind beyond the last")
+        << changed(openAnswer(), [](QCborMap& m) { m.insert(QStringLiteral("op"), 99); });
     QTest::newRow("the kind of a request never answered")
         << changed(openAnswer(), [](QCborMap& m) { m.insert(QStringLiteral("op"), 2); });
-    QTest::newRow("negative page count") << changed(openAnswer(), [](QCborMap& m) { m.insert(QStringLiteral("pages"), -1); });
-    QTest::newRow("page count beyond any document") << changed(openAnswer(), [](QCborMap& m) {
-        m.insert(QStringLiteral("pages"), qint64(kMaximumPageCount) + 1);
-    });
+    QTest::newRow("negative page count") << changed(openAnswer(),
+                                                    [](QCborMap& m) { m.insert(QStringLiteral("pages"), -1); });
+    QTest::newRow("page count beyond any document")
+        << changed(openAnswer(), [](QCborMap& m) { m.insert(QStringLiteral("pages"), qint64(kMaximumPageCount) + 1); });
     QTest::newRow("page size not finite") << changed(openAnswer(), [](QCborMap& m) {
         m.insert(QStringLiteral("first"), QCborArray{qInf(), 792.0, 0, true});
     });
@@ -315,48 +319,38 @@ void TestPdfHelperProtocol::malformedMessagesAreRefused_data()
     QTest::newRow("empty image") << changed(renderAnswer(), [](QCborMap& m) {
         m.insert(QStringLiteral("image"), QCborArray{0, 400, 0});
     });
-    QTest::newRow("an image in no block") << changed(renderAnswer(), [](QCborMap& m) {
-        m.remove(QStringLiteral("block"));
-    });
-    QTest::newRow("an image in a block of negative number") << changed(renderAnswer(), [](QCborMap& m) {
-        m.insert(QStringLiteral("block"), -1);
-    });
-    QTest::newRow("an image in a block named by text") << changed(renderAnswer(), [](QCborMap& m) {
-        m.insert(QStringLiteral("block"), QStringLiteral("1"));
-    });
+    QTest::newRow("an image in no block")
+        << changed(renderAnswer(), [](QCborMap& m) { m.remove(QStringLiteral("block")); });
+    QTest::newRow("an image in a block of negative number")
+        << changed(renderAnswer(), [](QCborMap& m) { m.insert(QStringLiteral("block"), -1); });
+    QTest::newRow("an image in a block named by text")
+        << changed(renderAnswer(), [](QCborMap& m) { m.insert(QStringLiteral("block"), QStringLiteral("1")); });
     QTest::newRow("fewer boxes than characters") << changed(textAnswer(), [](QCborMap& m) {
         m.insert(QStringLiteral("boxes"), m.value(QStringLiteral("boxes")).toByteArray().chopped(32));
     });
     QTest::newRow("half a character") << changed(textAnswer(), [](QCborMap& m) {
         m.insert(QStringLiteral("text"), m.value(QStringLiteral("text")).toByteArray() + 'x');
     });
-    QTest::newRow("gave way, not said with yes or no") << changed(textAnswer(), [](QCborMap& m) {
-        m.insert(QStringLiteral("later"), 1);
-    });
+    QTest::newRow("gave way, not said with yes or no")
+        << changed(textAnswer(), [](QCborMap& m) { m.insert(QStringLiteral("later"), 1); });
     QTest::newRow("a box of negative width") << changed(textAnswer(), [](QCborMap& m) {
         QByteArray boxes = m.value(QStringLiteral("boxes")).toByteArray();
         qToLittleEndian(-1.0, boxes.data() + 2 * sizeof(double));
         m.insert(QStringLiteral("boxes"), boxes);
     });
-    QTest::newRow("permission word beyond 32 bits") << changed(permissionsAnswer(), [](QCborMap& m) {
-        m.insert(QStringLiteral("perm"), qint64(1) << 32);
-    });
+    QTest::newRow("permission word beyond 32 bits")
+        << changed(permissionsAnswer(), [](QCborMap& m) { m.insert(QStringLiteral("perm"), qint64(1) << 32); });
     // Without the word's place at all, the answer says nothing, which is not "unknown".
-    QTest::newRow("no permission word at all") << changed(permissionsAnswer(), [](QCborMap& m) {
-        m.remove(QStringLiteral("perm"));
-    });
-    QTest::newRow("permission word as text") << changed(permissionsAnswer(), [](QCborMap& m) {
-        m.insert(QStringLiteral("perm"), QStringLiteral("all"));
-    });
-    QTest::newRow("texts not a list") << changed(plainTextsAnswer(), [](QCborMap& m) {
-        m.insert(QStringLiteral("texts"), QByteArray("ab"));
-    });
-    QTest::newRow("a page's text as a text string") << changed(plainTextsAnswer(), [](QCborMap& m) {
-        m.insert(QStringLiteral("texts"), QCborArray{QStringLiteral("page")});
-    });
-    QTest::newRow("half a character in a page's text") << changed(plainTextsAnswer(), [](QCborMap& m) {
-        m.insert(QStringLiteral("texts"), QCborArray{QByteArray("abc")});
-    });
+    QTest::newRow("no permission word at all")
+        << changed(permissionsAnswer(), [](QCborMap& m) { m.remove(QStringLiteral("perm")); });
+    QTest::newRow("permission word as text")
+        << changed(permissionsAnswer(), [](QCborMap& m) { m.insert(QStringLiteral("perm"), QStringLiteral("all")); });
+    QTest::newRow("texts not a list") << changed(
+        plainTextsAnswer(), [](QCborMap& m) { m.insert(QStringLiteral("texts"), QByteArray("ab")); });
+    QTest::newRow("a page's text as a text string") << changed(
+        plainTextsAnswer(), [](QCborMap& m) { m.insert(QStringLiteral("texts"), QCborArray{QStringLiteral("page")}); });
+    QTest::newRow("half a character in a page's text") << changed(
+        plainTextsAnswer(), [](QCborMap& m) { m.insert(QStringLiteral("texts"), QCborArray{QByteArray("abc")}); });
 }
 
 // A helper that sends one of these is treated as broken; a request the program would never send

@@ -17,7 +17,6 @@
 #include <QTest>
 #include <memory>
 
-
 // Launched with a document, the window's first frame shows the document with the toolbar and the
 // sidebar as plain surfaces; their contents are built right after that frame.
 class TestChromeAfterFirstFrame : public QObject {

@@ -31,7 +31,7 @@ struct OverlayScene {
     }
 };
 
-} // namespace
+}  // namespace
 
 class TestDropOverlay : public QObject {
     Q_OBJECT

@@ -9,10 +9,10 @@
 #include "support/application_fixture.h"
 #include "support/fakes.h"
 #include "support/pdf_viewer_page_test_seam.h"
+#include "support/pixel_probe.h"
 #include "support/test_engine.h"
 #include "theme/modal_dialog.h"
 #include "theme/theme_controller.h"
-#include "support/pixel_probe.h"
 
 #include <QFontDatabase>
 #include <QSignalSpy>
@@ -35,7 +35,7 @@ struct Effects {
     bool operator==(const Effects&) const = default;
 };
 
-} // namespace
+}  // namespace
 
 class TestPdfContextMenu : public QObject {
     Q_OBJECT
@@ -144,8 +144,8 @@ void TestPdfContextMenu::pageEntriesFollowThePosition()
     const QColor surface = image.pixelColor(menu->entryGeometry(6).right() - 2, menu->entryGeometry(6).top() + 2);
     for (int i : {6, 7}) {
         const QRect label = menu->entryGeometry(i).adjusted(12 + 18 + 12, 12, -12, -12);
-        const QColor expected = entries.at(i).enabled ? theme.defaultTextColor()
-                                                      : pixels::over(theme.disabledContentColor(), surface);
+        const QColor expected =
+            entries.at(i).enabled ? theme.defaultTextColor() : pixels::over(theme.disabledContentColor(), surface);
         QVERIFY(pixels::near(pixels::strongestInk(image, label, surface), expected, 14));
     }
 }
@@ -343,7 +343,7 @@ void TestPdfContextMenu::pageIsReadWhenTheChoiceIsHandled()
 {
     openDocument(3, 10);
     PopupMenu* menu = openMenu();
-    QVERIFY(menu->choose(7));  // "Próxima Página", offered while on page 3
+    QVERIFY(menu->choose(7));                  // "Próxima Página", offered while on page 3
     fixture->controller.updateCurrentPage(6);  // the view reports another page before the choice runs
     QTRY_COMPARE(view->shownPages, QList<qint64>{7});
 

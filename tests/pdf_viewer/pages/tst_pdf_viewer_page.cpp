@@ -3,25 +3,25 @@
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 #include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
 #include "pdf_viewer/presentation/widgets/page_number_field.h"
+#include "pdf_viewer/presentation/widgets/pdf_toolbar.h"
+#include "pdf_viewer/presentation/widgets/pdf_toolbar_title.h"
 #include "platform/appearance.h"
 #include "platform/native_path.h"
 #include "platform/platform_registry.h"
-#include "pdf_viewer/presentation/widgets/pdf_toolbar.h"
-#include "pdf_viewer/presentation/widgets/pdf_toolbar_title.h"
+#include "support/application_fixture.h"
+#include "support/fakes.h"
 #include "support/native_name_files.h"
 #include "support/pdf_fixtures.h"
 #include "support/pdf_viewer_page_test_seam.h"
-#include "support/application_fixture.h"
-#include "support/fakes.h"
 #include "support/test_engine.h"
 #include "theme/theme_controller.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QMimeData>
-#include <QTextBrowser>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
 #include <QtTest/qtestkeyboard.h>
 #include <memory>
 
@@ -91,8 +91,13 @@ void TestPdfViewerPage::cleanup()
 
 Snapshot TestPdfViewerPage::snapshot() const
 {
-    return {fixture->repository.requests(),        fixture->controller.filePath().has_value(), view.stepsIn, view.stepsOut,
-            int(view.appliedZooms.size()), fixture->controller.isHandToolActive(),      fixture->controller.isSidebarVisible()};
+    return {fixture->repository.requests(),
+            fixture->controller.filePath().has_value(),
+            view.stepsIn,
+            view.stepsOut,
+            int(view.appliedZooms.size()),
+            fixture->controller.isHandToolActive(),
+            fixture->controller.isSidebarVisible()};
 }
 
 void TestPdfViewerPage::openReadyDocument(const QString& path)
@@ -209,10 +214,14 @@ void TestPdfViewerPage::focusReturnsWhenTheFocusedChildGoes_data()
     QTest::addColumn<QString>("focused");  // "view", "pageField" or "failureText"
     QTest::addColumn<QString>("change");   // "close" or "open"
 
-    QTest::newRow("view, document closed") << "view" << "close";
-    QTest::newRow("page field, document closed") << "pageField" << "close";
-    QTest::newRow("failure text, document closed") << "failureText" << "close";
-    QTest::newRow("failure text, another document opened") << "failureText" << "open";
+    QTest::newRow("view, document closed") << "view"
+                                           << "close";
+    QTest::newRow("page field, document closed") << "pageField"
+                                                 << "close";
+    QTest::newRow("failure text, document closed") << "failureText"
+                                                   << "close";
+    QTest::newRow("failure text, another document opened") << "failureText"
+                                                           << "open";
 }
 
 void TestPdfViewerPage::focusReturnsWhenTheFocusedChildGoes()
@@ -302,8 +311,8 @@ void TestPdfViewerPage::drops_data()
     const auto file = [](const char* path) { return QUrl::fromLocalFile(QString::fromUtf8(path)); };
     QTest::newRow("a pdf") << QList<QUrl>{file("/tmp/Relatório Anual.PDF")} << false << "/tmp/Relatório Anual.PDF";
     QTest::newRow("a text file") << QList<QUrl>{file("/tmp/notes.txt")} << false << "";
-    QTest::newRow("two pdfs, first wins") << QList<QUrl>{file("/tmp/one.pdf"), file("/tmp/two.pdf")} << false
-                                          << "/tmp/one.pdf";
+    QTest::newRow("two pdfs, first wins")
+        << QList<QUrl>{file("/tmp/one.pdf"), file("/tmp/two.pdf")} << false << "/tmp/one.pdf";
     QTest::newRow("text file first") << QList<QUrl>{file("/tmp/n.txt"), file("/tmp/two.pdf")} << false << "";
     QTest::newRow("no files") << QList<QUrl>{} << false << "";
     QTest::newRow("web address") << QList<QUrl>{QUrl("https://example.org/a.pdf")} << false << "";

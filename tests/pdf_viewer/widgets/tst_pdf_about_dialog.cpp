@@ -9,6 +9,7 @@
 #include "support/application_fixture.h"
 #include "support/fakes.h"
 #include "support/pdf_viewer_page_test_seam.h"
+#include "support/pixel_probe.h"
 #include "support/test_engine.h"
 #include "theme/icon_button.h"
 #include "theme/material_button.h"
@@ -17,7 +18,6 @@
 #include "theme/text_label.h"
 #include "theme/theme_controller.h"
 #include "widgets/orvalis_icon.h"
-#include "support/pixel_probe.h"
 
 #include <QPushButton>
 #include <QtTest>
@@ -39,7 +39,8 @@ struct DialogScene {
     QPointer<ModalDialog> dialog;
 
     explicit DialogScene(bool dark, QSize size = QSize(1000, 800))
-        : appearance(dark), window(Theme::forDarkness(dark).pageBackground)
+        : appearance(dark),
+          window(Theme::forDarkness(dark).pageBackground)
     {
         PlatformRegistry::installUrlOpener(&opener);
         window.resize(size);
@@ -49,15 +50,12 @@ struct DialogScene {
     ~DialogScene() { PlatformRegistry::installUrlOpener(nullptr); }
 
     PdfAboutDialog* card() const { return dialog ? qobject_cast<PdfAboutDialog*>(dialog->content()) : nullptr; }
-    QRect inWindow(const QWidget* widget) const
-    {
-        return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
-    }
+    QRect inWindow(const QWidget* widget) const { return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size()); }
     QImage grab() { return pixels::grab(&window); }
     void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
 };
 
-} // namespace
+}  // namespace
 
 class TestPdfAboutDialog : public QObject {
     Q_OBJECT
@@ -186,9 +184,9 @@ void TestPdfAboutDialog::childrenInOrderWithTheirGaps()
     auto top = [card](QWidget* widget) { return widget->mapTo(card, QPoint(0, 0)).y(); };
     auto bottom = [card, &top](QWidget* widget) { return top(widget) + widget->height(); };
     const QList<QPair<QWidget*, int>> column = {
-        {card->badgeCircle(), 8},   {card->titleText(), 16},      {card->versionChip(), 4},
-        {card->descriptionText(), 20}, {card->dividerLine(), 16}, {card->memberText(), -1},
-        {card->ecosystemText(), 8}, {card->registrationText(), 4}, {card->dismissButton(), 24},
+        {card->badgeCircle(), 8},      {card->titleText(), 16},       {card->versionChip(), 4},
+        {card->descriptionText(), 20}, {card->dividerLine(), 16},     {card->memberText(), -1},
+        {card->ecosystemText(), 8},    {card->registrationText(), 4}, {card->dismissButton(), 24},
     };
     QWidget* previous = card->closeButton();
     for (const auto& [widget, gap] : column) {
@@ -200,10 +198,10 @@ void TestPdfAboutDialog::childrenInOrderWithTheirGaps()
     }
     QCOMPARE(card->height() - bottom(card->dismissButton()), card->height() - content.bottom() - 1);
     // Each child is centred across the content; the member row as a whole (icon, 8, text).
-    for (QWidget* widget : {static_cast<QWidget*>(card->badgeCircle()), static_cast<QWidget*>(card->titleText()),
-                            static_cast<QWidget*>(card->versionChip()), static_cast<QWidget*>(card->descriptionText()),
-                            static_cast<QWidget*>(card->ecosystemText()),
-                            static_cast<QWidget*>(card->registrationText())})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(card->badgeCircle()), static_cast<QWidget*>(card->titleText()),
+          static_cast<QWidget*>(card->versionChip()), static_cast<QWidget*>(card->descriptionText()),
+          static_cast<QWidget*>(card->ecosystemText()), static_cast<QWidget*>(card->registrationText())})
         QVERIFY2(qAbs(widget->geometry().center().x() - content.center().x()) <= 1, widget->metaObject()->className());
     const QRect member = card->memberText()->geometry();
     QVERIFY(qAbs((member.left() - 8 - 16 + member.right()) / 2.0 - content.center().x()) <= 1);
@@ -289,10 +287,10 @@ void TestPdfAboutDialog::whiteBadgeOnAFaintCircle()
     QVERIFY(pixels::near(pixels::at(image, QPointF(badge.topLeft()) + QPointF(0.50 * 72, 0.60 * 72)), circle));
     // The head is white, and the tag's text on the white tag is blue 0xFF0066FF.
     QVERIFY(pixels::near(pixels::at(image, QPointF(badge.topLeft()) + QPointF(0.40 * 72, 0.80 * 72)), Qt::white));
-    const QRectF tag = OrvalisIcon::tagRect(72, QStringLiteral("PDF"), card->badge()->font())
-                           .translated(badge.topLeft());
-    QVERIFY(pixels::near(pixels::strongestInk(image, tag.toRect().adjusted(3, 3, -3, -3), Qt::white),
-                         rgba(0xFF0066FF), 16));
+    const QRectF tag =
+        OrvalisIcon::tagRect(72, QStringLiteral("PDF"), card->badge()->font()).translated(badge.topLeft());
+    QVERIFY(pixels::near(pixels::strongestInk(image, tag.toRect().adjusted(3, 3, -3, -3), Qt::white), rgba(0xFF0066FF),
+                         16));
 }
 
 void TestPdfAboutDialog::closeButtonPressLayerHasRadius12_data()
@@ -434,8 +432,8 @@ void TestPdfAboutDialog::shortWindowScrollsTheCard()
                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(card, &down);
     QCOMPARE(card->geometry().bottom() + 1, 400 - ModalDialog::kVerticalInset);
-    QWheelEvent up(QPointF(20, 200), card->mapToGlobal(QPointF(20, 200)), QPoint(), QPoint(0, 120 * 40),
-                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent up(QPointF(20, 200), card->mapToGlobal(QPointF(20, 200)), QPoint(), QPoint(0, 120 * 40), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(card, &up);
     QCOMPARE(card->y(), ModalDialog::kVerticalInset);
 

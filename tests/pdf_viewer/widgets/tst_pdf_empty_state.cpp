@@ -1,6 +1,6 @@
 #include "pdf_viewer/presentation/widgets/pdf_empty_state.h"
-#include "theme/material_button.h"
 #include "support/pixel_probe.h"
+#include "theme/material_button.h"
 
 #include <QtTest>
 
@@ -13,7 +13,8 @@ struct EmptyScene {
     int opened = 0;
 
     explicit EmptyScene(bool dark, QSize size = QSize(900, 700))
-        : theme(Theme::forDarkness(dark)), window(theme.pageBackground)
+        : theme(Theme::forDarkness(dark)),
+          window(theme.pageBackground)
     {
         window.resize(size);
         empty = new PdfEmptyState(&window);
@@ -34,7 +35,7 @@ QColor rgba(QRgb value)
     return QColor::fromRgba(value);
 }
 
-} // namespace
+}  // namespace
 
 class TestPdfEmptyState : public QObject {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #include "pdf_viewer/presentation/widgets/pdf_page_list.h"
 #include "pdf_viewer/presentation/widgets/pdf_sidebar.h"
-#include "theme/text_label.h"
 #include "support/pixel_probe.h"
+#include "theme/text_label.h"
 
 #include <QAccessible>
 #include <QScrollBar>
@@ -22,7 +22,8 @@ struct SidebarScene {
     QList<qint64> selected;
 
     SidebarScene(bool dark, qint64 pageCount, qint64 currentPage, int height = 600)
-        : theme(Theme::forDarkness(dark)), window(theme.pageBackground)
+        : theme(Theme::forDarkness(dark)),
+          window(theme.pageBackground)
     {
         window.resize(400, height);
         sidebar = new PdfSidebar(&window);
@@ -33,7 +34,8 @@ struct SidebarScene {
     }
     void rebuild()
     {
-        sidebar->rebuild(inputs, [this](qint64 page) { selected << page; }, theme);
+        sidebar->rebuild(
+            inputs, [this](qint64 page) { selected << page; }, theme);
     }
     QImage grab() { return pixels::grab(&window); }
     // Tab from the window, which holds the focus as the page does, to the list.
@@ -69,7 +71,7 @@ struct SidebarScene {
     }
 };
 
-} // namespace
+}  // namespace
 
 class TestPdfSidebar : public QObject {
     Q_OBJECT
@@ -146,8 +148,8 @@ void TestPdfSidebar::coloursFollowTheTheme()
     const QPoint otherBadge(other.left() + 16 + 12, other.center().y());
     QVERIFY(pixels::near(image.pixelColor(otherBadge + QPoint(-9, 0)), badge));
     // The regular-weight digit is thin, so even its darkest pixel is not fully covered.
-    QVERIFY(pixels::near(pixels::strongestInk(image, QRect(otherBadge - QPoint(6, 6), QSize(12, 12)), badge),
-                         badgeText, 20));
+    QVERIFY(pixels::near(pixels::strongestInk(image, QRect(otherBadge - QPoint(6, 6), QSize(12, 12)), badge), badgeText,
+                         20));
     const QRect otherTitle(other.left() + 56, other.top() + 12, 100, 24);
     QVERIFY(pixels::near(pixels::strongestInk(image, otherTitle, background), theme.defaultTextColor(), 10));
 
@@ -223,7 +225,8 @@ void TestPdfSidebar::currentRowIsTheSelectedItemForAssistiveTechnology()
 {
     SidebarScene scene(false, 12, 5);
     QCOMPARE(accessiblySelectedPages(scene.sidebar), QList<qint64>{5});
-    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(scene.sidebar->list())->tableInterface()->cellAt(4, 0);
+    QAccessibleInterface* row =
+        QAccessible::queryAccessibleInterface(scene.sidebar->list())->tableInterface()->cellAt(4, 0);
     QVERIFY(row->state().selected);
     QCOMPARE(row->text(QAccessible::Name), QStringLiteral("Página 5"));
 
@@ -357,24 +360,24 @@ void TestPdfSidebar::keysChooseAPage_data()
     QTest::newRow("Enter on the current page") << qint64(3) << 0 << QList<int>{enter} << QList<qint64>{3} << qint64(3);
     QTest::newRow("Down, Down, Enter") << qint64(3) << 0 << QList<int>{down, down, enter} << QList<qint64>{5}
                                        << qint64(5);
-    QTest::newRow("Up past the first row") << qint64(2) << 0 << QList<int>{up, up, up, int(Qt::Key_Space)}
-                                           << QList<qint64>{1} << qint64(1);
+    QTest::newRow("Up past the first row")
+        << qint64(2) << 0 << QList<int>{up, up, up, int(Qt::Key_Space)} << QList<qint64>{1} << qint64(1);
     QTest::newRow("keypad Enter twice") << qint64(7) << 0 << QList<int>{int(Qt::Key_Enter), down, int(Qt::Key_Enter)}
                                         << QList<qint64>{7, 8} << qint64(8);
-    QTest::newRow("moving alone chooses nothing") << qint64(3) << 0 << QList<int>{down, up, down} << QList<qint64>{}
-                                                  << qint64(4);
+    QTest::newRow("moving alone chooses nothing")
+        << qint64(3) << 0 << QList<int>{down, up, down} << QList<qint64>{} << qint64(4);
     QTest::newRow("End, Enter") << qint64(1) << 0 << QList<int>{int(Qt::Key_End), enter} << QList<qint64>{500}
                                 << qint64(500);
     QTest::newRow("End, Home") << qint64(1) << 0 << QList<int>{int(Qt::Key_End), int(Qt::Key_Home)} << QList<qint64>{}
                                << qint64(1);
     QTest::newRow("Page Down") << qint64(1) << 0 << QList<int>{int(Qt::Key_PageDown), enter} << QList<qint64>{11}
                                << qint64(11);
-    QTest::newRow("Page Up near the top") << qint64(4) << 0 << QList<int>{int(Qt::Key_PageUp)} << QList<qint64>{}
-                                          << qint64(1);
-    QTest::newRow("current page out of view: the top row in view") << qint64(400) << 0 << QList<int>{enter}
-                                                                   << QList<qint64>{1} << qint64(1);
-    QTest::newRow("scrolled down: the top row in view") << qint64(2) << 100 << QList<int>{down, enter}
-                                                        << QList<qint64>{102} << qint64(102);
+    QTest::newRow("Page Up near the top")
+        << qint64(4) << 0 << QList<int>{int(Qt::Key_PageUp)} << QList<qint64>{} << qint64(1);
+    QTest::newRow("current page out of view: the top row in view")
+        << qint64(400) << 0 << QList<int>{enter} << QList<qint64>{1} << qint64(1);
+    QTest::newRow("scrolled down: the top row in view")
+        << qint64(2) << 100 << QList<int>{down, enter} << QList<qint64>{102} << qint64(102);
 }
 
 // Tab brings the keyboard to the list on a row in view; the arrows, Page Up and Down, Home and
@@ -401,8 +404,7 @@ void TestPdfSidebar::keysChooseAPage()
     const QRect row = scene.sidebar->rowGeometry(keyboardPage);
     QVERIFY2(list->geometry().contains(row), qPrintable(QStringLiteral("row at %1").arg(row.top())));
     // Choosing leaves the highlight to the current page, which the page's rebuild moves.
-    QCOMPARE(accessiblySelectedPages(scene.sidebar),
-             currentPage <= 500 ? QList<qint64>{currentPage} : QList<qint64>{});
+    QCOMPARE(accessiblySelectedPages(scene.sidebar), currentPage <= 500 ? QList<qint64>{currentPage} : QList<qint64>{});
 }
 
 // The ring: 3 pixels of the primary colour just inside the keyboard's row, then 1 of the surface

@@ -1,13 +1,13 @@
 #include "pdf_viewer/presentation/widgets/page_number_field.h"
 #include "pdf_viewer/presentation/widgets/pdf_toolbar.h"
 #include "pdf_viewer/presentation/widgets/pdf_toolbar_title.h"
+#include "support/pixel_probe.h"
 #include "theme/divider_line.h"
 #include "theme/icon_button.h"
 #include "theme/material_button.h"
 #include "theme/popup_menu.h"
 #include "theme/surface_box.h"
 #include "theme/text_label.h"
-#include "support/pixel_probe.h"
 
 #include <QAccessible>
 #include <QtTest>
@@ -30,7 +30,8 @@ struct ToolbarScene {
     QList<qint64> submitted;
 
     explicit ToolbarScene(bool dark, int width = 1200, QColor backdrop = QColor())
-        : theme(Theme::forDarkness(dark)), window(backdrop.isValid() ? backdrop : theme.pageBackground)
+        : theme(Theme::forDarkness(dark)),
+          window(backdrop.isValid() ? backdrop : theme.pageBackground)
     {
         window.resize(width, 500);
         toolbar = new PdfToolbar(&window);
@@ -76,7 +77,7 @@ struct ToolbarScene {
     PopupMenu* menu() const { return window.findChild<PopupMenu*>(); }
 };
 
-} // namespace
+}  // namespace
 
 class TestPdfToolbar : public QObject {
     Q_OBJECT
@@ -153,8 +154,8 @@ void TestPdfToolbar::coloursFollowTheTheme()
     const QRect icon(open.left() + 14, open.center().y() - 8, 16, 16);
     QVERIFY(pixels::near(pixels::strongestInk(image, icon, openFill), openLabel, 10));
 
-    QVERIFY(pixels::near(pixels::strongestInk(image, scene.inWindow(toolbar->pageCountText()), background),
-                         pageCount, 10));
+    QVERIFY(
+        pixels::near(pixels::strongestInk(image, scene.inWindow(toolbar->pageCountText()), background), pageCount, 10));
     QVERIFY(pixels::near(pixels::strongestInk(image, scene.inWindow(toolbar->menuButton()), background), menuIcon, 10));
 
     const QColor fieldFill = dark ? rgba(0xFF383838) : rgba(0xFFFFFFFF);
@@ -182,9 +183,9 @@ void TestPdfToolbar::elementsInOrderWithTheirGaps()
     const QList<DividerLine*> dividers = t->dividers();
     // Each element with the gap that separates it from the one before.
     const QList<QPair<QWidget*, int>> row = {
-        {t->sidebarButton(), 16}, {t->openButton(), 8},    {t->titleArea(), 16},    {t->centreButton(), 16},
-        {t->handButton(), 0},     {dividers[0], 4},        {t->zoomOutButton(), 4}, {t->zoomBox(), 0},
-        {t->zoomInButton(), 0},   {dividers[1], 8},        {t->pageField(), 8},     {t->pageCountText(), 0},
+        {t->sidebarButton(), 16}, {t->openButton(), 8}, {t->titleArea(), 16},    {t->centreButton(), 16},
+        {t->handButton(), 0},     {dividers[0], 4},     {t->zoomOutButton(), 4}, {t->zoomBox(), 0},
+        {t->zoomInButton(), 0},   {dividers[1], 8},     {t->pageField(), 8},     {t->pageCountText(), 0},
         {dividers[2], 8},         {t->menuButton(), 8},
     };
     int x = 0;
@@ -212,9 +213,9 @@ void TestPdfToolbar::withoutADocumentOnlyTheFixedElements()
     scene.inputs.pageCount = 7;  // no document open, whatever the count says
     scene.rebuild();
     PdfToolbar* t = scene.toolbar;
-    for (QWidget* hidden : std::initializer_list<QWidget*>{t->centreButton(), t->handButton(), t->zoomOutButton(),
-                                                           t->zoomBox(), t->zoomInButton(), t->pageField(),
-                                                           t->pageCountText()})
+    for (QWidget* hidden :
+         std::initializer_list<QWidget*>{t->centreButton(), t->handButton(), t->zoomOutButton(), t->zoomBox(),
+                                         t->zoomInButton(), t->pageField(), t->pageCountText()})
         QVERIFY(!hidden->isVisible());
     for (DividerLine* divider : t->dividers())
         QVERIFY(!divider->isVisible());
@@ -279,7 +280,8 @@ void TestPdfToolbar::narrowBarKeepsTheOptionsButton()
         int groupWidth = groups[lastHidden].gaps;
         for (QWidget* widget : groups[lastHidden].widgets)
             groupWidth += widget->width();
-        QVERIFY2(spare < groupWidth, qPrintable(QStringLiteral("%1 spare for a group of %2").arg(spare).arg(groupWidth)));
+        QVERIFY2(spare < groupWidth,
+                 qPrintable(QStringLiteral("%1 spare for a group of %2").arg(spare).arg(groupWidth)));
     }
     if (width == 1200)
         QVERIFY(!shown.contains(false));
@@ -288,10 +290,20 @@ void TestPdfToolbar::narrowBarKeepsTheOptionsButton()
     QVERIFY(t->titleArea()->width() >= t->titleArea()->minimumSizeHint().width());
 
     // What shows lies in order inside the padding, and the options button ends the row.
-    const QList<QWidget*> order = {t->sidebarButton(), t->openButton(),    t->titleArea(), t->centreButton(),
-                                   t->handButton(),    d[0],               t->zoomOutButton(), t->zoomBox(),
-                                   t->zoomInButton(),  d[1],               t->pageField(), t->pageCountText(),
-                                   d[2],               t->menuButton()};
+    const QList<QWidget*> order = {t->sidebarButton(),
+                                   t->openButton(),
+                                   t->titleArea(),
+                                   t->centreButton(),
+                                   t->handButton(),
+                                   d[0],
+                                   t->zoomOutButton(),
+                                   t->zoomBox(),
+                                   t->zoomInButton(),
+                                   d[1],
+                                   t->pageField(),
+                                   t->pageCountText(),
+                                   d[2],
+                                   t->menuButton()};
     int right = PdfToolbar::kSidePadding;
     for (QWidget* widget : order) {
         if (!widget->isVisible())
@@ -387,8 +399,8 @@ void TestPdfToolbar::buttonsCarryTooltipsAndNames()
     QCOMPARE(t->openButton()->iconName(), QStringLiteral("folder_open"));
     QCOMPARE(t->menuButton()->iconName(), QStringLiteral("menu"));
     QCOMPARE(t->menuButton()->iconSize(), 22.0);
-    for (IconButton* button : {t->centreButton(), t->handButton(), t->zoomOutButton(), t->zoomInButton(),
-                               t->sidebarButton()})
+    for (IconButton* button :
+         {t->centreButton(), t->handButton(), t->zoomOutButton(), t->zoomInButton(), t->sidebarButton()})
         QCOMPARE(button->iconSize(), 20.0);
 }
 
@@ -458,12 +470,18 @@ void TestPdfToolbar::buttonsRunTheirCallbacks_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("callback");
-    QTest::newRow("sidebar") << "sidebar" << "toggleSidebar";
-    QTest::newRow("open") << "open" << "open";
-    QTest::newRow("centre") << "centre" << "resetZoom";
-    QTest::newRow("hand") << "hand" << "toggleHandTool";
-    QTest::newRow("zoom out") << "zoomOut" << "zoomOut";
-    QTest::newRow("zoom in") << "zoomIn" << "zoomIn";
+    QTest::newRow("sidebar") << "sidebar"
+                             << "toggleSidebar";
+    QTest::newRow("open") << "open"
+                          << "open";
+    QTest::newRow("centre") << "centre"
+                            << "resetZoom";
+    QTest::newRow("hand") << "hand"
+                          << "toggleHandTool";
+    QTest::newRow("zoom out") << "zoomOut"
+                              << "zoomOut";
+    QTest::newRow("zoom in") << "zoomIn"
+                             << "zoomIn";
 }
 
 void TestPdfToolbar::buttonsRunTheirCallbacks()

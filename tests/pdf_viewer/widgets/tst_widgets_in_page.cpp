@@ -9,13 +9,13 @@
 #include "platform/website_launcher.h"
 #include "support/application_fixture.h"
 #include "support/fakes.h"
+#include "support/pixel_probe.h"
 #include "support/test_engine.h"
 #include "theme/icon_button.h"
 #include "theme/material_button.h"
 #include "theme/popup_menu.h"
 #include "theme/text_label.h"
 #include "theme/theme_controller.h"
-#include "support/pixel_probe.h"
 
 #include <QScrollBar>
 #include <QtTest>
@@ -202,7 +202,8 @@ void TestWidgetsInPage::sidebarStartsAtTheTopWhenShownAgain()
     QCoreApplication::processEvents();
     QVERIFY(fixture->app().page()->sidebar());
     QCOMPARE(fixture->app().page()->sidebar()->list()->verticalScrollBar()->value(), 0);
-    QVERIFY(fixture->app().page()->sidebar()->list()->model()->index(2, 0).data(PdfPageListModel::SelectedRole).toBool());
+    QVERIFY(
+        fixture->app().page()->sidebar()->list()->model()->index(2, 0).data(PdfPageListModel::SelectedRole).toBool());
 }
 
 void TestWidgetsInPage::themeSwitchRecoloursToolbarAndSidebar()

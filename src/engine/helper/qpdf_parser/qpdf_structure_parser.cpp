@@ -80,9 +80,10 @@ std::optional<PdfParsedPage> frameOf(QPDFObjectHandle page)
 class QPDF_DLL_CLASS ByteSourceInput : public InputSource {
 public:
     ByteSourceInput(const PdfByteSource& source, std::string name)
-        : _source(source), _name(std::move(name)), _block(kBlockSize)
-    {
-    }
+        : _source(source),
+          _name(std::move(name)),
+          _block(kBlockSize)
+    {}
 
     qpdf_offset_t findAndSkipNextEOL() override
     {
@@ -239,15 +240,15 @@ private:
 
     QPDF _pdf;
     std::optional<uint32_t> _permissions;
-    std::optional<QPDFObjectHandle> _lonePage;              // a /Pages root that is itself the page
+    std::optional<QPDFObjectHandle> _lonePage;               // a /Pages root that is itself the page
     std::vector<std::pair<QPDFObjectHandle, int>> _pending;  // tree nodes with the next kid to visit
     std::set<QPDFObjGen> _visited;                           // guards against loops in broken trees
 };
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) PdfStructureParser* orvalis_open_structure_parser(
-    const PdfByteSource* source, const char* name)
+extern "C" __attribute__((visibility("default"))) PdfStructureParser*
+orvalis_open_structure_parser(const PdfByteSource* source, const char* name)
 {
     if (!source)
         return nullptr;

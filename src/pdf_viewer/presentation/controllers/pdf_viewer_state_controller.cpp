@@ -3,9 +3,10 @@
 #include "pdf_viewer/domain/repositories/pdf_repository.h"
 
 PdfViewerStateController::PdfViewerStateController(PdfRepository& repository, QObject* parent)
-    : QObject(parent), _repository(repository), _viewHandle(std::make_unique<DocumentViewHandle>())
-{
-}
+    : QObject(parent),
+      _repository(repository),
+      _viewHandle(std::make_unique<DocumentViewHandle>())
+{}
 
 PdfViewerStateController::~PdfViewerStateController() = default;
 

@@ -12,10 +12,12 @@
 namespace {
 // Room around the column for the badge's tag and shadow.
 constexpr int kColumnRoom = 24;
-} // namespace
+}  // namespace
 
 DropOverlay::DropOverlay(QWidget* parent)
-    : QWidget(parent), _column(new CentredColumn(kColumnRoom, this)), _disc(new SurfaceBox),
+    : QWidget(parent),
+      _column(new CentredColumn(kColumnRoom, this)),
+      _disc(new SurfaceBox),
       _badge(new OrvalisIcon(kBadgeSize, QColor(), QStringLiteral("PDF"))),
       _title(new TextLabel(QStringLiteral("Solte o arquivo PDF aqui"))),
       _subtitle(new TextLabel(QStringLiteral("O documento será aberto imediatamente no Orvalis Viewer")))

@@ -17,7 +17,7 @@ PopupMenuEntry entry(const char* value, const QString& label, const char* icon)
         .withIcon(QString::fromLatin1(icon), kIconSize, QColor(), kIconGap);
 }
 
-} // namespace
+}  // namespace
 
 QRectF contextMenuAnchor(QPoint pointerInWindow)
 {
@@ -28,9 +28,8 @@ QList<PopupMenuEntry> contextMenuEntries(bool handToolActive, qint64 currentPage
 {
     const QColor red = QColor::fromRgba(kRedAccent);
     PopupMenuEntry toggle = handToolActive
-        ? entry("toggle_hand", QStringLiteral("Modo Seleção (Seta)"), "touch_app")
-        : entry("toggle_hand", QStringLiteral("Modo Mão (Pan) \U0001F590\uFE0F"),
-                "pan_tool");
+                                ? entry("toggle_hand", QStringLiteral("Modo Seleção (Seta)"), "touch_app")
+                                : entry("toggle_hand", QStringLiteral("Modo Mão (Pan) \U0001F590\uFE0F"), "pan_tool");
     return {
         toggle,
         PopupMenuEntry::divider(16),
@@ -83,12 +82,11 @@ PopupMenu* showPdfContextMenu(QWidget* inWindow, QPoint pointerInWindow, PdfView
     if (!inWindow)
         return nullptr;
     QPointer<PdfViewerStateController> guard(&controller);
-    return PopupMenu::open(inWindow, contextMenuAnchor(pointerInWindow),
-                           contextMenuEntries(controller.isHandToolActive(), controller.currentPage(),
-                                              controller.pageCount()),
-                           contextMenuLook(), theme,
-                           [guard, showAboutDialog = std::move(showAboutDialog)](const QString& value) {
-                               if (guard)
-                                   runContextMenuChoice(value, *guard, showAboutDialog);
-                           });
+    return PopupMenu::open(
+        inWindow, contextMenuAnchor(pointerInWindow),
+        contextMenuEntries(controller.isHandToolActive(), controller.currentPage(), controller.pageCount()),
+        contextMenuLook(), theme, [guard, showAboutDialog = std::move(showAboutDialog)](const QString& value) {
+            if (guard)
+                runContextMenuChoice(value, *guard, showAboutDialog);
+        });
 }

@@ -3,9 +3,9 @@
 #include "document_view/document_region.h"
 #include "document_view/pdf_document_view.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
-#include "pdf_viewer/presentation/pages/view_handle_attachment.h"
 #include "pdf_viewer/presentation/pages/drop_overlay.h"
 #include "pdf_viewer/presentation/pages/pdf_context_menu.h"
+#include "pdf_viewer/presentation/pages/view_handle_attachment.h"
 #include "pdf_viewer/presentation/widgets/page_number_field.h"
 #include "pdf_viewer/presentation/widgets/pdf_about_dialog.h"
 #include "pdf_viewer/presentation/widgets/pdf_empty_state.h"
@@ -32,7 +32,10 @@
 
 PdfViewerPage::PdfViewerPage(PdfViewerStateController& controller, ThemeController& theme, DocumentEngine& engine,
                              QWidget* parent)
-    : QWidget(parent), _controller(controller), _engine(engine), _theme(theme),
+    : QWidget(parent),
+      _controller(controller),
+      _engine(engine),
+      _theme(theme),
       _chromePending(controller.filePath().has_value())
 {
     setAcceptDrops(true);
@@ -207,7 +210,8 @@ void PdfViewerPage::rebuildBody(bool dark)
     }
     if (_sidebar) {
         PdfSidebarInputs sidebarInputs{_controller.pageCount(), _controller.currentPage()};
-        _sidebar->rebuild(sidebarInputs, [this](qint64 page) { _controller.goToPage(page); }, theme);
+        _sidebar->rebuild(
+            sidebarInputs, [this](qint64 page) { _controller.goToPage(page); }, theme);
     }
 
     if (!_documentRegion) {
@@ -277,7 +281,7 @@ QList<QWidget*> tabStopsIn(QWidget* part)
     return stops;
 }
 
-} // namespace
+}  // namespace
 
 // Tab goes from the page through the toolbar's controls, the sidebar's list and the document
 // view (with what it shows), or the empty state, as they stand from left to right and top to

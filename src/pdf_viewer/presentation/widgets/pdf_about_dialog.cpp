@@ -91,7 +91,7 @@ QMargins contentMargins()
                     static_cast<int>(std::ceil(inset)), static_cast<int>(std::ceil(inset)));
 }
 
-} // namespace
+}  // namespace
 
 const QString PdfAboutDialog::kVersionText = QStringLiteral("v1.0.0 Stable");
 const QString PdfAboutDialog::kDescription =
@@ -106,13 +106,18 @@ QString PdfAboutDialog::registrationLine()
 }
 
 PdfAboutDialog::PdfAboutDialog(QWidget* parent)
-    : SurfaceBox(parent), _closeButton(new IconButton), _badgeCircle(new SurfaceBox),
+    : SurfaceBox(parent),
+      _closeButton(new IconButton),
+      _badgeCircle(new SurfaceBox),
       _badge(new OrvalisIcon(kBadgeSize, QColor::fromRgba(0xFFFFFFFF), QStringLiteral("PDF"))),
-      _title(centredText(QStringLiteral("Orvalis Viewer"))), _versionChip(new SurfaceBox),
-      _version(new TextLabel(kVersionText)), _description(centredText(kDescription)),
+      _title(centredText(QStringLiteral("Orvalis Viewer"))),
+      _versionChip(new SurfaceBox),
+      _version(new TextLabel(kVersionText)),
+      _description(centredText(kDescription)),
       _divider(new DividerBand(kDividerBand)),
       _memberIcon(new IconView(QStringLiteral("verified_user"), kMemberIconSize)),
-      _member(new TextLabel(QStringLiteral("Orvalis Platform Member"))), _ecosystem(centredText(kEcosystemLine)),
+      _member(new TextLabel(QStringLiteral("Orvalis Platform Member"))),
+      _ecosystem(centredText(kEcosystemLine)),
       _registration(centredText(registrationLine())),
       _dismissButton(new MaterialButton(ButtonVariant::Outlined, QStringLiteral("Fechar"))),
       _websiteButton(new MaterialButton(ButtonVariant::Filled, QStringLiteral("Visitar Website")))

@@ -14,10 +14,12 @@ namespace {
 // Room around the column for the disc's shadow, which reaches about 41 below it.
 constexpr int kColumnRoom = 48;
 
-} // namespace
+}  // namespace
 
 PdfEmptyState::PdfEmptyState(QWidget* parent)
-    : QWidget(parent), _column(new CentredColumn(kColumnRoom, this)), _disc(new SurfaceBox),
+    : QWidget(parent),
+      _column(new CentredColumn(kColumnRoom, this)),
+      _disc(new SurfaceBox),
       _badge(new OrvalisIcon(kBadgeSize, QColor(), QStringLiteral("PDF"))),
       _heading(new TextLabel(QStringLiteral("Nenhum documento aberto"))),
       _invitation(new TextLabel(QStringLiteral("Arraste e solte um arquivo PDF aqui ou clique abaixo para abrir"))),

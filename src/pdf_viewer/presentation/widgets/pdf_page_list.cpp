@@ -56,7 +56,8 @@ QVariant PdfPageListModel::data(const QModelIndex& index, int role) const
     }
 }
 
-PdfPageRowDelegate::PdfPageRowDelegate(PdfPageListView* view) : QStyledItemDelegate(view), _view(view) {}
+PdfPageRowDelegate::PdfPageRowDelegate(PdfPageListView* view) : QStyledItemDelegate(view), _view(view)
+{}
 
 QSize PdfPageRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -96,7 +97,8 @@ void PdfPageRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetricsF(painter->font()).elidedText(text, Qt::ElideRight, title.width()));
     if (_view->showsFocusRing() && _view->keyboardRow() == index.row())
-        _look.focusRing.paint(*painter, row.adjusted(kFocusRingInset, kFocusRingInset, -kFocusRingInset, -kFocusRingInset),
+        _look.focusRing.paint(*painter,
+                              row.adjusted(kFocusRingInset, kFocusRingInset, -kFocusRingInset, -kFocusRingInset),
                               kFocusRingRadius);
     painter->restore();
 }

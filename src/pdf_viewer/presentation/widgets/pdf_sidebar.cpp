@@ -32,11 +32,15 @@ PdfPageRowLook rowLook(const Theme& theme)
     return look;
 }
 
-} // namespace
+}  // namespace
 
 PdfSidebar::PdfSidebar(QWidget* parent)
-    : QWidget(parent), _header(new TextLabel(this)), _divider(new DividerLine(Qt::Horizontal, -1, this)),
-      _model(new PdfPageListModel(this)), _list(new PdfPageListView(this)), _delegate(new PdfPageRowDelegate(_list))
+    : QWidget(parent),
+      _header(new TextLabel(this)),
+      _divider(new DividerLine(Qt::Horizontal, -1, this)),
+      _model(new PdfPageListModel(this)),
+      _list(new PdfPageListView(this)),
+      _delegate(new PdfPageRowDelegate(_list))
 {
     setFixedWidth(kWidth);
     setAccessibleName(QStringLiteral("Páginas"));
@@ -62,8 +66,7 @@ PdfSidebar::PdfSidebar(QWidget* parent)
     rebuild({}, {}, Theme::light());
 }
 
-void PdfSidebar::rebuild(const PdfSidebarInputs& inputs, std::function<void(qint64)> onPageSelected,
-                         const Theme& theme)
+void PdfSidebar::rebuild(const PdfSidebarInputs& inputs, std::function<void(qint64)> onPageSelected, const Theme& theme)
 {
     _onPageSelected = std::move(onPageSelected);
     _background = theme.darkOrLight(0xFF252525, 0xFFF0F0F2);

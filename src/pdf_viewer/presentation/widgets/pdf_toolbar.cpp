@@ -29,7 +29,7 @@ QSize settledSize(QWidget* widget)
     return widget->sizeHint().expandedTo(widget->minimumSize()).boundedTo(widget->maximumSize());
 }
 
-} // namespace
+}  // namespace
 
 PdfToolbar::PdfToolbar(QWidget* parent) : QWidget(parent)
 {
@@ -69,9 +69,9 @@ void PdfToolbar::buildChildren()
         });
         return button;
     };
-    _centreButton = iconButton(QStringLiteral("center_focus_strong"),
-                               QStringLiteral("Centralizar Documento (Cmd + 0 / Duplo Clique)"),
-                               &PdfToolbarCallbacks::onResetZoom);
+    _centreButton =
+        iconButton(QStringLiteral("center_focus_strong"),
+                   QStringLiteral("Centralizar Documento (Cmd + 0 / Duplo Clique)"), &PdfToolbarCallbacks::onResetZoom);
     _handButton = iconButton(QStringLiteral("touch_app"), QString(), &PdfToolbarCallbacks::onToggleHandTool);
     _zoomOutButton = iconButton(QStringLiteral("zoom_out"), QStringLiteral("Reduzir Zoom (Cmd + -)"),
                                 &PdfToolbarCallbacks::onZoomOut);
@@ -222,9 +222,8 @@ void PdfToolbar::showOnly(const QList<Slot>& row)
     for (DividerLine* divider : _dividers)
         documentElements << divider;
     for (QWidget* element : documentElements) {
-        const bool inRow = std::any_of(row.cbegin(), row.cend(), [element](const Slot& slot) {
-            return slot.widget == element;
-        });
+        const bool inRow =
+            std::any_of(row.cbegin(), row.cend(), [element](const Slot& slot) { return slot.widget == element; });
         element->setVisible(inRow);
     }
 }

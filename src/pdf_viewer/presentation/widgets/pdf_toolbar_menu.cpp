@@ -8,7 +8,7 @@ constexpr qreal kHintSize = 10;
 constexpr QRgb kRedAccent = 0xFFFF5252;
 constexpr QRgb kDisabledCloseIcon = 0xFF9E9E9E;
 
-} // namespace
+}  // namespace
 
 QList<PopupMenuEntry> toolbarMenuEntries(bool documentOpen, const Theme& theme)
 {

@@ -27,7 +27,7 @@ int digitValue(QChar c, int base)
     return value < base ? value : -1;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<qint64> parsePageFieldText(const QString& text)
 {
