@@ -11,6 +11,7 @@ namespace {
 std::vector<char*> pointers(std::vector<QByteArray>& storage)
 {
     std::vector<char*> result;
+    result.reserve(storage.size() + 1);
     for (QByteArray& entry : storage)
         result.push_back(entry.data());
     result.push_back(nullptr);

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-typedef struct _XDisplay Display;
+typedef struct _XDisplay Display;  // NOLINT(bugprone-reserved-identifier): Xlib names it so
 
 // An X server of its own (Xvfb), so that programs can be started in real windows and their
 // screen read back without touching the user's display.

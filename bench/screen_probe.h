@@ -5,7 +5,7 @@
 
 #include <memory>
 
-typedef struct _XDisplay Display;
+typedef struct _XDisplay Display;  // NOLINT(bugprone-reserved-identifier): Xlib names it so
 
 // What the screen of an X display shows, read back from the server.
 namespace screen_probe {

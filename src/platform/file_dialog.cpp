@@ -39,7 +39,8 @@ public:
             return;
         }
         _recovered = recovered;
-        QDialog::accept();
+        // Past QFileDialog's own check, which would refuse the recovered names.
+        QDialog::accept();  // NOLINT(bugprone-parent-virtual-call)
     }
 
 private:

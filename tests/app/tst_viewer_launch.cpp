@@ -89,7 +89,10 @@ private slots:
 void TestViewerLaunch::aFileFromTheSystemAtStartIsOpenedEarly()
 {
     LaunchSetup setup;
-    auto [engine, controller, launch] = setup.parts();
+    // Named references, not bindings: lambdas below capture the engine.
+    FakeDocumentEngine& engine = setup.engine;
+    PdfViewerStateController& controller = setup.controller;
+    ViewerLaunch& launch = setup.launch;
     QCoreApplication::postEvent(QCoreApplication::instance(), new QFileOpenEvent(kFile));
     launch.openStartFile(std::nullopt);
 
@@ -169,7 +172,10 @@ void TestViewerLaunch::theFirstFrameWaitsForTheOpen()
 {
     QFETCH(bool, answered);
     LaunchSetup setup;
-    auto [engine, controller, launch] = setup.parts();
+    // Named references, not bindings: lambdas below capture the engine.
+    FakeDocumentEngine& engine = setup.engine;
+    PdfViewerStateController& controller = setup.controller;
+    ViewerLaunch& launch = setup.launch;
     launch.openStartFile(kFile);
     OrvalisViewerApp app(controller, engine);
     PdfDocumentView* view = viewOf(app);
@@ -210,7 +216,10 @@ void TestViewerLaunch::theFirstFrameShowsPageOneDrawnWithinTheWait()
 {
     QFETCH(bool, drawnInTime);
     LaunchSetup setup;
-    auto [engine, controller, launch] = setup.parts();
+    // Named references, not bindings: lambdas below capture the engine.
+    FakeDocumentEngine& engine = setup.engine;
+    PdfViewerStateController& controller = setup.controller;
+    ViewerLaunch& launch = setup.launch;
     launch.openStartFile(kFile);
     OrvalisViewerApp app(controller, engine);
     PdfDocumentView* view = viewOf(app);

@@ -59,14 +59,16 @@ void TestPdfEngineScheduling::requestsFinishByUrgencyThenInRequestOrder()
     };
     // A slow render first, then quick requests: renders and opens go before page sizes, page sizes
     // before texts, and among equals none overtakes another.
-    testEngine().render(opened.document, 0, QSize(2380, 3368), {}, makeCancelFlag()).then(this, [&](QImage) {
+    testEngine().render(opened.document, 0, QSize(2380, 3368), {}, makeCancelFlag()).then(this, [&](const QImage&) {
         record(0);
     });
-    testEngine().readPageInfos(opened.document, 0).then(this, [&](QList<PdfPageInfo>) { record(1); });
-    testEngine().readText(opened.document, 0).then(this, [&](PdfPageText) { record(2); });
-    testEngine().render(opened.document, 0, QSize(60, 85), {}, makeCancelFlag()).then(this, [&](QImage) { record(3); });
-    testEngine().open(_a4).then(this, [&](PdfOpenResult) { record(4); });
-    testEngine().permissions(opened.document).then(this, [&](PdfPermissions) { record(5); });
+    testEngine().readPageInfos(opened.document, 0).then(this, [&](const QList<PdfPageInfo>&) { record(1); });
+    testEngine().readText(opened.document, 0).then(this, [&](const PdfPageText&) { record(2); });
+    testEngine().render(opened.document, 0, QSize(60, 85), {}, makeCancelFlag()).then(this, [&](const QImage&) {
+        record(3);
+    });
+    testEngine().open(_a4).then(this, [&](const PdfOpenResult&) { record(4); });
+    testEngine().permissions(opened.document).then(this, [&](const PdfPermissions&) { record(5); });
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 6, 60000);
     QCOMPARE(finished, (QList<int>{0, 3, 4, 1, 2, 5}));
     for (QThread* thread : continuationThreads)

@@ -731,13 +731,13 @@ void reportRefusals()
 // probe strict|confined <folder> <existing file> <system font file>
 [[noreturn]] void runProbes(int argc, char* argv[], const QList<QByteArray>& arguments)
 {
-    const QByteArray mode = arguments[1];
+    const QByteArray& mode = arguments[1];
     ProbeSubjects subjects;
     subjects.folder = arguments[2];
     subjects.existing = arguments[3];
     subjects.link = subjects.folder + "/link";
     subjects.parent = ::getppid();
-    const QByteArray fontFile = arguments[4];
+    const QByteArray& fontFile = arguments[4];
     subjects.existingDescriptor = ::open(subjects.existing.constData(), O_RDONLY | O_CLOEXEC);
     QFile existingFile(QString::fromLocal8Bit(subjects.existing));
     if (subjects.existingDescriptor < 0 || !existingFile.open(QIODevice::ReadOnly)

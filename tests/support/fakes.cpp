@@ -10,7 +10,7 @@ QFuture<std::optional<QString>> FakeRepository::pickPdfFile()
     return promise->future();
 }
 
-void FakeRepository::answer(std::optional<QString> path)
+void FakeRepository::answer(const std::optional<QString>& path)
 {
     auto promise = _pending.front();
     _pending.erase(_pending.begin());
@@ -37,7 +37,7 @@ QFuture<std::optional<QStringList>> FakeFileDialog::pickFiles(const FileDialogRe
     return promise->future();
 }
 
-void FakeFileDialog::answer(std::optional<QStringList> paths)
+void FakeFileDialog::answer(const std::optional<QStringList>& paths)
 {
     auto promise = _pending.front();
     _pending.erase(_pending.begin());

@@ -19,7 +19,7 @@ public:
     QFuture<std::optional<QString>> pickPdfFile() override;
     int requests() const { return static_cast<int>(_pending.size()) + _answered; }
     bool hasPending() const { return !_pending.empty(); }
-    void answer(std::optional<QString> path);
+    void answer(const std::optional<QString>& path);
     void fail(const char* message);
 
 private:
@@ -32,7 +32,7 @@ class FakeFileDialog : public FileDialogService {
 public:
     QFuture<std::optional<QStringList>> pickFiles(const FileDialogRequest& request) override;
     QList<FileDialogRequest> requests;
-    void answer(std::optional<QStringList> paths);
+    void answer(const std::optional<QStringList>& paths);
     void fail(const char* message);
 
 private:

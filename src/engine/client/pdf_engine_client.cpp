@@ -493,7 +493,7 @@ void PdfEngineClient::send(JobPtr job, Completions& done)
         ++_textReadsSent;
     flight.job = std::move(job);
     _inFlight = std::move(flight);
-    sendInFlight(std::move(descriptors), done);
+    sendInFlight(descriptors, done);
 }
 
 void PdfEngineClient::sendReopen(quint64 id, Completions& done)
@@ -506,7 +506,7 @@ void PdfEngineClient::sendReopen(quint64 id, Completions& done)
     sendInFlight({document.file.get()}, done);
 }
 
-void PdfEngineClient::sendInFlight(std::vector<int> descriptors, Completions& done)
+void PdfEngineClient::sendInFlight(const std::vector<int>& descriptors, Completions& done)
 {
     if (std::holds_alternative<protocol::Open>(_inFlight->sent))
         ++_opensInHelper;
@@ -647,7 +647,7 @@ void PdfEngineClient::finish(JobPtr job, protocol::Answer& answer, QImage image,
             } else if constexpr (std::is_same_v<W, PageInfosWork>) {
                 done.push_back(deliver(work.infos, std::get<protocol::PageInfosAnswer>(answer).pageInfos));
             } else if constexpr (std::is_same_v<W, RenderWork>) {
-                finishRender(*job, std::move(image), done);
+                finishRender(*job, image, done);
             } else if constexpr (std::is_same_v<W, TextWork>) {
                 protocol::TextAnswer& text = std::get<protocol::TextAnswer>(answer);
                 // A reading that gave way goes on, ahead of other text work, once the urgent work is done.
@@ -682,7 +682,7 @@ void PdfEngineClient::finishOpen(Job& job, const protocol::OpenAnswer& answer, C
     done.push_back(deliver(open.opened, resultFor(id, document)));
 }
 
-void PdfEngineClient::finishRender(Job& job, QImage image, Completions& done)
+void PdfEngineClient::finishRender(Job& job, const QImage& image, Completions& done)
 {
     RenderWork& render = std::get<RenderWork>(job.work);
     ++_renderCount;
@@ -837,7 +837,7 @@ void PdfEngineClient::stopInFlight(const char* why, std::optional<PdfOpenFailure
     _inFlight.reset();
     helperEnded(Ending::OnPurpose, done);
     if (job)
-        fail(*job, done, failure);
+        fail(*job, done, std::move(failure));
 }
 
 std::optional<PdfHelperProcess> PdfEngineClient::startHelper(QString& error) const

@@ -95,7 +95,7 @@ private:
     JobPtr takeNextJob(Completions& done);
     void send(JobPtr job, Completions& done);
     void sendReopen(quint64 id, Completions& done);
-    void sendInFlight(std::vector<int> descriptors, Completions& done);
+    void sendInFlight(const std::vector<int>& descriptors, Completions& done);
     void sendGiveWayIfUrgentWaits();
     void handBackImageBlocks();
     QImage mapImage(const UniqueFd& block, const pdf_helper_protocol::RenderAnswer& answer);
@@ -104,7 +104,7 @@ private:
     void finishReopen(const pdf_helper_protocol::OpenAnswer& answer);
     void finish(JobPtr job, pdf_helper_protocol::Answer& answer, QImage image, Completions& done);
     void finishOpen(Job& job, const pdf_helper_protocol::OpenAnswer& answer, Completions& done);
-    void finishRender(Job& job, QImage image, Completions& done);
+    void finishRender(Job& job, const QImage& image, Completions& done);
     void finishPlainTexts(JobPtr job, const pdf_helper_protocol::PlainTextsAnswer& answer, Completions& done);
 
     void supervise(Completions& done);

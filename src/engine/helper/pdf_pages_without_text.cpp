@@ -53,7 +53,7 @@ Registry& registry()
 
 }  // namespace
 
-PdfPagesWithoutText::PdfPagesWithoutText(std::optional<PdfFileVersion> version) : _version(std::move(version))
+PdfPagesWithoutText::PdfPagesWithoutText(std::optional<PdfFileVersion> version) : _version(version)
 {}
 
 bool PdfPagesWithoutText::contains(int pageIndex) const

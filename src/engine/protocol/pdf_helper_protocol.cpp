@@ -579,7 +579,7 @@ std::optional<QList<T>> readList(const QCborValue& value, std::optional<T> (*rea
     const QCborArray array = value.toArray();
     QList<T> entries;
     entries.reserve(array.size());
-    for (const QCborValue& entry : array) {
+    for (const QCborValue entry : array) {
         std::optional<T> read = readEntry(entry);
         if (!read)
             return std::nullopt;

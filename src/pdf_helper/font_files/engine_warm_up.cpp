@@ -197,7 +197,7 @@ void prepareToKeep(KeptFontFiles& files)
     rlimit limits{};
     if (getrlimit(RLIMIT_NOFILE, &limits) != 0)
         return;
-    const rlim_t wanted = rlim_t(keptDescriptorBase + mostKeptFiles);
+    const rlim_t wanted = rlim_t(keptDescriptorBase) + rlim_t(mostKeptFiles);
     if (limits.rlim_cur != RLIM_INFINITY && limits.rlim_cur < wanted && limits.rlim_cur < limits.rlim_max) {
         rlimit raised = limits;
         raised.rlim_cur = limits.rlim_max == RLIM_INFINITY ? wanted : std::min(limits.rlim_max, wanted);
@@ -299,6 +299,7 @@ QByteArray warmUpPdf()
     return pdf_file_bytes::file({
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one object written in two lines
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 120 80] /Contents 4 0 R"
         " /Resources << /Font << /F1 5 0 R /F2 6 0 R /F3 7 0 R /F4 8 0 R >> >> >>",
         pdf_file_bytes::stream("BT /F1 12 Tf 6 62 Td (Aa) Tj ET BT /F2 12 Tf 6 44 Td (Aa) Tj ET"

@@ -23,7 +23,7 @@ public:
     PageStandIn()
     {
         setFocusPolicy(Qt::StrongFocus);
-        auto bind = [this](QKeySequence keys, int* count) {
+        auto bind = [this](const QKeySequence& keys, int* count) {
             auto* shortcut = new QShortcut(keys, this);
             shortcut->setContext(Qt::WidgetWithChildrenShortcut);
             connect(shortcut, &QShortcut::activated, this, [count] { ++*count; });

@@ -203,7 +203,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: orvalis-screenshots OUTPUT_FOLDER\n");
         return 2;
     }
-    const QString folder = arguments.at(1);
+    const QString& folder = arguments.at(1);
     QDir().mkpath(folder);
     QTemporaryDir scratch;
     const QString document = writeSampleDocument(scratch.filePath(QStringLiteral("relatorio-2024.pdf")));

@@ -52,7 +52,7 @@ int pageRotation(QPDFPageObjectHelper& page)
     return quarterTurns * 90;
 }
 
-std::optional<PdfParsedPage> frameOf(QPDFObjectHandle page)
+std::optional<PdfParsedPage> frameOf(const QPDFObjectHandle& page)
 {
     try {
         QPDFPageObjectHelper helper(page);
@@ -230,7 +230,7 @@ private:
     // page. A page is read once and its frame kept by the engine, so the object is dropped once
     // read: a page tree of thousands of pages is walked in the memory of a few. A second mention
     // of the same page is then a null, skipped as the visited page it is.
-    std::optional<PdfParsedPage> readOnce(QPDFObjectHandle page)
+    std::optional<PdfParsedPage> readOnce(const QPDFObjectHandle& page)
     {
         std::optional<PdfParsedPage> frame = frameOf(page);
         if (page.isIndirect())
