@@ -39,7 +39,8 @@ double zoomInAWindowShownFirst()
     FakeDocumentEngine engine;
     FakeRepository repository;
     PdfViewerStateController controller(repository);
-    OrvalisViewerApp app(controller, engine);
+    FakePlatform platform;
+    OrvalisViewerApp app(controller, engine, platform.services());
     app.show();
     if (!QTest::qWaitForWindowExposed(app.window()))
         return 0;
@@ -82,6 +83,9 @@ private slots:
     void theFirstFrameWaitsForTheOpen();
     void theFirstFrameShowsPageOneDrawnWithinTheWait_data();
     void theFirstFrameShowsPageOneDrawnWithinTheWait();
+
+private:
+    FakePlatform platform;
 };
 
 // macOS hands a file opened from the Finder over as a file-open event once the application
@@ -101,7 +105,7 @@ void TestViewerLaunch::aFileFromTheSystemAtStartIsOpenedEarly()
 
     // The window is built with the document's view, which shares the early open, and its
     // toolbar follows the first frame.
-    OrvalisViewerApp app(controller, engine);
+    OrvalisViewerApp app(controller, engine, platform.services());
     QVERIFY(app.page()->isChromePending());
     QVERIFY(viewOf(app));
     QCOMPARE(viewOf(app)->path(), kFile);
@@ -132,7 +136,7 @@ void TestViewerLaunch::withoutAFileTheWindowIsBuiltEmpty()
     launch.openStartFile(std::nullopt);
     QVERIFY(!launch.startFile());
     QVERIFY(!launch.isOpeningEarly());
-    OrvalisViewerApp app(controller, engine);
+    OrvalisViewerApp app(controller, engine, platform.services());
     QVERIFY(!app.page()->isChromePending());
     launch.showWindow(app);
     QVERIFY(app.window()->isVisible());
@@ -146,7 +150,7 @@ void TestViewerLaunch::aFileFromTheSystemLaterIsOpenedAsAnyOther()
     LaunchSetup setup;
     auto [engine, controller, launch] = setup.parts();
     launch.openStartFile(std::nullopt);
-    OrvalisViewerApp app(controller, engine);
+    OrvalisViewerApp app(controller, engine, platform.services());
     launch.showWindow(app);
     QFileOpenEvent event(kFile);
     QCoreApplication::sendEvent(QCoreApplication::instance(), &event);
@@ -171,7 +175,7 @@ void TestViewerLaunch::theFirstFrameWaitsForTheOpen()
     LaunchSetup setup;
     auto [engine, controller, launch] = setup.parts();
     launch.openStartFile(kFile);
-    OrvalisViewerApp app(controller, engine);
+    OrvalisViewerApp app(controller, engine, platform.services());
     PdfDocumentView* view = viewOf(app);
     QVERIFY(view);
     std::optional<PdfDocumentView::State> stateAtFirstPaint;
@@ -212,7 +216,7 @@ void TestViewerLaunch::theFirstFrameShowsPageOneDrawnWithinTheWait()
     LaunchSetup setup;
     auto [engine, controller, launch] = setup.parts();
     launch.openStartFile(kFile);
-    OrvalisViewerApp app(controller, engine);
+    OrvalisViewerApp app(controller, engine, platform.services());
     PdfDocumentView* view = viewOf(app);
     QVERIFY(view);
     std::optional<bool> pageOneAtFirstPaint;

@@ -8,6 +8,7 @@
 #include "support/document_view_test_seam.h"
 #include "support/document_view_wiring.h"
 #include "support/fake_document_engine.h"
+#include "support/fakes.h"
 #include "support/pdf_fixtures.h"
 #include "support/test_engine.h"
 
@@ -65,6 +66,7 @@ private:
     std::unique_ptr<PdfFixtures> fixtures;
     QString tenPages;
     DocumentViewHandle handle;
+    FakePlatform platform;  // what the view copies to and opens the failure display's link with
     std::unique_ptr<FakeDocumentEngine> fake;
     std::unique_ptr<PdfDocumentView> view;
     DocumentViewTarget* viewTarget = nullptr;  // what the handle holds for the view
@@ -98,7 +100,7 @@ void TestPdfDocumentView::cleanup()
 void TestPdfDocumentView::createView(QSize size, DocumentEngine* engine)
 {
     view.reset();
-    view = std::make_unique<PdfDocumentView>(engine ? *engine : testEngine());
+    view = std::make_unique<PdfDocumentView>(engine ? *engine : testEngine(), platform.clipboard, platform.urlOpener);
     viewTarget = wireHandle(handle, *view);
     view->resize(size);
     view->setReportCallbacks(
