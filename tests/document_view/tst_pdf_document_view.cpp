@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QWheelEvent>
 #include <memory>
 
@@ -36,6 +38,7 @@ private slots:
     void landscapePageOpensWholeAndCentred();
     void notReadyWhileLoadingOrAfterAFailure();
     void failureDisplayCanBeReplaced();
+    void failureDisplayLinkOpensThroughTheViewsOpener();
     void emptyDocumentLaysOutAsSixteenByEight();
     void pagesArePaintedWhiteThenWithTheirContent();
     void pagesArePaintedWhiteUntilTheirPreviewArrives();
@@ -184,6 +187,27 @@ void TestPdfDocumentView::failureDisplayCanBeReplaced()
     QTRY_COMPARE(view->state(), PdfDocumentView::State::Failed);
     QCOMPARE(seen, openFailureText(pdfOpenFailure(PdfiumError::File)));
     QCOMPARE(view->failureWidget()->objectName(), QString("custom"));
+}
+
+// A click on the hint's link, as a user gives it, goes to the opener the view was handed.
+void TestPdfDocumentView::failureDisplayLinkOpensThroughTheViewsOpener()
+{
+    open(fixtures->missing("nothing.pdf"));
+    QTRY_COMPARE(view->state(), PdfDocumentView::State::Failed);
+    auto* text = view->failureWidget()->findChild<QTextBrowser*>();
+    QVERIFY(text);
+    std::optional<int> linkMiddle;
+    for (QTextBlock block = text->document()->begin(); block.isValid() && !linkMiddle; block = block.next())
+        for (auto fragment = block.begin(); !fragment.atEnd() && !linkMiddle; ++fragment)
+            if (fragment.fragment().charFormat().anchorHref() == FailureDisplay::documentationAddress())
+                linkMiddle = fragment.fragment().position() + fragment.fragment().length() / 2;
+    QVERIFY(linkMiddle);
+    QTextCursor cursor(text->document());
+    cursor.setPosition(*linkMiddle);
+    const QPoint onLink = text->cursorRect(cursor).center();
+
+    QTest::mouseClick(text->viewport(), Qt::LeftButton, Qt::NoModifier, onLink);
+    QTRY_COMPARE(platform.urlOpener.opened, QList<QUrl>{QUrl(FailureDisplay::documentationAddress())});
 }
 
 void TestPdfDocumentView::emptyDocumentLaysOutAsSixteenByEight()

@@ -544,6 +544,11 @@ void TestPdfAboutDialog::menusOpenTheSameDialog()
     QVERIFY(menu->choose(9));  // "Sobre o Orvalis Viewer..."
     QTRY_VERIFY(app.window()->findChild<PdfAboutDialog*>());
     QVERIFY(controller.filePath().has_value());
+
+    // Its website button opens through the opener the program handed the window.
+    MaterialButton* website = app.window()->findChild<PdfAboutDialog*>()->websiteButton();
+    QTest::mouseClick(website, Qt::LeftButton, {}, website->rect().center());
+    QTRY_COMPARE(fixture.platform.urlOpener.opened, QList<QUrl>{QUrl(makerWebsiteAddress())});
 }
 
 QTEST_MAIN(TestPdfAboutDialog)
