@@ -11,9 +11,6 @@
 #include <functional>
 #include <memory>
 
-class FileDialogService;
-class UrlOpener;
-
 // The program's outside facilities, made at start-up by `main` and kept for the whole run;
 // each user is handed the ones it needs. The three platform bridges are registered in this
 // order, each guarded on its own: the open-file dialog, the standard directories and the URL
