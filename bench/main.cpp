@@ -37,13 +37,13 @@
 #include "slow_page_run.h"
 #include "ui_heartbeat.h"
 
+#include "app/program_platform.h"
 #include "document_view/document_region.h"
 #include "document_view/pdf_document_view.h"
 #include "pdf_viewer/data/datasources/pdf_local_data_source.h"
 #include "pdf_viewer/data/repositories/pdf_repository_impl.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
 #include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
-#include "platform/platform_bridges.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -239,7 +239,8 @@ int main(int argc, char* argv[])
     parser.addOption(copyRunsOption);
     parser.process(application);
 
-    registerPlatformBridges(defaultPlatformBridges(), progress);
+    ProgramPlatform platform;
+    platform.registerBridges(progress);
 
     BenchmarkDocuments documents(parser.value(documentsOption));
     if (!documents.isValid()) {
@@ -342,13 +343,13 @@ int main(int argc, char* argv[])
         dialogFolder = DialogRun::folderOfCopies(onePage, QDir(documents.folder()).filePath(QStringLiteral("dialog")),
                                                  kDialogFolderFiles);
 
-    PdfLocalDataSource dataSource;
+    PdfLocalDataSource dataSource(platform.fileDialog());
     PdfRepositoryImpl repository(dataSource);
     PdfViewerStateController controller(repository);
     PdfEngine engine;
     // The window's requests go to the engine unchanged; the processor-time figures note the renders.
     RecordingEngine recorder(engine);
-    OrvalisViewerApp viewer(controller, recorder);
+    OrvalisViewerApp viewer(controller, recorder, platform.services());
     viewer.show();
     waitForExposure(viewer.window());
 

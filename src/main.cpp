@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 #include "app/early_open.h"
 #include "app/orvalis_viewer_app.h"
+#include "app/program_platform.h"
 #include "app/viewer_launch.h"
 #include "build_settings/build_config.h"
 #include "engine/client/pdf_engine.h"
@@ -10,7 +11,6 @@
 #include "pdf_viewer/data/datasources/pdf_local_data_source.h"
 #include "pdf_viewer/data/repositories/pdf_repository_impl.h"
 #include "pdf_viewer/presentation/controllers/pdf_viewer_state_controller.h"
-#include "platform/platform_bridges.h"
 #include "platform/screen_scale_guess.h"
 #include "platform/settings_kept_nowhere.h"
 
@@ -57,15 +57,15 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral("orvalis-viewer"));
     keepSettingsNowhere();
 
-    registerPlatformBridges(defaultPlatformBridges(),
-                            [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
+    ProgramPlatform platform;
+    platform.registerBridges([](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
 
-    PdfLocalDataSource dataSource;
+    PdfLocalDataSource dataSource(platform.fileDialog());
     PdfRepositoryImpl repository(dataSource);
     PdfViewerStateController controller(repository);
     ViewerLaunch launch(engine, controller);
     launch.openStartFile(commandLine.filePath, std::move(openedBefore));
-    OrvalisViewerApp app(controller, engine);
+    OrvalisViewerApp app(controller, engine, platform.services());
     launch.showWindow(app);
     const int status = QApplication::exec();
     engine.shutDown();

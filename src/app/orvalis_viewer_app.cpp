@@ -10,7 +10,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-OrvalisViewerApp::OrvalisViewerApp(PdfViewerStateController& controller, DocumentEngine& engine, Appearance* appearance)
+OrvalisViewerApp::OrvalisViewerApp(PdfViewerStateController& controller, DocumentEngine& engine,
+                                   const PlatformServices& platform, Appearance* appearance)
     : _controller(controller)
 {
     if (!appearance) {
@@ -30,7 +31,7 @@ OrvalisViewerApp::OrvalisViewerApp(PdfViewerStateController& controller, Documen
     _window->setMinimumSize(480, 360);
     auto* layout = new QVBoxLayout(_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    _page = new PdfViewerPage(_controller, *_theme, engine, _window.get());
+    _page = new PdfViewerPage(_controller, *_theme, engine, platform, _window.get());
     layout->addWidget(_page);
 }
 

@@ -24,8 +24,10 @@ public:
     static QSize firstDocumentViewSize(bool sidebarVisible);
 
     // With no appearance given, the system's is followed.
-    // The document views ask `engine` for their documents.
-    OrvalisViewerApp(PdfViewerStateController& controller, DocumentEngine& engine, Appearance* appearance = nullptr);
+    // The document views ask `engine` for their documents; the screen reaches the outside
+    // through `platform`, whose facilities outlive the application.
+    OrvalisViewerApp(PdfViewerStateController& controller, DocumentEngine& engine, const PlatformServices& platform,
+                     Appearance* appearance = nullptr);
     ~OrvalisViewerApp() override;
 
     PdfViewerStateController& controller() const { return _controller; }

@@ -6,9 +6,9 @@
 #include <QPainter>
 #include <QWheelEvent>
 
-DocumentRegion::DocumentRegion(DocumentEngine& engine, QWidget* parent)
+DocumentRegion::DocumentRegion(DocumentEngine& engine, Clipboard& clipboard, UrlOpener& urlOpener, QWidget* parent)
     : QWidget(parent),
-      _view(new PdfDocumentView(engine, this))
+      _view(new PdfDocumentView(engine, clipboard, urlOpener, this))
 {
     _view->installEventFilter(this);
     _view->setGeometry(rect());

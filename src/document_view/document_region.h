@@ -9,7 +9,9 @@
 #include <functional>
 #include <optional>
 
+class Clipboard;
 class PdfDocumentView;
+class UrlOpener;
 
 struct DocumentRegionInputs {
     QString filePath;
@@ -37,7 +39,8 @@ struct DocumentRegionCallbacks {
 class DocumentRegion : public QWidget {
     Q_OBJECT
 public:
-    explicit DocumentRegion(DocumentEngine& engine, QWidget* parent = nullptr);
+    // The view's copies go to `clipboard`, its failure display's link to `urlOpener`.
+    DocumentRegion(DocumentEngine& engine, Clipboard& clipboard, UrlOpener& urlOpener, QWidget* parent = nullptr);
     ~DocumentRegion() override;
 
     void rebuild(const DocumentRegionInputs& inputs, const DocumentRegionCallbacks& callbacks, const Theme& theme);

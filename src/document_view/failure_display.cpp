@@ -1,7 +1,6 @@
 #include "document_view/failure_display.h"
 
 #include "build_settings/build_config.h"
-#include "platform/platform_registry.h"
 #include "platform/url_opener.h"
 #include "theme/material_icon.h"
 
@@ -16,7 +15,7 @@ constexpr QRgb kPanelBlue = 0xFF2196F3;
 constexpr QRgb kIconYellow = 0xFFFFEB3B;
 }  // namespace
 
-FailureDisplay::FailureDisplay(QWidget* parent) : QWidget(parent), _text(new QTextBrowser(this))
+FailureDisplay::FailureDisplay(UrlOpener& urlOpener, QWidget* parent) : QWidget(parent), _text(new QTextBrowser(this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     _text->setFrameShape(QFrame::NoFrame);
@@ -31,8 +30,7 @@ FailureDisplay::FailureDisplay(QWidget* parent) : QWidget(parent), _text(new QTe
     _text->document()->setDocumentMargin(16);
     // A file dragged over the message is the page's to open; the text takes no drops.
     _text->setAcceptDrops(false);
-    connect(_text, &QTextBrowser::anchorClicked, this,
-            [](const QUrl& url) { PlatformRegistry::urlOpener().open(url); });
+    connect(_text, &QTextBrowser::anchorClicked, this, [&urlOpener](const QUrl& url) { urlOpener.open(url); });
 }
 
 QString FailureDisplay::documentationAddress()

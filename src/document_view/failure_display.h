@@ -5,6 +5,7 @@
 #include <functional>
 
 class QTextBrowser;
+class UrlOpener;
 
 // What the document view shows in place of the pages when the file cannot be opened: a
 // blue panel with one centred block of selectable white text — the error icon, the
@@ -13,7 +14,8 @@ class QTextBrowser;
 class FailureDisplay : public QWidget {
     Q_OBJECT
 public:
-    explicit FailureDisplay(QWidget* parent = nullptr);
+    // The hint's link opens through `urlOpener`, which outlives the display.
+    explicit FailureDisplay(UrlOpener& urlOpener, QWidget* parent = nullptr);
 
     void setFailure(const QString& failureText, const QString& stackTrace = QString());
     QString plainText() const;

@@ -3,11 +3,13 @@
 #include "document_view/clipboard_text.h"
 #include "document_view/copy_permission.h"
 #include "platform/clipboard.h"
-#include "platform/platform_registry.h"
 #include "platform/ui_thread.h"
 #include "platform/when_finished.h"
 
-PageTextStore::PageTextStore(DocumentEngine& engine, QObject* parent) : QObject(parent), _engine(engine)
+PageTextStore::PageTextStore(DocumentEngine& engine, Clipboard& clipboard, QObject* parent)
+    : QObject(parent),
+      _engine(engine),
+      _clipboard(clipboard)
 {}
 
 void PageTextStore::setDocument(PdfDocumentRef document)
@@ -120,7 +122,7 @@ void PageTextStore::copy(const TextSelection& selection)
 
 void PageTextStore::offerAsSelection(const TextSelection& selection)
 {
-    if (!selection.isEmpty() && PlatformRegistry::clipboard().hasSelection())
+    if (!selection.isEmpty() && _clipboard.hasSelection())
         copyTo(CopyTarget::Selection, selection);
 }
 
@@ -213,7 +215,7 @@ void PageTextStore::finishPendingCopy(CopyTarget target)
         clipboardText(selectedText(*pending, pageCount(), [this](int pageIndex) { return copyText(pageIndex); }));
     pending.reset();
     if (target == CopyTarget::Clipboard)
-        PlatformRegistry::clipboard().setText(copied);
+        _clipboard.setText(copied);
     else
-        PlatformRegistry::clipboard().setSelectionText(copied);
+        _clipboard.setSelectionText(copied);
 }

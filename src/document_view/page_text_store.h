@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class Clipboard;
+
 // The text side of an open document: each page's text with its character boxes, read once per
 // page when first wanted; the permission word, read once per document; and a copy waiting for
 // either. A copy needs no boxes: the pages it covers whose text is not read yet are read as
@@ -18,7 +20,8 @@
 class PageTextStore : public QObject {
     Q_OBJECT
 public:
-    explicit PageTextStore(DocumentEngine& engine, QObject* parent = nullptr);
+    // Copies go to `clipboard`, which outlives the store.
+    PageTextStore(DocumentEngine& engine, Clipboard& clipboard, QObject* parent = nullptr);
 
     // Texts for `document` from now on (null: none); what was read or waited for is forgotten.
     void setDocument(PdfDocumentRef document);
@@ -66,6 +69,7 @@ private:
     int pageCount() const;
 
     DocumentEngine& _engine;
+    Clipboard& _clipboard;
     PdfDocumentRef _document;
     quint64 _generation = 0;
     QHash<int, PdfPageText> _texts;

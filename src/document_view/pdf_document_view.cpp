@@ -20,14 +20,15 @@ namespace {
 constexpr int kFrameMs = 16;
 }  // namespace
 
-PdfDocumentView::PdfDocumentView(DocumentEngine& engine, QWidget* parent)
+PdfDocumentView::PdfDocumentView(DocumentEngine& engine, Clipboard& clipboard, UrlOpener& urlOpener, QWidget* parent)
     : QWidget(parent),
       _pageSizes(engine),
       _engine(engine),
+      _urlOpener(urlOpener),
       _fileWatch([this] { return nowMs(); }),
       _scheduler(
           engine, _navigator, [this] { return renderConditions(); }, [this] { return nowMs(); }),
-      _texts(engine)
+      _texts(engine, clipboard)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_AcceptTouchEvents);
@@ -318,7 +319,7 @@ void PdfDocumentView::showFailure(const QString& text)
     if (_failureBuilder) {
         _failureWidget = _failureBuilder(text, this);
     } else {
-        auto* display = new FailureDisplay(this);
+        auto* display = new FailureDisplay(_urlOpener, this);
         display->setFailure(text);
         _failureWidget = display;
     }

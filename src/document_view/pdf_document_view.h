@@ -27,8 +27,10 @@
 #include <memory>
 #include <optional>
 
+class Clipboard;
 class QNativeGestureEvent;
 class QTouchEvent;
+class UrlOpener;
 
 // Shows one PDF file as a continuously scrolling, zoomable column of pages. All PDF work
 // happens in the engine's helper process; the render scheduler decides which page images to
@@ -63,7 +65,9 @@ public:
     // The selection's colour when no theme has given one.
     static constexpr QRgb kFallbackSelectionColor = 0x80808080;
 
-    explicit PdfDocumentView(DocumentEngine& engine, QWidget* parent = nullptr);
+    // Copies go to `clipboard`; the failure display's link opens through `urlOpener`. Both
+    // outlive the view.
+    PdfDocumentView(DocumentEngine& engine, Clipboard& clipboard, UrlOpener& urlOpener, QWidget* parent = nullptr);
     ~PdfDocumentView() override;
 
     // Opens `path` unless it is already shown under the same generation.
@@ -248,6 +252,7 @@ private:
 
     DocumentNavigator _navigator;
     DocumentEngine& _engine;
+    UrlOpener& _urlOpener;
     QElapsedTimer _clock;
     std::function<qint64()> _steppedClock;  // in place of _clock, in tests
     FileWatch _fileWatch;

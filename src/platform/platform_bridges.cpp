@@ -1,32 +1,6 @@
 #include "platform/platform_bridges.h"
 
-#include "platform/file_dialog.h"
-#include "platform/platform_registry.h"
-#include "platform/standard_directories.h"
-#include "platform/url_opener.h"
-
 #include <exception>
-
-QList<PlatformBridge> defaultPlatformBridges()
-{
-    return {
-        {QStringLiteral("file_dialog"),
-         [] {
-             static SystemFileDialog dialog;
-             PlatformRegistry::installFileDialog(&dialog);
-         }},
-        {QStringLiteral("standard_directories"),
-         [] {
-             static SystemStandardDirectories directories;
-             PlatformRegistry::installStandardDirectories(&directories);
-         }},
-        {QStringLiteral("url_opener"),
-         [] {
-             static SystemUrlOpener opener;
-             PlatformRegistry::installUrlOpener(&opener);
-         }},
-    };
-}
 
 QString bridgeFailureLine(const QString& bridgeName, const QString& errorText)
 {

@@ -11,10 +11,6 @@ struct PlatformBridge {
     std::function<void()> install;
 };
 
-// The program's three bridges, in registration order: the open-file dialog, the
-// standard directories and the URL opener.
-QList<PlatformBridge> defaultPlatformBridges();
-
 // Installs each bridge in order, each guarded on its own. Returns how many succeeded.
 int registerPlatformBridges(const QList<PlatformBridge>& bridges,
                             const std::function<void(const QString&)>& writeConsoleLine);

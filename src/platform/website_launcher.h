@@ -3,9 +3,11 @@
 #include <QFuture>
 #include <QString>
 
-// Opens `address` with the system's default handler when the platform says it can;
+class UrlOpener;
+
+// Opens `address` through `opener` (which outlives the request) when the platform says it can;
 // nothing is shown either way. Completes when the request has been handed over.
-QFuture<void> launchWebsite(const QString& address);
+QFuture<void> launchWebsite(UrlOpener& opener, const QString& address);
 
 // The maker's website, a value of the build.
 QString makerWebsiteAddress();

@@ -39,7 +39,8 @@ double zoomInAWindowShownFirst()
     FakeDocumentEngine engine;
     FakeRepository repository;
     PdfViewerStateController controller(repository);
-    OrvalisViewerApp app(controller, engine);
+    FakePlatform platform;
+    OrvalisViewerApp app(controller, engine, platform.services());
     app.show();
     if (!QTest::qWaitForWindowExposed(app.window()))
         return 0;
@@ -82,6 +83,9 @@ private slots:
     void theFirstFrameWaitsForTheOpen();
     void theFirstFrameShowsPageOneDrawnWithinTheWait_data();
     void theFirstFrameShowsPageOneDrawnWithinTheWait();
+
+private:
+    FakePlatform platform;
 };
 
 // macOS hands a file opened from the Finder over as a file-open event once the application
@@ -104,7 +108,7 @@ void TestViewerLaunch::aFileFromTheSystemAtStartIsOpenedEarly()
 
     // The window is built with the document's view, which shares the early open, and its
     // toolbar follows the first frame.
-    OrvalisViewerApp app(controller, engine);
+    OrvalisViewerApp app(controller, engine, platform.services());
     QVERIFY(app.page()->isChromePending());
     QVERIFY(viewOf(app));
     QCOMPARE(viewOf(app)->path(), kFile);
@@ -135,7 +139,7 @@ void TestViewerLaunch::withoutAFileTheWindowIsBuiltEmpty()
     launch.openStartFile(std::nullopt);
     QVERIFY(!launch.startFile());
     QVERIFY(!launch.isOpeningEarly());
-    OrvalisViewerApp app(controller, engine);
+    OrvalisViewerApp app(controller, engine, platform.services());
     QVERIFY(!app.page()->isChromePending());
     launch.showWindow(app);
     QVERIFY(app.window()->isVisible());
@@ -149,7 +153,7 @@ void TestViewerLaunch::aFileFromTheSystemLaterIsOpenedAsAnyOther()
     LaunchSetup setup;
     auto [engine, controller, launch] = setup.parts();
     launch.openStartFile(std::nullopt);
-    OrvalisViewerApp app(controller, engine);
+    OrvalisViewerApp app(controller, engine, platform.services());
     launch.showWindow(app);
     QFileOpenEvent event(kFile);
     QCoreApplication::sendEvent(QCoreApplication::instance(), &event);
@@ -177,7 +181,7 @@ void TestViewerLaunch::theFirstFrameWaitsForTheOpen()
     PdfViewerStateController& controller = setup.controller;
     ViewerLaunch& launch = setup.launch;
     launch.openStartFile(kFile);
-    OrvalisViewerApp app(controller, engine);
+    OrvalisViewerApp app(controller, engine, platform.services());
     PdfDocumentView* view = viewOf(app);
     QVERIFY(view);
     std::optional<PdfDocumentView::State> stateAtFirstPaint;
@@ -221,7 +225,7 @@ void TestViewerLaunch::theFirstFrameShowsPageOneDrawnWithinTheWait()
     PdfViewerStateController& controller = setup.controller;
     ViewerLaunch& launch = setup.launch;
     launch.openStartFile(kFile);
-    OrvalisViewerApp app(controller, engine);
+    OrvalisViewerApp app(controller, engine, platform.services());
     PdfDocumentView* view = viewOf(app);
     QVERIFY(view);
     std::optional<bool> pageOneAtFirstPaint;

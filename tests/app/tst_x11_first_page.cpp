@@ -34,6 +34,7 @@ private slots:
     void theFirstFrameShowsTheDocumentBeforeTheChrome();
 
 private:
+    FakePlatform platform;
     std::unique_ptr<PdfFixtures> fixtures;
     QString twoPages;
 };
@@ -61,7 +62,7 @@ void TestX11FirstPage::firstViewSizeIsTheViewsSize()
     PdfViewerStateController controller(repository);
     if (controller.isSidebarVisible() != sidebar)
         controller.toggleSidebar();
-    OrvalisViewerApp app(controller, testEngine());
+    OrvalisViewerApp app(controller, testEngine(), platform.services());
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(app.window()));
     controller.loadPdf(twoPages);
@@ -82,7 +83,7 @@ void TestX11FirstPage::theViewFindsPageOneDrawn()
                     OrvalisViewerApp::firstDocumentViewSize(controller.isSidebarVisible()),
                     QGuiApplication::primaryScreen()->devicePixelRatio());
     const int rendersBefore = testEngine().activity().rendersAnswered;
-    OrvalisViewerApp app(controller, testEngine());
+    OrvalisViewerApp app(controller, testEngine(), platform.services());
     app.show();
     controller.loadPdf(heavy);
     QTRY_VERIFY_WITH_TIMEOUT(controller.viewHandle().viewReady(), 30000);
@@ -104,7 +105,7 @@ void TestX11FirstPage::theViewDoesNotDrawPageOneAgain()
     const int rendersBefore = testEngine().activity().rendersAnswered;
     ViewerLaunch launch(testEngine(), controller);
     launch.openStartFile(path);
-    OrvalisViewerApp app(controller, testEngine());
+    OrvalisViewerApp app(controller, testEngine(), platform.services());
     launch.showWindow(app);
     QTRY_VERIFY_WITH_TIMEOUT(controller.viewHandle().viewReady(), 30000);
     const PdfDocumentView* view = app.page()->documentRegion()->view();
@@ -145,7 +146,7 @@ void TestX11FirstPage::theLaunchDrawsPageOneForTheScreen()
     PdfViewerStateController controller(repository);
     ViewerLaunch launch(testEngine(), controller);
     launch.openStartFile(path, openedBefore);
-    OrvalisViewerApp app(controller, testEngine());
+    OrvalisViewerApp app(controller, testEngine(), platform.services());
     launch.showWindow(app);
     QVERIFY(QTest::qWaitForWindowExposed(app.window()));
     const PdfDocumentView* view = app.page()->documentRegion()->view();
@@ -170,7 +171,7 @@ void TestX11FirstPage::theFirstFrameShowsTheDocumentBeforeTheChrome()
     PdfViewerStateController controller(repository);
     ViewerLaunch launch(testEngine(), controller);
     launch.openStartFile(path);
-    OrvalisViewerApp app(controller, testEngine());
+    OrvalisViewerApp app(controller, testEngine(), platform.services());
     PdfViewerPage* page = app.page();
     PdfViewerPageTestSeam::stopChromeFallback(*page);  // a busy machine may paint the window late
     std::optional<bool> chromePendingAtFirstPaint;

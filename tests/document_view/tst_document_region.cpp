@@ -1,5 +1,6 @@
 #include "document_view/document_region.h"
 #include "document_view/pdf_document_view.h"
+#include "support/fakes.h"
 #include "support/pdf_fixtures.h"
 #include "support/test_engine.h"
 
@@ -32,6 +33,7 @@ private:
 
     PdfFixtures fixtures;
     QString pages;
+    FakePlatform platform;  // what the view copies to and opens the failure display's link with
     QWidget* window = nullptr;
     DocumentRegion* region = nullptr;
     QStringList calls;
@@ -53,7 +55,7 @@ void TestDocumentRegion::init()
     menuPositions.clear();
     window = new QWidget;
     window->resize(800, 600);
-    region = new DocumentRegion(testEngine(), window);
+    region = new DocumentRegion(testEngine(), platform.clipboard, platform.urlOpener, window);
     region->setGeometry(100, 60, 700, 540);
     rebuild(true, false);
     window->show();

@@ -1,5 +1,4 @@
 #include "document_view/page_text_store.h"
-#include "platform/platform_registry.h"
 #include "support/fake_document_engine.h"
 #include "support/fakes.h"
 
@@ -39,16 +38,14 @@ private:
 void TestPageTextStore::init()
 {
     clipboard = FakeClipboard();
-    PlatformRegistry::installClipboard(&clipboard);
     engine = std::make_unique<FakeDocumentEngine>();
-    store = std::make_unique<PageTextStore>(*engine);
+    store = std::make_unique<PageTextStore>(*engine, clipboard);
     store->setDocument(FakeDocumentEngine::document(3));
 }
 
 void TestPageTextStore::cleanup()
 {
     store.reset();
-    PlatformRegistry::installClipboard(nullptr);
 }
 
 void TestPageTextStore::eachPageIsReadOnce()

@@ -8,12 +8,15 @@
 #include "support/document_view_test_seam.h"
 #include "support/document_view_wiring.h"
 #include "support/fake_document_engine.h"
+#include "support/fakes.h"
 #include "support/pdf_fixtures.h"
 #include "support/test_engine.h"
 
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QWheelEvent>
 #include <memory>
 
@@ -35,6 +38,7 @@ private slots:
     void landscapePageOpensWholeAndCentred();
     void notReadyWhileLoadingOrAfterAFailure();
     void failureDisplayCanBeReplaced();
+    void failureDisplayLinkOpensThroughTheViewsOpener();
     void emptyDocumentLaysOutAsSixteenByEight();
     void pagesArePaintedWhiteThenWithTheirContent();
     void pagesArePaintedWhiteUntilTheirPreviewArrives();
@@ -65,6 +69,7 @@ private:
     std::unique_ptr<PdfFixtures> fixtures;
     QString tenPages;
     DocumentViewHandle handle;
+    FakePlatform platform;  // what the view copies to and opens the failure display's link with
     std::unique_ptr<FakeDocumentEngine> fake;
     std::unique_ptr<PdfDocumentView> view;
     DocumentViewTarget* viewTarget = nullptr;  // what the handle holds for the view
@@ -98,7 +103,7 @@ void TestPdfDocumentView::cleanup()
 void TestPdfDocumentView::createView(QSize size, DocumentEngine* engine)
 {
     view.reset();
-    view = std::make_unique<PdfDocumentView>(engine ? *engine : testEngine());
+    view = std::make_unique<PdfDocumentView>(engine ? *engine : testEngine(), platform.clipboard, platform.urlOpener);
     viewTarget = wireHandle(handle, *view);
     view->resize(size);
     view->setReportCallbacks(
@@ -182,6 +187,27 @@ void TestPdfDocumentView::failureDisplayCanBeReplaced()
     QTRY_COMPARE(view->state(), PdfDocumentView::State::Failed);
     QCOMPARE(seen, openFailureText(pdfOpenFailure(PdfiumError::File)));
     QCOMPARE(view->failureWidget()->objectName(), QString("custom"));
+}
+
+// A click on the hint's link, as a user gives it, goes to the opener the view was handed.
+void TestPdfDocumentView::failureDisplayLinkOpensThroughTheViewsOpener()
+{
+    open(fixtures->missing("nothing.pdf"));
+    QTRY_COMPARE(view->state(), PdfDocumentView::State::Failed);
+    auto* text = view->failureWidget()->findChild<QTextBrowser*>();
+    QVERIFY(text);
+    std::optional<int> linkMiddle;
+    for (QTextBlock block = text->document()->begin(); block.isValid() && !linkMiddle; block = block.next())
+        for (auto fragment = block.begin(); !fragment.atEnd() && !linkMiddle; ++fragment)
+            if (fragment.fragment().charFormat().anchorHref() == FailureDisplay::documentationAddress())
+                linkMiddle = fragment.fragment().position() + fragment.fragment().length() / 2;
+    QVERIFY(linkMiddle);
+    QTextCursor cursor(text->document());
+    cursor.setPosition(*linkMiddle);
+    const QPoint onLink = text->cursorRect(cursor).center();
+
+    QTest::mouseClick(text->viewport(), Qt::LeftButton, Qt::NoModifier, onLink);
+    QTRY_COMPARE(platform.urlOpener.opened, QList<QUrl>{QUrl(FailureDisplay::documentationAddress())});
 }
 
 void TestPdfDocumentView::emptyDocumentLaysOutAsSixteenByEight()

@@ -7,6 +7,7 @@
 #include "support/document_view_test_seam.h"
 #include "support/document_view_wiring.h"
 #include "support/fake_document_engine.h"
+#include "support/fakes.h"
 #include "support/file_times.h"
 #include "support/native_name_files.h"
 #include "support/pdf_fixtures.h"
@@ -71,6 +72,7 @@ private:
     PdfFixtures fixtures;
     qint64 now = 0;
     DocumentViewHandle handle;
+    FakePlatform platform;  // what the view copies to and opens the failure display's link with
     std::unique_ptr<FakeDocumentEngine> fake;
     std::unique_ptr<PdfDocumentView> view;
     QList<ReadyReport> ready;
@@ -94,7 +96,7 @@ void TestViewFileChanges::cleanup()
 
 void TestViewFileChanges::createView(DocumentEngine& engine)
 {
-    view = std::make_unique<PdfDocumentView>(engine);
+    view = std::make_unique<PdfDocumentView>(engine, platform.clipboard, platform.urlOpener);
     PdfDocumentViewTestSeam::setClock(*view, [this] { return now; });
     wireHandle(handle, *view);
     view->resize(1000, 800);

@@ -3,6 +3,7 @@
 #include "support/document_view_test_seam.h"
 #include "support/document_view_wiring.h"
 #include "support/fake_document_engine.h"
+#include "support/fakes.h"
 
 #include <QSet>
 #include <QTest>
@@ -31,6 +32,7 @@ private:
 
     qint64 now = 0;
     DocumentViewHandle handle;
+    FakePlatform platform;  // what the view copies to and opens the failure display's link with
     std::unique_ptr<FakeDocumentEngine> fake;
     std::unique_ptr<PdfDocumentView> view;
 };
@@ -39,7 +41,7 @@ void TestViewTextReads::init()
 {
     now = 1000;
     fake = std::make_unique<FakeDocumentEngine>();
-    view = std::make_unique<PdfDocumentView>(*fake);
+    view = std::make_unique<PdfDocumentView>(*fake, platform.clipboard, platform.urlOpener);
     PdfDocumentViewTestSeam::setClock(*view, [this] { return now; });
     wireHandle(handle, *view);
     view->resize(1000, 800);

@@ -6,6 +6,7 @@
 #include "pdf_viewer/presentation/widgets/pdf_empty_state.h"
 #include "pdf_viewer/presentation/widgets/pdf_sidebar.h"
 #include "pdf_viewer/presentation/widgets/pdf_toolbar.h"
+#include "support/fakes.h"
 #include "support/pixel_probe.h"
 #include "theme/theme.h"
 
@@ -48,7 +49,8 @@ Spot emptyStateDisc(QWidget* window, const Theme& theme)
 
 Spot aboutCard(QWidget* window, const Theme& theme)
 {
-    auto* card = new PdfAboutDialog(window);
+    static FakeUrlOpener opener;  // the card is only painted here
+    auto* card = new PdfAboutDialog(opener, window);
     card->setGeometry(QRect(QPoint(10, 10), card->sizeHint()));
     card->rebuild(theme);
     return [card] { return card->pos() + QPoint(12, card->height() / 2); };  // inside the border, left of the content

@@ -1,7 +1,7 @@
+#include "app/program_platform.h"
 #include "pdf_viewer/data/datasources/pdf_local_data_source.h"
 #include "pdf_viewer/data/repositories/pdf_repository_impl.h"
 #include "platform/platform_bridges.h"
-#include "platform/platform_registry.h"
 #include "platform/standard_directories.h"
 #include "platform/website_launcher.h"
 #include "support/fakes.h"
@@ -13,7 +13,6 @@ class TestPlatformBridges : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup();
     void aFailingBridgeIsReportedAndTheOthersStillRegister();
     void everyDefaultBridgeInstallsItsFacility();
     void dataSourceAsksForOnePdf();
@@ -24,13 +23,6 @@ private slots:
     void websiteOpensOnlyWhenThePlatformCan();
     void missingBridgesFailInsteadOfActing();
 };
-
-void TestPlatformBridges::cleanup()
-{
-    PlatformRegistry::installFileDialog(nullptr);
-    PlatformRegistry::installUrlOpener(nullptr);
-    PlatformRegistry::installStandardDirectories(nullptr);
-}
 
 void TestPlatformBridges::aFailingBridgeIsReportedAndTheOthersStillRegister()
 {
@@ -54,7 +46,8 @@ void TestPlatformBridges::aFailingBridgeIsReportedAndTheOthersStillRegister()
 
 void TestPlatformBridges::everyDefaultBridgeInstallsItsFacility()
 {
-    const QList<PlatformBridge> bridges = defaultPlatformBridges();
+    ProgramPlatform platform;
+    const QList<PlatformBridge> bridges = platform.bridges();
     QStringList names;
     for (const PlatformBridge& bridge : bridges)
         names << bridge.name;
@@ -63,16 +56,16 @@ void TestPlatformBridges::everyDefaultBridgeInstallsItsFacility()
     QStringList console;
     QCOMPARE(registerPlatformBridges(bridges, [&](const QString& line) { console << line; }), 3);
     QVERIFY(console.isEmpty());
-    QVERIFY(dynamic_cast<SystemFileDialog*>(&PlatformRegistry::fileDialog()));
-    QVERIFY(dynamic_cast<SystemUrlOpener*>(&PlatformRegistry::urlOpener()));
-    QVERIFY(!PlatformRegistry::standardDirectories().temporaryDirectory().isEmpty());
+    QVERIFY(dynamic_cast<SystemFileDialog*>(&platform.fileDialog()));
+    QVERIFY(dynamic_cast<SystemUrlOpener*>(&platform.urlOpener()));
+    QVERIFY(dynamic_cast<SystemUrlOpener*>(&platform.services().urlOpener));
+    QVERIFY(!platform.standardDirectories().temporaryDirectory().isEmpty());
 }
 
 void TestPlatformBridges::dataSourceAsksForOnePdf()
 {
     FakeFileDialog dialog;
-    PlatformRegistry::installFileDialog(&dialog);
-    PdfLocalDataSource dataSource;
+    PdfLocalDataSource dataSource(dialog);
     QFuture<std::optional<QString>> result = dataSource.pickPdfFromSystem();
     QCOMPARE(dialog.requests.size(), 1);
     QCOMPARE(dialog.requests.first().allowedExtensions, QStringList({"pdf"}));
@@ -101,8 +94,7 @@ void TestPlatformBridges::dataSourceAnswers()
     QFETCH(QString, expected);
 
     FakeFileDialog dialog;
-    PlatformRegistry::installFileDialog(&dialog);
-    PdfLocalDataSource dataSource;
+    PdfLocalDataSource dataSource(dialog);
     PdfRepositoryImpl repository(dataSource);
     QFuture<std::optional<QString>> result = repository.pickPdfFile();
     dialog.answer(cancelled ? std::nullopt : std::optional<QStringList>(chosen));
@@ -114,8 +106,7 @@ void TestPlatformBridges::dataSourceAnswers()
 void TestPlatformBridges::repositoryPassesFailuresThrough()
 {
     FakeFileDialog dialog;
-    PlatformRegistry::installFileDialog(&dialog);
-    PdfLocalDataSource dataSource;
+    PdfLocalDataSource dataSource(dialog);
     PdfRepositoryImpl repository(dataSource);
     QFuture<std::optional<QString>> result = repository.pickPdfFile();
     dialog.fail("the panel cannot be shown");
@@ -135,9 +126,8 @@ void TestPlatformBridges::websiteOpensOnlyWhenThePlatformCan()
     QFETCH(bool, openable);
     FakeUrlOpener opener;
     opener.openable = openable;
-    PlatformRegistry::installUrlOpener(&opener);
 
-    QFuture<void> done = launchWebsite(makerWebsiteAddress());
+    QFuture<void> done = launchWebsite(opener, makerWebsiteAddress());
     QTRY_VERIFY(done.isFinished());
     QCOMPARE(opener.checked.size(), 1);
     QCOMPARE(opener.checked.first(), QUrl(makerWebsiteAddress()));
@@ -146,11 +136,21 @@ void TestPlatformBridges::websiteOpensOnlyWhenThePlatformCan()
 
 void TestPlatformBridges::missingBridgesFailInsteadOfActing()
 {
-    QFuture<std::optional<QStringList>> picked = PlatformRegistry::fileDialog().pickFiles({});
+    ProgramPlatform platform;
+    QList<PlatformBridge> bridges = platform.bridges();
+    for (PlatformBridge& bridge : bridges)
+        bridge.install = [] { throw std::runtime_error("MissingPluginException: no handler"); };
+    QCOMPARE(registerPlatformBridges(bridges, [](const QString&) {}), 0);
+
+    QFuture<std::optional<QStringList>> picked = platform.fileDialog().pickFiles({});
     QTRY_VERIFY(picked.isFinished());
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, picked.result());
 
-    QFuture<void> launched = launchWebsite(makerWebsiteAddress());
+    QFuture<bool> opened = platform.services().urlOpener.open(QUrl(makerWebsiteAddress()));
+    QTRY_VERIFY(opened.isFinished());
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, opened.result());
+
+    QFuture<void> launched = launchWebsite(platform.urlOpener(), makerWebsiteAddress());
     QTRY_VERIFY(launched.isFinished());  // completes quietly, nothing shown
 }
 

@@ -9,8 +9,8 @@
 #include <optional>
 
 // The application as the program builds it, over a document source the test answers, an
-// appearance the test switches and the tests' shared engine. The window is built but not
-// shown. Going away, it takes out the platform hooks a test may have put in.
+// appearance the test switches, platform facilities the test reads and the tests' shared
+// engine. The window is built but not shown.
 class ApplicationFixture {
 public:
     struct Options {
@@ -32,6 +32,7 @@ public:
     FakeRepository repository;
     PdfViewerStateController controller;
     ManualAppearance appearance;
+    FakePlatform platform;
 
 private:
     std::optional<OrvalisViewerApp> _app;

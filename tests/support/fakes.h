@@ -2,8 +2,10 @@
 
 #include "pdf_viewer/domain/repositories/pdf_repository.h"
 #include "pdf_viewer/presentation/controllers/document_view_handle.h"
+#include "platform/application_quitter.h"
 #include "platform/clipboard.h"
 #include "platform/file_dialog.h"
+#include "platform/platform_services.h"
 #include "platform/url_opener.h"
 
 #include <QList>
@@ -62,6 +64,22 @@ public:
 
 private:
     QString _text;
+};
+
+// Counts the requests to quit; the test goes on running.
+class FakeQuitter : public ApplicationQuitter {
+public:
+    void quitApplication() override { ++quits; }
+    int quits = 0;
+};
+
+// The facilities the window's screen is handed, each one a fake the test reads.
+struct FakePlatform {
+    FakeClipboard clipboard;
+    FakeUrlOpener urlOpener;
+    FakeQuitter quitter;
+
+    PlatformServices services() { return {clipboard, urlOpener, quitter}; }
 };
 
 // Stands in for the document view behind the controller's handle; records calls.

@@ -2,6 +2,7 @@
 #include "document_view/pdf_document_view.h"
 #include "pdf_viewer/presentation/controllers/document_view_handle.h"
 #include "support/document_view_wiring.h"
+#include "support/fakes.h"
 #include "support/pdf_fixtures.h"
 #include "support/test_engine.h"
 #include "theme/popup_menu.h"
@@ -30,6 +31,7 @@ private:
     std::unique_ptr<PdfFixtures> fixtures;
     QString document;
     DocumentViewHandle handle;
+    FakePlatform platform;  // what the view copies to and opens the failure display's link with
     std::unique_ptr<QWidget> window;
     DocumentRegion* region = nullptr;
     QStringList calls;
@@ -52,7 +54,7 @@ void TestRegionGesturesOnText::init()
     contextMenus = 0;
     window = std::make_unique<QWidget>();
     window->resize(900, 700);
-    region = new DocumentRegion(testEngine(), window.get());
+    region = new DocumentRegion(testEngine(), platform.clipboard, platform.urlOpener, window.get());
     wireHandle(handle, *region->view());
     region->setGeometry(window->rect());
     DocumentRegionInputs inputs;

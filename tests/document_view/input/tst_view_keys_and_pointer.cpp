@@ -2,6 +2,7 @@
 #include "pdf_viewer/presentation/controllers/document_view_handle.h"
 #include "support/document_view_test_seam.h"
 #include "support/document_view_wiring.h"
+#include "support/fakes.h"
 #include "support/pdf_fixtures.h"
 #include "support/test_engine.h"
 
@@ -106,6 +107,7 @@ private:
     std::unique_ptr<PdfFixtures> fixtures;
     QString tenPages;
     DocumentViewHandle handle;
+    FakePlatform platform;  // what the view copies to and opens the failure display's link with
     std::unique_ptr<PageStandIn> host;
     PdfDocumentView* view = nullptr;
     qint64 now = 0;  // the view's clock in the tests that step it
@@ -123,7 +125,7 @@ void TestViewKeysAndPointer::init()
 {
     host = std::make_unique<PageStandIn>();
     host->resize(1000, 800);
-    view = new PdfDocumentView(testEngine(), host.get());
+    view = new PdfDocumentView(testEngine(), platform.clipboard, platform.urlOpener, host.get());
     wireHandle(handle, *view);
     view->setGeometry(host->rect());
     host->show();

@@ -31,6 +31,7 @@ private slots:
     void tabReachesTheSidebarAndThePages();
     void enterInThePageFieldGivesTheKeysBack_data();
     void enterInThePageFieldGivesTheKeysBack();
+    void aCopyInTheWindowReachesTheClipboardTheProgramGave();
 
 private:
     // Presses and releases `key` as the window system delivers it.
@@ -290,6 +291,21 @@ void TestViewKeysOnPage::enterInThePageFieldGivesTheKeysBack()
     press(Qt::Key_PageDown);
     QTRY_VERIFY(!view()->navigator().isMoveRunning());
     QCOMPARE(fixture->controller.currentPage(), focusAfter == "view" ? pageBefore + 1 : pageBefore);
+}
+
+// The clipboard is handed from the program through the page to the view it builds.
+void TestViewKeysOnPage::aCopyInTheWindowReachesTheClipboardTheProgramGave()
+{
+    openDocument();
+    clickOnThePages();
+    QTRY_VERIFY(view()->pageText(0));
+    const QString firstPage = view()->pageText(0)->text.trimmed();
+    QVERIFY(!firstPage.isEmpty());
+
+    press(Qt::Key_A, Qt::ControlModifier);
+    press(Qt::Key_C, Qt::ControlModifier);
+    QTRY_COMPARE(fixture->platform.clipboard.writes, 1);
+    QVERIFY(fixture->platform.clipboard.text().contains(firstPage));
 }
 
 QTEST_MAIN(TestViewKeysOnPage)

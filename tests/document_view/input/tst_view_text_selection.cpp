@@ -1,7 +1,6 @@
 #include "document_view/pdf_document_view.h"
 #include "engine/client/pdf_engine.h"
 #include "pdf_viewer/presentation/controllers/document_view_handle.h"
-#include "platform/platform_registry.h"
 #include "support/document_view_wiring.h"
 #include "support/fakes.h"
 #include "support/pdf_fixtures.h"
@@ -91,6 +90,7 @@ private:
     std::unique_ptr<QWidget> window;
     PdfDocumentView* view = nullptr;
     FakeClipboard clipboard;
+    FakeUrlOpener opener;
 };
 
 void TestViewTextSelection::initTestCase()
@@ -104,10 +104,9 @@ void TestViewTextSelection::initTestCase()
 void TestViewTextSelection::init()
 {
     clipboard = FakeClipboard();
-    PlatformRegistry::installClipboard(&clipboard);
     window = std::make_unique<QWidget>();
     window->resize(1000, 800);
-    view = new PdfDocumentView(testEngine(), window.get());
+    view = new PdfDocumentView(testEngine(), clipboard, opener, window.get());
     wireHandle(handle, *view);
     view->setGeometry(window->rect());
     window->show();
@@ -118,7 +117,6 @@ void TestViewTextSelection::cleanup()
 {
     window.reset();
     view = nullptr;
-    PlatformRegistry::installClipboard(nullptr);
 }
 
 void TestViewTextSelection::openTwoPages()

@@ -7,7 +7,6 @@
 #include "pdf_viewer/presentation/widgets/pdf_toolbar_title.h"
 #include "platform/appearance.h"
 #include "platform/native_path.h"
-#include "platform/platform_registry.h"
 #include "support/application_fixture.h"
 #include "support/fakes.h"
 #include "support/native_name_files.h"
@@ -441,17 +440,14 @@ void TestPdfViewerPage::appearanceSwitchKeepsEveryStateField()
 
 void TestPdfViewerPage::websiteAndExit()
 {
-    FakeUrlOpener opener;
-    PlatformRegistry::installUrlOpener(&opener);
+    FakeUrlOpener& opener = fixture->platform.urlOpener;
     QFuture<void> launched = PdfViewerPageTestSeam::launchWebsite(*fixture->app().page());
     QTRY_VERIFY(launched.isFinished());
     QCOMPARE(opener.opened.size(), 1);
     QCOMPARE(opener.opened.first().scheme(), QString("https"));
 
-    int quits = 0;
-    PlatformRegistry::installQuitHandler([&] { ++quits; });
     PdfViewerPageTestSeam::exitApp(*fixture->app().page());
-    QCOMPARE(quits, 1);
+    QCOMPARE(fixture->platform.quitter.quits, 1);
 }
 
 void TestPdfViewerPage::destroyedPageStopsListening()

@@ -2,6 +2,7 @@
 #include "pdf_viewer/presentation/controllers/document_view_handle.h"
 #include "pdf_viewer/presentation/pages/view_handle_attachment.h"
 #include "support/fake_document_engine.h"
+#include "support/fakes.h"
 #include "support/pdf_fixtures.h"
 #include "support/test_engine.h"
 
@@ -28,6 +29,7 @@ private:
     std::unique_ptr<PdfDocumentView> boundView(DocumentViewHandle& handle, QSize size = QSize(600, 500),
                                                DocumentEngine* engine = nullptr);
 
+    FakePlatform platform;  // what the view copies to and opens the failure display's link with
     PdfFixtures fixtures;
     QString fourPages;
     QString twoPages;
@@ -44,7 +46,8 @@ void TestViewHandleAttachment::initTestCase()
 std::unique_ptr<PdfDocumentView> TestViewHandleAttachment::boundView(DocumentViewHandle& handle, QSize size,
                                                                      DocumentEngine* engine)
 {
-    auto view = std::make_unique<PdfDocumentView>(engine ? *engine : testEngine());
+    auto view =
+        std::make_unique<PdfDocumentView>(engine ? *engine : testEngine(), platform.clipboard, platform.urlOpener);
     view->resize(size);
     view->show();
     attachToHandleWhileOpen(handle, *view);

@@ -4,7 +4,6 @@
 #include "pdf_viewer/presentation/pages/pdf_viewer_page.h"
 #include "pdf_viewer/presentation/widgets/pdf_about_dialog.h"
 #include "platform/appearance.h"
-#include "platform/platform_registry.h"
 #include "platform/website_launcher.h"
 #include "support/application_fixture.h"
 #include "support/fakes.h"
@@ -42,12 +41,10 @@ struct DialogScene {
         : appearance(dark),
           window(Theme::forDarkness(dark).pageBackground)
     {
-        PlatformRegistry::installUrlOpener(&opener);
         window.resize(size);
         window.show();
-        dialog = showPdfAboutDialog(&window, theme);
+        dialog = showPdfAboutDialog(&window, theme, opener);
     }
-    ~DialogScene() { PlatformRegistry::installUrlOpener(nullptr); }
 
     PdfAboutDialog* card() const { return dialog ? qobject_cast<PdfAboutDialog*>(dialog->content()) : nullptr; }
     QRect inWindow(const QWidget* widget) const { return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size()); }
@@ -547,6 +544,11 @@ void TestPdfAboutDialog::menusOpenTheSameDialog()
     QVERIFY(menu->choose(9));  // "Sobre o Orvalis Viewer..."
     QTRY_VERIFY(app.window()->findChild<PdfAboutDialog*>());
     QVERIFY(controller.filePath().has_value());
+
+    // Its website button opens through the opener the program handed the window.
+    MaterialButton* website = app.window()->findChild<PdfAboutDialog*>()->websiteButton();
+    QTest::mouseClick(website, Qt::LeftButton, {}, website->rect().center());
+    QTRY_COMPARE(fixture.platform.urlOpener.opened, QList<QUrl>{QUrl(makerWebsiteAddress())});
 }
 
 QTEST_MAIN(TestPdfAboutDialog)

@@ -5,7 +5,6 @@
 #include "pdf_viewer/presentation/widgets/pdf_page_list.h"
 #include "pdf_viewer/presentation/widgets/pdf_toolbar_title.h"
 #include "platform/appearance.h"
-#include "platform/platform_registry.h"
 #include "platform/website_launcher.h"
 #include "support/application_fixture.h"
 #include "support/fakes.h"
@@ -42,15 +41,12 @@ private:
 
     std::unique_ptr<ApplicationFixture> fixture;
     std::unique_ptr<FakeDocumentView> view;
-    std::unique_ptr<FakeUrlOpener> opener;
 };
 
 void TestWidgetsInPage::init()
 {
     fixture = std::make_unique<ApplicationFixture>();
     view = std::make_unique<FakeDocumentView>();
-    opener = std::make_unique<FakeUrlOpener>();
-    PlatformRegistry::installUrlOpener(opener.get());
     fixture->app().show();
     QVERIFY(QTest::qWaitForWindowActive(fixture->app().window()));
 }
@@ -59,7 +55,6 @@ void TestWidgetsInPage::cleanup()
 {
     fixture.reset();
     view.reset();
-    opener.reset();
 }
 
 void TestWidgetsInPage::openDocument(qint64 count)
@@ -142,19 +137,17 @@ void TestWidgetsInPage::typingInThePageFieldKeepsLettersOutOfShortcuts()
 
 void TestWidgetsInPage::toolbarMenuReachesThePageActions()
 {
-    int quits = 0;
-    PlatformRegistry::installQuitHandler([&quits] { ++quits; });
     PdfToolbar* toolbar = fixture->app().page()->toolbar();
 
     QVERIFY(toolbar->openOptionsMenu()->choose(4));  // "Visitar Website"
-    QTRY_COMPARE(opener->opened, QList<QUrl>{QUrl(makerWebsiteAddress())});
+    QTRY_COMPARE(fixture->platform.urlOpener.opened, QList<QUrl>{QUrl(makerWebsiteAddress())});
 
     openDocument(3);
     QVERIFY(toolbar->openOptionsMenu()->choose(1));  // "Fechar Documento"
     QTRY_VERIFY(!fixture->controller.filePath());
 
     QVERIFY(toolbar->openOptionsMenu()->choose(6));  // "Sair do Aplicativo"
-    QTRY_COMPARE(quits, 1);
+    QTRY_COMPARE(fixture->platform.quitter.quits, 1);
 
     QVERIFY(toolbar->openOptionsMenu()->choose(0));  // "Abrir PDF..."
     QTRY_COMPARE(fixture->repository.requests(), 1);

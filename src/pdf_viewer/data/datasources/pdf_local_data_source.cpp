@@ -1,7 +1,6 @@
 #include "pdf_viewer/data/datasources/pdf_local_data_source.h"
 
 #include "platform/file_dialog.h"
-#include "platform/platform_registry.h"
 
 QFuture<std::optional<QString>> PdfLocalDataSource::pickPdfFromSystem()
 {
@@ -9,13 +8,12 @@ QFuture<std::optional<QString>> PdfLocalDataSource::pickPdfFromSystem()
     request.allowedExtensions = {QStringLiteral("pdf")};
     request.allowMultiple = false;
 
-    return PlatformRegistry::fileDialog().pickFiles(request).then(
-        [](const std::optional<QStringList>& chosen) -> std::optional<QString> {
-            if (!chosen || chosen->isEmpty())
-                return std::nullopt;
-            const QString& path = chosen->constFirst();
-            if (path.isEmpty())
-                return std::nullopt;
-            return path;
-        });
+    return _fileDialog.pickFiles(request).then([](const std::optional<QStringList>& chosen) -> std::optional<QString> {
+        if (!chosen || chosen->isEmpty())
+            return std::nullopt;
+        const QString& path = chosen->constFirst();
+        if (path.isEmpty())
+            return std::nullopt;
+        return path;
+    });
 }

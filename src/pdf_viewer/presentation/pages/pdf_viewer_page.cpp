@@ -11,9 +11,9 @@
 #include "pdf_viewer/presentation/widgets/pdf_empty_state.h"
 #include "pdf_viewer/presentation/widgets/pdf_sidebar.h"
 #include "pdf_viewer/presentation/widgets/pdf_toolbar.h"
+#include "platform/application_quitter.h"
 #include "platform/dropped_files.h"
 #include "platform/native_path.h"
-#include "platform/platform_registry.h"
 #include "platform/website_launcher.h"
 #include "theme/divider_line.h"
 #include "theme/surface_box.h"
@@ -31,11 +31,12 @@
 #include <QVBoxLayout>
 
 PdfViewerPage::PdfViewerPage(PdfViewerStateController& controller, ThemeController& theme, DocumentEngine& engine,
-                             QWidget* parent)
+                             const PlatformServices& platform, QWidget* parent)
     : QWidget(parent),
       _controller(controller),
       _engine(engine),
       _theme(theme),
+      _platform(platform),
       _chromePending(controller.filePath().has_value())
 {
     setAcceptDrops(true);
@@ -215,7 +216,7 @@ void PdfViewerPage::rebuildBody(bool dark)
     }
 
     if (!_documentRegion) {
-        _documentRegion = new DocumentRegion(_engine, _documentRow);
+        _documentRegion = new DocumentRegion(_engine, _platform.clipboard, _platform.urlOpener, _documentRow);
         // The controller's handle drives the view while it holds a document.
         attachToHandleWhileOpen(_controller.viewHandle(), *_documentRegion->view());
         _documentRowLayout->addWidget(_documentRegion, 1);
@@ -378,17 +379,17 @@ void PdfViewerPage::dropEvent(QDropEvent* event)
 
 void PdfViewerPage::_showAboutDialog()
 {
-    showPdfAboutDialog(this, _theme);
+    showPdfAboutDialog(this, _theme, _platform.urlOpener);
 }
 
 QFuture<void> PdfViewerPage::_launchWebsite()
 {
-    return launchWebsite(makerWebsiteAddress());
+    return launchWebsite(_platform.urlOpener, makerWebsiteAddress());
 }
 
 void PdfViewerPage::_exitApp()
 {
-    PlatformRegistry::quitApplication();
+    _platform.quitter.quitApplication();
 }
 
 void PdfViewerPage::_showContextMenu(QPoint windowPosition)

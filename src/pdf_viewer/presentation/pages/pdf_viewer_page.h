@@ -5,6 +5,7 @@
 #include "pdf_viewer/presentation/widgets/pdf_empty_state.h"
 #include "pdf_viewer/presentation/widgets/pdf_sidebar.h"
 #include "pdf_viewer/presentation/widgets/pdf_toolbar.h"
+#include "platform/platform_services.h"
 
 #include <QFuture>
 #include <QPointer>
@@ -34,8 +35,11 @@ public:
     // at once.
     static constexpr int kChromeFallbackMs = 250;
 
+    // `platform`'s facilities outlive the page: its document view copies to the clipboard and
+    // opens the failure display's link, the website commands open through the URL opener, and
+    // the exit command goes to the quitter.
     PdfViewerPage(PdfViewerStateController& controller, ThemeController& theme, DocumentEngine& engine,
-                  QWidget* parent = nullptr);
+                  const PlatformServices& platform, QWidget* parent = nullptr);
     ~PdfViewerPage() override;
 
     PdfViewerStateController& controller() const { return _controller; }
@@ -83,6 +87,7 @@ private:
     PdfViewerStateController& _controller;
     DocumentEngine& _engine;
     ThemeController& _theme;
+    PlatformServices _platform;
     PdfToolbar* _toolbar = nullptr;
     // Stands in the toolbar's place, in its colour, while the chrome is pending.
     SurfaceBox* _toolbarStandIn = nullptr;

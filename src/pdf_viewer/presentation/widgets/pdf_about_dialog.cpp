@@ -105,7 +105,7 @@ QString PdfAboutDialog::registrationLine()
     return QStringLiteral("CNPJ: ") + QString::fromUtf8(build_config::kCnpj);
 }
 
-PdfAboutDialog::PdfAboutDialog(QWidget* parent)
+PdfAboutDialog::PdfAboutDialog(UrlOpener& urlOpener, QWidget* parent)
     : SurfaceBox(parent),
       _closeButton(new IconButton),
       _badgeCircle(new SurfaceBox),
@@ -134,7 +134,8 @@ PdfAboutDialog::PdfAboutDialog(QWidget* parent)
     _closeButton->setAccessibleName(QStringLiteral("Fechar"));
     connect(_closeButton, &IconButton::clicked, this, &PdfAboutDialog::closeRequested);
     connect(_dismissButton, &MaterialButton::clicked, this, &PdfAboutDialog::closeRequested);
-    connect(_websiteButton, &MaterialButton::clicked, this, [] { launchWebsite(makerWebsiteAddress()); });
+    connect(_websiteButton, &MaterialButton::clicked, this,
+            [&urlOpener] { launchWebsite(urlOpener, makerWebsiteAddress()); });
 
     _badgeCircle->setShape(SurfaceBox::Shape::Circle);
     auto* circleLayout = new QVBoxLayout(_badgeCircle);
@@ -296,9 +297,9 @@ QSize PdfAboutDialog::sizeHint() const
     return QSize(kCardWidth, heightForWidth(kCardWidth));
 }
 
-ModalDialog* showPdfAboutDialog(QWidget* inWindow, ThemeController& theme)
+ModalDialog* showPdfAboutDialog(QWidget* inWindow, ThemeController& theme, UrlOpener& urlOpener)
 {
-    auto* card = new PdfAboutDialog;
+    auto* card = new PdfAboutDialog(urlOpener);
     card->rebuild(theme.current());
     ModalDialog* dialog = ModalDialog::open(inWindow, card, QColor::fromRgba(PdfAboutDialog::kScrim));
     if (!dialog) {

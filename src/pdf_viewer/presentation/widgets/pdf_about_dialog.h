@@ -10,6 +10,7 @@ class OrvalisIcon;
 class QLayout;
 class TextLabel;
 class ThemeController;
+class UrlOpener;
 
 // The about card: the badge on a faint primary-container circle, "Orvalis Viewer", the
 // version chip, a short description, the Orvalis platform membership, the maker's
@@ -33,7 +34,8 @@ public:
     static const QString kEcosystemLine;
     static QString registrationLine();
 
-    explicit PdfAboutDialog(QWidget* parent = nullptr);
+    // The website button opens the maker's website through `urlOpener`, which outlives the card.
+    explicit PdfAboutDialog(UrlOpener& urlOpener, QWidget* parent = nullptr);
     void rebuild(const Theme& theme);
 
     IconButton* closeButton() const { return _closeButton; }
@@ -81,5 +83,6 @@ private:
 };
 
 // Opens the about dialog over the window of `inWindow`, modal, over a black scrim at
-// 40 %, and returns at once. The card follows the theme while it is open.
-ModalDialog* showPdfAboutDialog(QWidget* inWindow, ThemeController& theme);
+// 40 %, and returns at once. The card follows the theme while it is open; its website button
+// opens through `urlOpener`.
+ModalDialog* showPdfAboutDialog(QWidget* inWindow, ThemeController& theme, UrlOpener& urlOpener);

@@ -1,0 +1,8 @@
+#include "platform/application_quitter.h"
+
+#include <QCoreApplication>
+
+void SystemApplicationQuitter::quitApplication()
+{
+    QCoreApplication::quit();
+}
