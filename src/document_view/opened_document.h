@@ -88,7 +88,7 @@ private:
     DocumentEngine& _engine;
     State _state = State::Empty;
     QString _path;
-    quint64 _attempt = 0;                       // answers of other attempts are stale
+    quint64 _attempt = 0;                            // answers of other attempts are stale
     std::optional<QFuture<PdfOpenResult>> _pending;  // the attempt's open, while under way
     PdfDocumentRef _document;
     std::optional<PdfOpenFailure> _failure;

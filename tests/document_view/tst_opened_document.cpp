@@ -9,6 +9,7 @@
 #include "support/fake_document_engine.h"
 #include "support/native_name_files.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -73,6 +74,8 @@ private slots:
     void aReopenAnsweredAfterAnotherFileWasOpenedIsDropped_data();
     void aReopenAnsweredAfterAnotherFileWasOpenedIsDropped();
     void aVersionThatStaysUnopenableFailsAndALaterOneOpens();
+    void anotherFileOpenedAfterTheFailureTakesNoneOfItsSizes();
+    void aFileDeletedWhileOpeningAgainLeavesTheDocument();
 
     void thePermissionWordIsDueOncePerDocument();
 
@@ -85,6 +88,9 @@ private:
     void openAs(const QString& path, int pageCount);
     // Rewrites `path` (to `bytes` bytes) and lets the change settle on the watch's clock.
     void changeAndSettle(const QString& path, int bytes);
+    // Opens `path` as three pages of sizes A4, Letter, Letter; then the file becomes a version
+    // that does not open (`failure`) and stays so for the grace.
+    void openAndFailAfterAChange(const QString& path, const PdfOpenFailure& failure);
 
     QTemporaryDir dir;
     qint64 now = 0;
@@ -110,13 +116,15 @@ void TestOpenedDocument::cleanup()
 
 void TestOpenedDocument::create()
 {
-    document = std::make_unique<OpenedDocument>(*engine, [this] { return now; }, PageSizeLoader::Timing{0, 250});
+    document = std::make_unique<OpenedDocument>(
+        *engine, [this] { return now; }, PageSizeLoader::Timing{0, 250});
     OpenedDocument* d = document.get();
     connect(d, &OpenedDocument::opened, d, [this](State left) { events << "opened from " + nameOf(left); });
     connect(d, &OpenedDocument::failed, d, [this](State left) { events << "failed from " + nameOf(left); });
     connect(d, &OpenedDocument::openFinished, d, [this] { events << "open finished"; });
     connect(d, &OpenedDocument::openStartedOver, d, [this] { events << "started over"; });
-    connect(d, &OpenedDocument::reopened, d, [this](int old) { events << QStringLiteral("reopened from %1").arg(old); });
+    connect(d, &OpenedDocument::reopened, d,
+            [this](int old) { events << QStringLiteral("reopened from %1").arg(old); });
     connect(d, &OpenedDocument::pageSizesRead, d, [this] { events << "sizes read"; });
     connect(d, &OpenedDocument::permissionsDue, d, [this] { events << "permissions due"; });
 }
@@ -149,6 +157,35 @@ void TestOpenedDocument::changeAndSettle(const QString& path, int bytes)
     QTRY_VERIFY(document->fileWatch().isSettling());
     now += FileChangeRule::kSettleMs;
     document->fileWatch().check();
+}
+
+void TestOpenedDocument::openAndFailAfterAChange(const QString& path, const PdfOpenFailure& failure)
+{
+    openAs(path, 3);
+    QTRY_COMPARE(engine->pageInfoReads.size(), 1);
+    engine->finishPageInfoRead(0, {kLetter, kLetter});
+    QTRY_VERIFY(document->arePageSizesSettled());
+    const PdfDocumentRef shown = document->document();
+    events.clear();
+
+    const qint64 changedAt = now;
+    changeAndSettle(path, 50);
+    const qsizetype reopen = engine->opens.size() - 1;
+    answerOpen(int(reopen), failedWith(failure));
+    QTRY_VERIFY(document->fileWatch().isUnopenable());
+    QCOMPARE(document->state(), State::Open);
+    QCOMPARE(document->document(), shown);
+    QVERIFY(events.isEmpty());
+
+    now = changedAt + FileChangeRule::kUnopenableGraceMs - 1;
+    document->fileWatch().check();
+    QCOMPARE(document->state(), State::Open);
+    now = changedAt + FileChangeRule::kUnopenableGraceMs;
+    document->fileWatch().check();
+    QCOMPARE(document->state(), State::Failed);
+    QCOMPARE(events, QStringList({"failed from Open"}));
+    QCOMPARE(document->failure()->kind, failure.kind);
+    QVERIFY(!document->document());
 }
 
 // Page 1's size comes with the open, the others take it until their own are read.
@@ -380,31 +417,9 @@ void TestOpenedDocument::aReopenAnsweredAfterAnotherFileWasOpenedIsDropped()
 void TestOpenedDocument::aVersionThatStaysUnopenableFailsAndALaterOneOpens()
 {
     const QString path = file(QStringLiteral("paused.pdf"));
-    openAs(path, 3);
-    QTRY_COMPARE(engine->pageInfoReads.size(), 1);
-    engine->finishPageInfoRead(0, {kLetter, kLetter});
-    QTRY_VERIFY(document->arePageSizesSettled());
-    const PdfDocumentRef shown = document->document();
-    events.clear();
-
-    const qint64 changedAt = now;
-    changeAndSettle(path, 50);
-    const PdfOpenFailure failure = pdfOpenFailure(PdfiumError::Format);
-    answerOpen(1, failedWith(failure));
-    QTRY_VERIFY(document->fileWatch().isUnopenable());
-    QCOMPARE(document->state(), State::Open);
-    QCOMPARE(document->document(), shown);
-    QVERIFY(events.isEmpty());
-
-    now = changedAt + FileChangeRule::kUnopenableGraceMs - 1;
-    document->fileWatch().check();
-    QCOMPARE(document->state(), State::Open);
-    now = changedAt + FileChangeRule::kUnopenableGraceMs;
-    document->fileWatch().check();
-    QCOMPARE(document->state(), State::Failed);
-    QCOMPARE(events, QStringList({"failed from Open"}));
-    QCOMPARE(document->failure()->kind, failure.kind);
-    QVERIFY(!document->document());
+    openAndFailAfterAChange(path, pdfOpenFailure(PdfiumError::Format));
+    if (QTest::currentTestFailed())
+        return;
 
     // Another version that does not open: it fails again, with its own reason.
     changeAndSettle(path, 60);
@@ -423,6 +438,39 @@ void TestOpenedDocument::aVersionThatStaysUnopenableFailsAndALaterOneOpens()
     QVERIFY(!events.contains("open finished"));  // the open asked for ended long ago
     QVERIFY(!document->failure());
     QCOMPARE(sizesOf(document->pageSizes()), QList<QSizeF>({kA4, kLetter, kLetter, kA4}));
+}
+
+// The sizes kept through the failure are the file's: another file opened then has none of them.
+void TestOpenedDocument::anotherFileOpenedAfterTheFailureTakesNoneOfItsSizes()
+{
+    openAndFailAfterAChange(file(QStringLiteral("failed.pdf")), pdfOpenFailure(PdfiumError::Format));
+    if (QTest::currentTestFailed())
+        return;
+    const QString other = file(QStringLiteral("other.pdf"));
+    openAs(other, 4);
+    QCOMPARE(sizesOf(document->pageSizes()), QList<QSizeF>(4, kA4));
+}
+
+// A version that did not open because the file was deleted meanwhile is no version: the document
+// stays, and no grace starts.
+void TestOpenedDocument::aFileDeletedWhileOpeningAgainLeavesTheDocument()
+{
+    const QString path = file(QStringLiteral("deleted.pdf"));
+    openAs(path, 3);
+    const PdfDocumentRef shown = document->document();
+    changeAndSettle(path, 200);
+    QCOMPARE(engine->opens.size(), 2);
+    QVERIFY(QFile::remove(path));
+    answerOpen(1, failedWith(pdfOpenFailure(PdfiumError::File)));
+    QTRY_VERIFY(engine->opens[1]->future().isFinished());
+    QCoreApplication::processEvents();
+    QCOMPARE(document->state(), State::Open);
+    QCOMPARE(document->document(), shown);
+    QVERIFY(!document->fileWatch().isUnopenable());
+    now += FileChangeRule::kUnopenableGraceMs * 2;
+    document->fileWatch().check();
+    QCOMPARE(document->state(), State::Open);
+    QVERIFY(events.isEmpty());
 }
 
 // Reading the word parses the file's structure: it waits for the document's first page image,
