@@ -5,7 +5,6 @@
 #include "document_view/page_shadow.h"
 #include "document_view/pixel_aligned_image.h"
 #include "document_view/text_read_rule.h"
-#include "platform/when_finished.h"
 
 #include <QAccessible>
 #include <QGuiApplication>
@@ -22,10 +21,8 @@ constexpr int kFrameMs = 16;
 
 PdfDocumentView::PdfDocumentView(DocumentEngine& engine, Clipboard& clipboard, UrlOpener& urlOpener, QWidget* parent)
     : QWidget(parent),
-      _pageSizes(engine),
-      _engine(engine),
       _urlOpener(urlOpener),
-      _fileWatch([this] { return nowMs(); }),
+      _opened(engine, [this] { return nowMs(); }),
       _scheduler(
           engine, _navigator, [this] { return renderConditions(); }, [this] { return nowMs(); }),
       _texts(engine, clipboard)
@@ -45,17 +42,21 @@ PdfDocumentView::PdfDocumentView(DocumentEngine& engine, Clipboard& clipboard, U
     _glideTimer.setTimerType(Qt::PreciseTimer);
     connect(&_glideTimer, &QTimer::timeout, this, &PdfDocumentView::onGlideFrame);
     connect(&_scheduler, &RenderScheduler::imagesChanged, this, qOverload<>(&QWidget::update));
-    connect(&_scheduler, &RenderScheduler::previewArrived, &_texts, &PageTextStore::requestPermissions);
+    connect(&_scheduler, &RenderScheduler::previewArrived, &_opened, &OpenedDocument::notePageImageArrived);
+    connect(&_opened, &OpenedDocument::permissionsDue, &_texts, &PageTextStore::requestPermissions);
     connect(&_texts, &PageTextStore::textArrived, this, &PdfDocumentView::onPageTextArrived);
     connect(&_scheduler, &RenderScheduler::passFinished, this, &PdfDocumentView::readTextOfPagesInView);
-    connect(&_fileWatch, &FileWatch::changeSettled, this, &PdfDocumentView::onFileChangeSettled);
-    connect(&_fileWatch, &FileWatch::stayedUnopenable, this, &PdfDocumentView::failAfterChange);
-    connect(&_pageSizes, &PageSizeLoader::sizesRead, this, &PdfDocumentView::onPageSizesRead);
+    connect(&_opened, &OpenedDocument::opened, this, &PdfDocumentView::onOpened);
+    connect(&_opened, &OpenedDocument::failed, this, &PdfDocumentView::onFailed);
+    connect(&_opened, &OpenedDocument::openFinished, this, &PdfDocumentView::openFinished);
+    connect(&_opened, &OpenedDocument::openStartedOver, this, &PdfDocumentView::forgetDocument);
+    connect(&_opened, &OpenedDocument::reopened, this, &PdfDocumentView::showNewVersion);
+    connect(&_opened, &OpenedDocument::pageSizesRead, this, &PdfDocumentView::onPageSizesRead);
 }
 
 PdfDocumentView::~PdfDocumentView()
 {
-    cancelOpens();
+    _opened.close();
     emit documentReleased();
 }
 
@@ -75,62 +76,23 @@ void PdfDocumentView::setFailureDisplayBuilder(FailureDisplayBuilder builder)
 
 void PdfDocumentView::setDocument(const QString& path, quint64 openGeneration)
 {
-    if (_state != State::Empty && path == _path && openGeneration == _generation)
+    if (state() != State::Empty && path == this->path() && openGeneration == _openGeneration)
         return;
-    _place.reset();
+    _placeBeforeFailure.reset();
     forgetDocument();
-    _path = path;
-    _generation = openGeneration;
-    startOpen();
+    _openGeneration = openGeneration;
+    _opened.open(path);
 }
 
-void PdfDocumentView::startOpen()
+QString PdfDocumentView::failureText() const
 {
-    // The file as it is before the engine opens it: a change after this is seen, even one the
-    // engine's open already reads.
-    _fileWatch.watch(_path);
-    _state = State::Loading;
-    const quint64 token = ++_loadToken;
-    qCInfo(lcDocumentView) << "opening" << _path;
-    _opening = _engine.open(_path);
-    const auto takeIfCurrent = [this, token] {
-        if (isCurrentLoad(token) && _opening)
-            takeOpenOutcome();
-    };
-    whenFinished(
-        *_opening, this, [takeIfCurrent](const PdfOpenResult&) { takeIfCurrent(); }, takeIfCurrent);
-    update();
-}
-
-namespace {
-PdfOpenResult outcomeOf(const QFuture<PdfOpenResult>& done)
-{
-    if (done.isCanceled() || done.resultCount() < 1)  // the engine gave no answer: an unknown failure
-        return PdfOpenResult{nullptr, PdfOpenFailure(), 0, PdfPageInfo()};
-    return done.result();
-}
-}  // namespace
-
-// The open's outcome, once its result comes back through the event loop.
-void PdfDocumentView::takeOpenOutcome()
-{
-    onOpened(outcomeOf(*std::exchange(_opening, std::nullopt)));
-    emit openFinished();
-}
-
-// The engine stops an open nobody waits for: the file may hold it for good.
-void PdfDocumentView::cancelOpens()
-{
-    for (std::optional<QFuture<PdfOpenResult>>* open : {&_opening, &_reopening}) {
-        if (*open)
-            (*open)->cancel();
-        open->reset();
-    }
+    const std::optional<PdfOpenFailure>& failure = _opened.failure();
+    return state() == State::Failed && failure ? openFailureText(*failure) : QString();
 }
 
 void PdfDocumentView::adoptFirstPageImage(const PdfFirstPageImage& first)
 {
-    if (_state != State::Open || hasFirstPageImage())
+    if (state() != State::Open || hasFirstPageImage())
         return;
     _scheduler.adoptFirstPageImage(first);
     _scheduler.holdPasses();
@@ -139,7 +101,7 @@ void PdfDocumentView::adoptFirstPageImage(const PdfFirstPageImage& first)
 
 void PdfDocumentView::adoptFirstPageDraw(const PdfPagePart& part, const QFuture<QImage>& image)
 {
-    if (_state == State::Loading) {
+    if (state() == State::Loading) {
         _firstPageDrawDue = FirstPageDraw{part, image};
         return;
     }
@@ -148,7 +110,7 @@ void PdfDocumentView::adoptFirstPageDraw(const PdfPagePart& part, const QFuture<
             adoptFirstPageImage(PdfFirstPageImage{part, image.result()});
         return;
     }
-    if (_state == State::Open && !hasFirstPageImage())
+    if (state() == State::Open && !hasFirstPageImage())
         _scheduler.adoptFirstPageDraw(part, image);
 }
 
@@ -161,14 +123,7 @@ bool PdfDocumentView::hasFirstPageImage() const
 void PdfDocumentView::forgetDocument()
 {
     emit documentReleased();
-    ++_loadToken;
-    cancelOpens();
     _firstPageDrawDue.reset();
-    _unopenedFailure.reset();
-    _state = State::Empty;
-    _document.reset();
-    _pageSizes.clear();
-    _failureText.clear();
     delete _failureWidget;
     _navigator.reset();
     _scheduler.setDocument(nullptr);
@@ -186,21 +141,16 @@ void PdfDocumentView::forgetDocument()
     update();
 }
 
-void PdfDocumentView::onOpened(const PdfOpenResult& result)
+// The file opened, or a version of it did while the failure display showed.
+void PdfDocumentView::onOpened(State left)
 {
-    if (!result.document) {
-        showFailure(openFailureText(result.failure.value_or(PdfOpenFailure())));
-        return;
-    }
-    qCInfo(lcDocumentView) << "opened" << _path << "with" << result.pageCount << "pages";
-    _document = result.document;
-    _scheduler.setDocument(_document);
-    _texts.setDocument(_document);
-    _state = State::Open;
-    const std::optional<DocumentPlace> place = std::exchange(_place, std::nullopt);
-    _pageSizes.load(result, place ? place->pageSizes : QList<PageSizeEntry>());
+    if (left == State::Failed)
+        forgetDocument();  // the failure display goes; the place stays
+    _scheduler.setDocument(_opened.document());
+    _texts.setDocument(_opened.document());
+    const std::optional<DocumentNavigator> place = std::exchange(_placeBeforeFailure, std::nullopt);
     if (place)
-        _navigator = place->navigator;
+        _navigator = *place;
     emit documentOpened();
     if (place)
         _navigator.setViewSize(size());
@@ -212,6 +162,17 @@ void PdfDocumentView::onOpened(const PdfOpenResult& result)
     else
         tryFirstDisplay();
     update();
+}
+
+void PdfDocumentView::onFailed(State left)
+{
+    if (left == State::Open) {
+        failAfterChange();
+        return;
+    }
+    if (left == State::Failed)
+        forgetDocument();  // the failure display of the version before goes
+    showFailure(failureText());
 }
 
 // Where the reader stood when the last version that opened gave way to the failure display,
@@ -227,66 +188,18 @@ void PdfDocumentView::returnToPlace()
 
 // ---- The file changed on disk ------------------------------------------------------------
 
-// An open document, or the failure display, stays on screen until the file as it is now has
-// opened or failed; a load under way starts over.
-void PdfDocumentView::onFileChangeSettled()
-{
-    qCInfo(lcDocumentView) << "the file changed on disk:" << _path;
-    if (_state != State::Open && _state != State::Failed) {
-        forgetDocument();
-        startOpen();
-        return;
-    }
-    const quint64 token = _loadToken;
-    const quint64 serial = ++_reopenSerial;
-    _reopening = _engine.open(_path);
-    const auto takeIfCurrent = [this, token, serial] {
-        if (isCurrentLoad(token) && serial == _reopenSerial && _reopening)
-            takeReopenOutcome();
-    };
-    whenFinished(
-        *_reopening, this, [takeIfCurrent](const PdfOpenResult&) { takeIfCurrent(); }, takeIfCurrent);
-}
-
-// A version that does not open may be one that its writer has not finished (it paused for
-// longer than the settle wait): the pages of the last version that opened stay, where the reader
-// stands, until a later version opens or this one has stayed for the grace (failAfterChange).
-void PdfDocumentView::takeReopenOutcome()
-{
-    const PdfOpenResult result = outcomeOf(*std::exchange(_reopening, std::nullopt));
-    if (_state == State::Failed) {
-        forgetDocument();  // the failure display goes; the place stays
-        onOpened(result);
-        return;
-    }
-    if (result.document) {
-        _unopenedFailure.reset();
-        showNewVersion(result);
-        return;
-    }
-    if (!FileVersion::ofPath(_path))  // deleted meanwhile, it stays shown as it was
-        return;
-    qCInfo(lcDocumentView) << "the file as it is now does not open, still showing the version before:" << _path;
-    _unopenedFailure = result.failure.value_or(PdfOpenFailure());
-    _fileWatch.noteUnopenable();
-}
-
 // The new version takes the old one's place where the view stands; the old images are painted
 // until new ones replace them, so the view never goes blank in between.
-void PdfDocumentView::showNewVersion(const PdfOpenResult& result)
+void PdfDocumentView::showNewVersion(int oldPageCount)
 {
-    qCInfo(lcDocumentView) << "showing" << _path << "as it is now, with" << result.pageCount << "pages";
-    const int oldPageCount = pageCount();
-    _document = result.document;
-    _scheduler.replaceDocument(_document);
-    _texts.setDocument(_document);
+    _scheduler.replaceDocument(_opened.document());
+    _texts.setDocument(_opened.document());
     _selection = TextSelection();
     _selectionBeforeClick = TextSelection();
     if (_drag == Drag::Select)
         _drag = Drag::None;
-    _pageSizes.load(result, _pageSizes.sizes());
     applyLayout();
-    if (_navigator.isDisplayed() && result.pageCount != oldPageCount) {
+    if (_navigator.isDisplayed() && pageCount() != oldPageCount) {
         _readyReportDue = true;
         queueReports();
     }
@@ -298,24 +211,18 @@ void PdfDocumentView::showNewVersion(const PdfOpenResult& result)
 // opens later comes back there.
 void PdfDocumentView::failAfterChange()
 {
-    if (_state != State::Open || !_unopenedFailure)
-        return;
-    const PdfOpenFailure failure = *_unopenedFailure;
-    DocumentPlace place{_navigator, _pageSizes.sizes()};
+    DocumentNavigator place = _navigator;
     forgetDocument();
-    _place = std::move(place);
-    showFailure(openFailureText(failure));
+    _placeBeforeFailure = std::move(place);
+    showFailure(failureText());
     if (_onReady)
         _onReady(0, 1.0);
-    if (_onPageChanged && _state == State::Failed)
+    if (_onPageChanged && state() == State::Failed)
         _onPageChanged(1);
 }
 
 void PdfDocumentView::showFailure(const QString& text)
 {
-    qCInfo(lcDocumentView) << "could not open" << _path << ":" << text;
-    _state = State::Failed;
-    _failureText = text;
     if (_failureBuilder) {
         _failureWidget = _failureBuilder(text, this);
     } else {
@@ -338,7 +245,7 @@ void PdfDocumentView::onPageSizesRead()
 void PdfDocumentView::applyLayout()
 {
     const DocumentLayout before = _navigator.layout();
-    _navigator.setLayout(DocumentLayout(_pageSizes.sizes()));
+    _navigator.setLayout(DocumentLayout(_opened.pageSizes()));
     _scheduler.layoutChanged(before);
 }
 
@@ -346,7 +253,7 @@ void PdfDocumentView::applyLayout()
 // the view has no size of its own: the window's layouts give it one when the window is shown.
 void PdfDocumentView::tryFirstDisplay()
 {
-    if (_state != State::Open || _navigator.isDisplayed())
+    if (state() != State::Open || _navigator.isDisplayed())
         return;
     if (!isVisible() && !isWindow())
         return;
@@ -362,7 +269,7 @@ void PdfDocumentView::tryFirstDisplay()
 
 bool PdfDocumentView::isLaidOut() const
 {
-    return _state == State::Open && _navigator.isDisplayed();
+    return state() == State::Open && _navigator.isDisplayed();
 }
 
 void PdfDocumentView::showPage(qint64 pageNumber)
@@ -451,7 +358,7 @@ void PdfDocumentView::queueReports()
 void PdfDocumentView::sendQueuedReports()
 {
     _reportQueued = false;
-    if (_state != State::Open)
+    if (state() != State::Open)
         return;
     if (_readyReportDue) {
         _readyReportDue = false;
@@ -461,7 +368,7 @@ void PdfDocumentView::sendQueuedReports()
             _reportedPage = 1;
         if (_onReady)
             _onReady(pageCount(), _navigator.zoom());
-        if (_state != State::Open)
+        if (state() != State::Open)
             return;
     }
     // The page may have changed again between the first display and the ready report's turn
@@ -528,7 +435,7 @@ void PdfDocumentView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (_failureWidget)
         _failureWidget->setGeometry(rect());
-    if (_state != State::Open)
+    if (state() != State::Open)
         return;
     if (!_navigator.isDisplayed()) {
         tryFirstDisplay();

@@ -2,11 +2,10 @@
 
 #include "document_view/document_view_target.h"
 #include "document_view/failure_display.h"
-#include "document_view/file_watch.h"
 #include "document_view/model/document_navigator.h"
 #include "document_view/model/drag_glide.h"
 #include "document_view/model/touch_pinch.h"
-#include "document_view/page_size_loader.h"
+#include "document_view/opened_document.h"
 #include "document_view/page_text_store.h"
 #include "document_view/render_scheduler.h"
 #include "document_view/text_selection.h"
@@ -57,7 +56,7 @@ class UrlOpener;
 class PdfDocumentView : public QWidget, public DocumentViewTarget {
     Q_OBJECT
 public:
-    enum class State { Empty, Loading, Open, Failed };
+    using State = OpenedDocument::State;
 
     static constexpr QRgb kBackground = 0xFF9E9E9E;
     static constexpr int kHandleMoveMs = 200;
@@ -111,18 +110,18 @@ public:
     bool showsFocusRing() const { return _focusCue.isShown(hasFocus()); }
 
     // The watch on the file shown (tests look at the file through it when they choose).
-    FileWatch& fileWatch() { return _fileWatch; }
+    FileWatch& fileWatch() { return _opened.fileWatch(); }
 
-    State state() const { return _state; }
-    QString path() const { return _path; }
-    QString failureText() const { return _failureText; }
+    State state() const { return _opened.state(); }
+    QString path() const { return _opened.path(); }
+    QString failureText() const;
     QWidget* failureWidget() const { return _failureWidget; }
     const DocumentNavigator& navigator() const { return _navigator; }
-    int pageCount() const { return _document ? _document->pageCount() : 0; }
+    int pageCount() const { return _opened.pageCount(); }
     const PageImageCache& images() const { return _scheduler.images(); }
     qint64 peakImageBytes() const { return _scheduler.peakBytes(); }
     // True once no more page sizes will come for the document shown.
-    bool arePageSizesSettled() const { return _pageSizes.isSettled(); }
+    bool arePageSizesSettled() const { return _opened.arePageSizesSettled(); }
 
     // True once the open document has been laid out at least once.
     bool isLaidOut() const override;
@@ -161,14 +160,10 @@ private:
     // Tests hold the view's time still and watch its renders through this seam (tests/support).
     friend class PdfDocumentViewTestSeam;
 
-    void cancelOpens();
     void forgetDocument();
-    void startOpen();
-    void takeOpenOutcome();
-    void onOpened(const PdfOpenResult& result);
-    void onFileChangeSettled();
-    void takeReopenOutcome();
-    void showNewVersion(const PdfOpenResult& result);
+    void onOpened(State left);
+    void onFailed(State left);
+    void showNewVersion(int oldPageCount);
     void failAfterChange();
     void returnToPlace();
     void showFailure(const QString& text);
@@ -221,41 +216,24 @@ private:
     void stopGlide();
 
     qint64 nowMs() const { return _steppedClock ? _steppedClock() : _clock.elapsed(); }
-    bool isCurrentLoad(quint64 token) const { return token == _loadToken && _state != State::Empty; }
 
-    State _state = State::Empty;
-    QString _path;
-    quint64 _generation = 0;
-    quint64 _loadToken = 0;
-    std::optional<QFuture<PdfOpenResult>> _opening;    // while the engine opens the file
-    std::optional<QFuture<PdfOpenResult>> _reopening;  // while it opens the file changed on disk
-    quint64 _reopenSerial = 0;
-    // Why the file as it is now did not open, while the version before stays shown.
-    std::optional<PdfOpenFailure> _unopenedFailure;
+    quint64 _openGeneration = 0;  // of the file set last (setDocument)
     // Where the reader stood in the last version that opened, kept while the failure display
-    // shows after a change, with that version's page sizes for the layout until they are read.
-    struct DocumentPlace {
-        DocumentNavigator navigator;
-        QList<PageSizeEntry> pageSizes;
-    };
-    std::optional<DocumentPlace> _place;
+    // shows after a change.
+    std::optional<DocumentNavigator> _placeBeforeFailure;
     struct FirstPageDraw {
         PdfPagePart part;
         QFuture<QImage> image;
     };
     std::optional<FirstPageDraw> _firstPageDrawDue;  // adopted while the document still opened
-    PdfDocumentRef _document;
-    PageSizeLoader _pageSizes;
-    QString _failureText;
     QPointer<QWidget> _failureWidget;
     FailureDisplayBuilder _failureBuilder;
 
     DocumentNavigator _navigator;
-    DocumentEngine& _engine;
     UrlOpener& _urlOpener;
     QElapsedTimer _clock;
     std::function<qint64()> _steppedClock;  // in place of _clock, in tests
-    FileWatch _fileWatch;
+    OpenedDocument _opened;
     RenderScheduler _scheduler;
     PageTextStore _texts;
     QTimer _frameTimer;

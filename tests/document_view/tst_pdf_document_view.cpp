@@ -42,6 +42,7 @@ private slots:
     void emptyDocumentLaysOutAsSixteenByEight();
     void pagesArePaintedWhiteThenWithTheirContent();
     void pagesArePaintedWhiteUntilTheirPreviewArrives();
+    void thePermissionWordIsReadOnceThePagesHaveAnImage();
     void previewsMatchTheirPagesAfterASlowFirstPage_data();
     void previewsMatchTheirPagesAfterASlowFirstPage();
     void newPreviewWaitsForTheLastPassThatAskedForIt();
@@ -295,6 +296,26 @@ void TestPdfDocumentView::pagesArePaintedWhiteUntilTheirPreviewArrives()
     const QImage drawn = view->grab().toImage();
     for (const QPoint& point : inside)
         QCOMPARE(drawn.pixel(point), qRgb(255, 0, 0));
+}
+
+// Reading the permission word parses the file's structure, which would hold up the images of
+// the pages in view: it is read once the first of them has arrived, once.
+void TestPdfDocumentView::thePermissionWordIsReadOnceThePagesHaveAnImage()
+{
+    showTwoPagesOnTheFake();
+    QTRY_VERIFY(pendingPreview(0));
+    QVERIFY(fake->permissionReads.isEmpty());
+    fake->finishRender(*pendingPreview(0));
+    QTRY_COMPARE(fake->permissionReads.size(), 1);
+    const auto drawAll = [this] {  // true once none was left to draw
+        const QList<int> pending = fake->pendingRenders();
+        for (int index : pending)
+            fake->finishRender(index);
+        return pending.isEmpty() && PdfDocumentViewTestSeam::scheduler(*view).isIdle();
+    };
+    QTRY_VERIFY(drawAll());
+    QVERIFY(view->images().find(1) && !view->images().find(1)->preview.isNull());
+    QCOMPARE(fake->permissionReads.size(), 1);
 }
 
 void TestPdfDocumentView::previewsMatchTheirPagesAfterASlowFirstPage_data()
