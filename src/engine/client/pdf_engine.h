@@ -104,10 +104,11 @@ public:
     // Fails fast for anything that is not a regular readable file.
     QFuture<PdfOpenResult> open(const QString& path) override;
 
-    // Reads page sizes and rotations starting at `firstPage` (0-based) for about `budgetMs`
-    // of engine time, or less when more urgent work is asked for meanwhile. The result holds at
-    // least one page unless `firstPage` is past the end. Entry i describes page firstPage + i.
-    QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPage,
+    // Reads page sizes and rotations starting at the page at `firstPageIndex` (0-based) for about
+    // `budgetMs` of the helper's time, or less when more urgent work is asked for meanwhile. The
+    // result holds at least one page unless `firstPageIndex` is past the end. Entry i describes the
+    // page at firstPageIndex + i.
+    QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPageIndex,
                                               int budgetMs = 250) override;
 
     // Renders page `pageIndex` (0-based) scaled to `pageImageSize` pixels, of which only the
@@ -128,11 +129,11 @@ public:
     void setTextBoxBudgetMs(int budgetMs);
     int textBoxBudgetMs() const { return _textBoxBudgetMs; }
 
-    // The texts of pages firstPage..lastPage without character boxes, read in batches of about
-    // Options::plainTextBatchMs of engine time, each ended early when an image of a page in view
+    // The texts of the pages at firstPageIndex..lastPageIndex (0-based) without character boxes,
+    // read in batches of about Options::plainTextBatchMs of the helper's time, each ended early when an image of a page in view
     // waits; more urgent requests go between batches. The answer holds every page asked for
     // that exists; a read that fails partway answers the pages read before it.
-    QFuture<QStringList> readPlainTexts(const PdfDocumentRef& document, int firstPage, int lastPage) override;
+    QFuture<QStringList> readPlainTexts(const PdfDocumentRef& document, int firstPageIndex, int lastPageIndex) override;
 
     // The permission word of an encrypted document, none for a document without encryption,
     // unknown when the file's structure could not be read.

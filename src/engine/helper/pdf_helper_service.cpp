@@ -96,7 +96,7 @@ PdfHelperService::Reply PdfHelperService::serve(const ReadPageInfos& request)
     PdfOpenDocument* document = find(request.document);
     QElapsedTimer timer;
     timer.start();
-    for (int pageIndex = request.firstPage; document && pageIndex < document->pageCount(); ++pageIndex) {
+    for (int pageIndex = request.firstPageIndex; document && pageIndex < document->pageCount(); ++pageIndex) {
         answer.pageInfos.append(document->pageInfo(pageIndex));
         if (timer.elapsed() >= request.budgetMs || (_isRequestWaiting && _isRequestWaiting()))
             break;
@@ -133,8 +133,8 @@ PdfHelperService::Reply PdfHelperService::serve(const ReadPlainTexts& request)
     QElapsedTimer timer;
     timer.start();
     qsizetype characters = 0;
-    const int last = qMin(request.lastPage, document->pageCount() - 1);
-    for (int pageIndex = request.firstPage; pageIndex <= last; ++pageIndex) {
+    const int lastPageIndex = qMin(request.lastPageIndex, document->pageCount() - 1);
+    for (int pageIndex = request.firstPageIndex; pageIndex <= lastPageIndex; ++pageIndex) {
         answer.plainTexts.append(document->plainText(pageIndex));
         characters += answer.plainTexts.constLast().size();
         if (timer.elapsed() >= request.budgetMs || characters >= kBatchCharacters

@@ -116,8 +116,8 @@ private slots:
 
 private:
     void open(const QList<Page>& pages, Page inherited, bool twoLevels);
-    // One batch from `firstPage`, ended by the program's waiting after `_pagesPerBatch` pages.
-    QList<PdfPageInfo> batchFrom(int firstPage);
+    // One batch from `firstPageIndex`, ended by the program's waiting after `_pagesPerBatch` pages.
+    QList<PdfPageInfo> batchFrom(int firstPageIndex);
 
     QTemporaryDir _folder;
     std::unique_ptr<PdfHelperService> _service;
@@ -148,10 +148,10 @@ void TestPdfPageInfoBatches::open(const QList<Page>& pages, Page inherited, bool
     QCOMPARE(opened->pageCount, int(pages.size()));
 }
 
-QList<PdfPageInfo> TestPdfPageInfoBatches::batchFrom(int firstPage)
+QList<PdfPageInfo> TestPdfPageInfoBatches::batchFrom(int firstPageIndex)
 {
     _pagesInBatch = 0;
-    const std::optional<PageInfosAnswer> answer = _requests->ask(ReadPageInfos{0, 0, firstPage, 60000});
+    const std::optional<PageInfosAnswer> answer = _requests->ask(ReadPageInfos{0, 0, firstPageIndex, 60000});
     return answer ? answer->pageInfos : QList<PdfPageInfo>();
 }
 
