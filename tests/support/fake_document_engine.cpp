@@ -5,7 +5,7 @@
 
 PdfDocumentRef FakeDocumentEngine::document(int pageCount, QSizeF firstPageSize)
 {
-    return std::make_shared<PdfEngineDocument>(1, QStringLiteral("fake.pdf"), pageCount,
+    return std::make_shared<PdfDocumentHandle>(1, QStringLiteral("fake.pdf"), pageCount,
                                                PdfPageInfo{firstPageSize, 0, true}, nullptr);
 }
 

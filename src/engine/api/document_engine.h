@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/api/pdf_engine_document.h"
+#include "engine/api/pdf_document_handle.h"
 #include "engine/api/pdf_open_failure.h"
 #include "engine/api/pdf_page_info.h"
 #include "engine/api/pdf_page_text.h"
@@ -26,9 +26,9 @@ inline PdfCancelFlag makeCancelFlag()
     return std::make_shared<std::atomic_bool>(false);
 }
 
-// A reference to a document open in the engine. Views showing the same path share one open
-// document; it is closed when the last reference goes.
-using PdfDocumentRef = std::shared_ptr<PdfEngineDocument>;
+// A shared reference to the handle of a document open in the engine. Views showing the same path
+// share one handle; the document is closed when the last reference goes.
+using PdfDocumentRef = std::shared_ptr<PdfDocumentHandle>;
 
 // Part of a page: the page scaled to `pageImageSize` pixels (`scale` pixels per point), of
 // which the pixel rectangle `clip` is wanted.

@@ -24,7 +24,7 @@ struct PdfEngineActivity {
     pid_t standbyHelper = 0;       // the spare's process, 0 while none stands by
 };
 
-// All PDF engine work runs in a helper process of its own (orvalis-pdf-helper), one request at a
+// All PDF work runs in a helper process of its own (orvalis-pdf-helper), one request at a
 // time, the most urgent first (PdfRequestPriority), in the order requested among equals. Every
 // call returns at once; results arrive through the futures (continue them with a context object
 // to get them on the UI thread). Page images arrive in shared memory, without a copy.
@@ -60,7 +60,7 @@ public:
         // The helper program to start; empty for the one installed beside the program. Tests
         // use it to run a helper copied away from the modules it loads.
         QString helperProgram;
-        // About how much engine time one batch of plain page texts takes (see readPlainTexts).
+        // About how much of the helper's time one batch of plain page texts takes (see readPlainTexts).
         int plainTextBatchMs = 100;
         // How many files one helper opens before a fresh one takes over, at the next open: the
         // PDF module keeps a little memory of every document it has loaded (a few hundred bytes
@@ -121,7 +121,7 @@ public:
                            PdfCancelFlag cancel, PdfRequestPriority priority = PdfRequestPriority::Visible) override;
 
     // The page's text with a box for every character, in page points as shown. Characters
-    // the engine adds (spaces between words, line breaks) have empty boxes, and so do the
+    // the PDF module adds (spaces between words, line breaks) have empty boxes, and so do the
     // characters still without one when the page's box budget runs out.
     QFuture<PdfPageText> readText(const PdfDocumentRef& document, int pageIndex) override;
     // How long one page's text may spend finding its character boxes (5 s unless set;

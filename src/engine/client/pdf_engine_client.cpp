@@ -792,7 +792,7 @@ void PdfEngineClient::renewBloatedHelperOnceIdle(Completions& done)
     ensureHelper(done);  // ready before the next request comes
 }
 
-// Starting a helper takes tens of milliseconds (loading the engine, listing the fonts, locking
+// Starting a helper takes tens of milliseconds (loading the PDF module, listing the fonts, locking
 // itself down). A render that has run long is the one most likely to be stopped, so a spare is
 // started beside it and the next request does not wait for a start; with nothing left to do,
 // the spare is ended.
@@ -958,7 +958,7 @@ PdfOpenResult PdfEngineClient::resultFor(quint64 id, DocumentTable::Document& do
         // keeps the document open until every reference made for it is released.
         std::weak_ptr<PdfEngineClient> client = weak_from_this();
         reference =
-            std::make_shared<PdfEngineDocument>(id, document.key, document.pageCount, document.firstPage, [client, id] {
+            std::make_shared<PdfDocumentHandle>(id, document.key, document.pageCount, document.firstPage, [client, id] {
                 if (const auto alive = client.lock())
                     alive->release(id);
             });

@@ -119,7 +119,7 @@ std::optional<QRect> readRect(const QCborValue& value)
     return QRect(parts[0], parts[1], parts[2], parts[3]);
 }
 
-// A page whose size is not known travels as 0 x 0, whatever the engine said of it.
+// A page whose size is not known travels as 0 x 0, whatever the PDF module said of it.
 QCborArray pageInfoArray(const PdfPageInfo& info)
 {
     const QSizeF size = info.known ? info.size : QSizeF(0, 0);
@@ -493,7 +493,7 @@ QByteArray encodeAnswer(const Answer& answer)
                 QCborMap map = messageOf(answerKind<OpenAnswer>(), open.serial);
                 map.insert(kOpenedKey, !open.failure);
                 if (open.failure) {
-                    map.insert(kFailureKey, QCborArray{int(open.failure->kind), open.failure->engineError});
+                    map.insert(kFailureKey, QCborArray{int(open.failure->kind), open.failure->moduleError});
                 } else {
                     map.insert(kPageCountKey, open.pageCount);
                     map.insert(kFirstPageInfoKey, pageInfoArray(open.firstPage));
@@ -563,10 +563,10 @@ bool readOpenAnswer(const QCborMap& map, OpenAnswer& answer)
     if (failure.size() != 2 || !failure[0].isInteger() || !failure[1].isInteger())
         return false;
     const qint64 kind = failure[0].toInteger();
-    const qint64 engineError = failure[1].toInteger();
-    if (kind < 0 || kind > int(PdfOpenFailure::Kind::Unknown) || engineError < 0 || engineError > 1'000'000)
+    const qint64 moduleError = failure[1].toInteger();
+    if (kind < 0 || kind > int(PdfOpenFailure::Kind::Unknown) || moduleError < 0 || moduleError > 1'000'000)
         return false;
-    answer.failure = PdfOpenFailure{PdfOpenFailure::Kind(kind), int(engineError), {}};
+    answer.failure = PdfOpenFailure{PdfOpenFailure::Kind(kind), int(moduleError), {}};
     return true;
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 PdfDocumentRef documentOf(quint64 id)
 {
-    return std::make_shared<PdfEngineDocument>(id, QStringLiteral("/tmp/a.pdf"), 100, PdfPageInfo{}, [] {});
+    return std::make_shared<PdfDocumentHandle>(id, QStringLiteral("/tmp/a.pdf"), 100, PdfPageInfo{}, [] {});
 }
 
 std::unique_ptr<Job> render(const PdfDocumentRef& document, int pageIndex,

@@ -160,7 +160,7 @@ QList<PdfPageInfo> TestPdfPageInfoBatches::batchFrom(int firstPageIndex)
 // more than it held before reading once every size is read. The engine and the structure
 // parser each keep kilobytes for every page they read while they are open: kept until the last
 // page, they hold well over a hundred megabytes for these pages. The pages are listed by the
-// root of the page tree: in a deeper tree, an engine document loaded again for the later pages
+// root of the page tree: in a deeper tree, a module document loaded again for the later pages
 // keeps about a kilobyte for each page it passes on its way to the first page asked for.
 void TestPdfPageInfoBatches::readingTheSizesOfManyPagesHoldsTheMemoryOfAFew()
 {
@@ -222,7 +222,7 @@ void TestPdfPageInfoBatches::sizesStayRightWithRendersAndTextsBetweenBatches_dat
     QTest::newRow("one level, long batches") << false << 3000 << 2500;
 }
 
-// Nine thousand pages: the sizes are read by more than one engine document in turn. Between
+// Nine thousand pages: the sizes are read by more than one module document in turn. Between
 // batches the program draws pages and reads their texts, ahead of the batches, behind them and
 // at the end, which walks the page tree for their frames out of the batches' order.
 void TestPdfPageInfoBatches::sizesStayRightWithRendersAndTextsBetweenBatches()

@@ -144,7 +144,7 @@ void TestPdfHelperProtocol::answersDecodeToWhatWasSent()
     const std::optional<OpenAnswer> failed = roundTrip(refused);
     QVERIFY(failed && failed->failure);
     QCOMPARE(int(failed->failure->kind), int(PdfOpenFailure::Kind::Password));
-    QCOMPARE(failed->failure->engineError, PdfiumError::Password);
+    QCOMPARE(failed->failure->moduleError, PdfiumError::Password);
 
     const std::optional<RenderAnswer> render = roundTrip(renderAnswer());
     QVERIFY(render && render->image);
