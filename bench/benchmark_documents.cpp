@@ -25,8 +25,8 @@ QByteArray number(double value)
     return RawPdfWriter::number(value);
 }
 
-// A reproducible line of words for line `line` of page `page`.
-QString bodyLine(int page, int line, int wordCount)
+// A reproducible line of words for line `line` of the page at `pageIndex`.
+QString bodyLine(int pageIndex, int line, int wordCount)
 {
     static const QStringList words = {
         QStringLiteral("relatório"), QStringLiteral("página"), QStringLiteral("documento"), QStringLiteral("valor"),
@@ -35,7 +35,7 @@ QString bodyLine(int page, int line, int wordCount)
         QStringLiteral("resultado"), QStringLiteral("tabela"), QStringLiteral("cliente"),   QStringLiteral("entrega"),
         QStringLiteral("revisão"),   QStringLiteral("anexo"),  QStringLiteral("seção"),     QStringLiteral("total"),
     };
-    quint32 state = quint32(page) * 2654435761u + quint32(line) * 40503u + 1u;
+    quint32 state = quint32(pageIndex) * 2654435761u + quint32(line) * 40503u + 1u;
     QStringList picked;
     for (int i = 0; i < wordCount; ++i) {
         state = state * 1664525u + 1013904223u;
@@ -146,7 +146,7 @@ constexpr double kAverageAdvance = 0.5;
 
 // A reproducible line of a dense paper: words, capitals, figures and signs of many kinds, so that
 // the page holds many different characters.
-QString paperLine(int page, int line, double width)
+QString paperLine(int pageIndex, int line, double width)
 {
     static const QStringList words = {
         QStringLiteral("Análise"), QStringLiteral("dos"),    QStringLiteral("resultados"), QStringLiteral("(n = 412)"),
@@ -160,7 +160,7 @@ QString paperLine(int page, int line, double width)
         QStringLiteral("+/-"),     QStringLiteral("Última"), QStringLiteral("próxima?"),   QStringLiteral("{b}"),
     };
     const int characters = int(width / (kPaperFontSize * kAverageAdvance));
-    quint32 state = quint32(page) * 2246822519u + quint32(line) * 3266489917u + 7u;
+    quint32 state = quint32(pageIndex) * 2246822519u + quint32(line) * 3266489917u + 7u;
     QString text;
     while (text.size() < characters) {
         state = state * 1664525u + 1013904223u;
@@ -275,33 +275,34 @@ QString BenchmarkDocuments::loopingPageTree()
     return file;
 }
 
-QString BenchmarkDocuments::slowPageDocument(int count, int slowPage)
+QString BenchmarkDocuments::slowPageDocument(int count, int slowPageIndex)
 {
     if (!isValid() || count < 1)
         return {};
-    if (slowPage < 0)
+    if (slowPageIndex < 0)
         return slowPageFile(QStringLiteral("light-twin-%1").arg(count), count, -1, 0);
     const int repeats = slowPageRepeats();
     return slowPageFile(QStringLiteral("slow-page-%1-of-%2-%3x%4-shapes")
-                            .arg(slowPage + 1)
+                            .arg(slowPageIndex + 1)
                             .arg(count)
                             .arg(repeats)
                             .arg(kSlowFormShapes),
-                        count, slowPage, repeats);
+                        count, slowPageIndex, repeats);
 }
 
-QString BenchmarkDocuments::slowPageFile(const QString& name, int count, int slowPage, int repeats)
+QString BenchmarkDocuments::slowPageFile(const QString& name, int count, int slowPageIndex, int repeats)
 {
     const QString file = fileFor(name);
     if (QFile::exists(file))
         return file;
-    return writeDocument(file, [count, slowPage, repeats](RawPdfWriter& writer) {
-        const int form = slowPage >= 0 ? writer.addForm(kPortrait, slowPageContent(kPortrait, kSlowFormShapes)) : 0;
+    return writeDocument(file, [count, slowPageIndex, repeats](RawPdfWriter& writer) {
+        const int form =
+            slowPageIndex >= 0 ? writer.addForm(kPortrait, slowPageContent(kPortrait, kSlowFormShapes)) : 0;
         QByteArray drawings;
         for (int i = 0; i < repeats; ++i)
             drawings += "q /S0 Do Q\n";
         for (int i = 0; i < count; ++i) {
-            if (i == slowPage)
+            if (i == slowPageIndex)
                 writer.addPage(kPortrait, drawings, {form});
             else
                 writer.addPage(kPortrait, textPageContent(i, count, kPortrait));

@@ -26,11 +26,11 @@ public:
     QString textPages(int count);
     // One page of kLargeSide × kLargeSide points covered by a labelled grid.
     QString largePage();
-    // `count` A4 pages of text, except page `slowPage` (0-based), which draws kSlowFormShapes
+    // `count` A4 pages of text, except page `slowPageIndex` (0-based), which draws kSlowFormShapes
     // small filled rectangles of many colours `slowPageRepeats()` times over: seconds for the
     // engine to draw at preview size on this machine, while every other page takes milliseconds.
-    // With `slowPage` −1 every page is text: the same document without the slow page.
-    QString slowPageDocument(int count, int slowPage);
+    // With `slowPageIndex` −1 every page is text: the same document without the slow page.
+    QString slowPageDocument(int count, int slowPageIndex);
 
     // `count` A4 pages packed with small text in many different characters, the way a dense
     // paper is (reading one page's text with a box for each character takes real time); with
@@ -57,7 +57,7 @@ public:
 
 private:
     QString fileFor(const QString& name) const;
-    QString slowPageFile(const QString& name, int count, int slowPage, int repeats);
+    QString slowPageFile(const QString& name, int count, int slowPageIndex, int repeats);
 
     int _slowPageRepeats = 0;
     double _slowFormMs = 0;

@@ -106,8 +106,8 @@ void CopyRun::readWithModuleAlone(const QString& path, CopyFigures& figures)
     QElapsedTimer timer;
     timer.start();
     qsizetype characters = 0;
-    for (int page = 0; page < document.pageCount(); ++page)
-        characters += document.getAllText(page).text().size();
+    for (int pageIndex = 0; pageIndex < document.pageCount(); ++pageIndex)
+        characters += document.getAllText(pageIndex).text().size();
     figures.moduleAlone.add(timer.nsecsElapsed());
     Q_UNUSED(characters);
 }
@@ -134,8 +134,8 @@ void CopyRun::jumpOnce(const QString& path, bool whileCopying, CopyFigures& figu
         return;
     _session.settle();
     PdfDocumentView* view = _session.currentView();
-    const int lastPage = view->pageCount() - 1;
-    if (lastPage < 1)
+    const int lastPageIndex = view->pageCount() - 1;
+    if (lastPageIndex < 1)
         return;
     if (whileCopying) {
         _session.pressOnView(Qt::Key_A, Qt::ControlModifier);
@@ -143,7 +143,7 @@ void CopyRun::jumpOnce(const QString& path, bool whileCopying, CopyFigures& figu
     }
     const qint64 startNs = _application.nowNs();
     _session.pressOnView(Qt::Key_End, Qt::NoModifier);
-    if (!_wait.until([&] { return _session.isPageDrawn(lastPage); }, kCopyLimitMs)) {
+    if (!_wait.until([&] { return _session.isPageDrawn(lastPageIndex); }, kCopyLimitMs)) {
         figures.notes << QStringLiteral("the last page was not drawn within %1 s").arg(kCopyLimitMs / 1000);
         return;
     }

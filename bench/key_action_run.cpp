@@ -174,11 +174,11 @@ double KeyActionRun::endOnce(const QString& path, bool& textReading)
     if (!view)
         return -1;
     textReading = _engine.activity().textReadsSent > textReadsBefore && !view->pageText(0);
-    const int lastPage = view->pageCount() - 1;
+    const int lastPageIndex = view->pageCount() - 1;
     const qint64 startNs = _application.nowNs();
     _session.pressOnView(Qt::Key_End, Qt::NoModifier);
     qint64 sightNs = -1;
-    if (!waitForSight([&] { return _session.isPageDrawn(lastPage); }, sightNs))
+    if (!waitForSight([&] { return _session.isPageDrawn(lastPageIndex); }, sightNs))
         return -1;
     return double(sightNs - startNs) / 1e6;
 }
@@ -257,8 +257,8 @@ void KeyActionRun::costOnce(const QString& path, QPdfDocument& document, int key
     figures.allModuleMs << allMs;
     QElapsedTimer textTimer;
     textTimer.start();
-    for (const int page : textReads)
-        readPdfPageText(document, page, std::nullopt, QDeadlineTimer(kTextBoxBudgetMs));
+    for (const int pageIndex : textReads)
+        readPdfPageText(document, pageIndex, std::nullopt, QDeadlineTimer(kTextBoxBudgetMs));
     figures.textMs << double(textTimer.nsecsElapsed()) / 1e6;
 }
 

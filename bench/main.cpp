@@ -71,10 +71,10 @@ constexpr double kReadingPace = 1;  // one view height per second
 constexpr double kFlickPace = 5;
 
 // The slow-page figures: a document of kSlowPageCount pages, jumped from page 1 to page
-// kJumpTarget (0-based), each action timed kSlowPageRuns times with the slow page and without.
+// kJumpTargetIndex (0-based), each action timed kSlowPageRuns times with the slow page and without.
 const QString kSlowPageSection = QStringLiteral("slow page");
 constexpr int kSlowPageCount = 60;
-constexpr int kJumpTarget = 39;
+constexpr int kJumpTargetIndex = 39;
 constexpr int kSlowPageRuns = 7;
 
 // End on a 14-page paper full of small text, against its twin without the text.
@@ -290,12 +290,12 @@ int main(int argc, char* argv[])
     QString slowFirstPage;
     if (filter.accepts(kSlowPageSection)) {
         slowPage.withSlowPage = prepare(QStringLiteral("document with a slow page 2"), [&] {
-            return documents.slowPageDocument(kSlowPageCount, SlowPageRun::kSlowPage);
+            return documents.slowPageDocument(kSlowPageCount, SlowPageRun::kSlowPageIndex);
         });
         slowPage.twin = prepare(QStringLiteral("the same without the slow page"),
                                 [&] { return documents.slowPageDocument(kSlowPageCount, -1); });
         slowPage.other = onePage;
-        slowPage.jumpTarget = kJumpTarget;
+        slowPage.jumpTargetIndex = kJumpTargetIndex;
         slowFirstPage = prepare(QStringLiteral("document with a slow page 1"),
                                 [&] { return documents.slowPageDocument(kSlowPageCount, 0); });
     }
@@ -449,7 +449,7 @@ int main(int argc, char* argv[])
     if (!slowPageComparisons.isEmpty() || !launches.quits.isEmpty()) {
         const int repeats = documents.slowPageRepeats();
         const SlowPageSetting setting{kSlowPageCount,
-                                      SlowPageRun::kSlowPage + 1,
+                                      SlowPageRun::kSlowPageIndex + 1,
                                       repeats * BenchmarkDocuments::kSlowFormShapes,
                                       documents.slowFormMs() * repeats,
                                       kSlowPageRuns,

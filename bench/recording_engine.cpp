@@ -23,9 +23,10 @@ QFuture<PdfOpenResult> RecordingEngine::open(const QString& path)
     return _engine.open(path);
 }
 
-QFuture<QList<PdfPageInfo>> RecordingEngine::readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs)
+QFuture<QList<PdfPageInfo>> RecordingEngine::readPageInfos(const PdfDocumentRef& document, int firstPageIndex,
+                                                           int budgetMs)
 {
-    return _engine.readPageInfos(document, firstPage, budgetMs);
+    return _engine.readPageInfos(document, firstPageIndex, budgetMs);
 }
 
 QFuture<QImage> RecordingEngine::render(const PdfDocumentRef& document, int pageIndex, QSize pageImageSize, QRect clip,
@@ -44,9 +45,10 @@ QFuture<PdfPageText> RecordingEngine::readText(const PdfDocumentRef& document, i
     return _engine.readText(document, pageIndex);
 }
 
-QFuture<QStringList> RecordingEngine::readPlainTexts(const PdfDocumentRef& document, int firstPage, int lastPage)
+QFuture<QStringList> RecordingEngine::readPlainTexts(const PdfDocumentRef& document, int firstPageIndex,
+                                                     int lastPageIndex)
 {
-    return _engine.readPlainTexts(document, firstPage, lastPage);
+    return _engine.readPlainTexts(document, firstPageIndex, lastPageIndex);
 }
 
 QFuture<PdfPermissions> RecordingEngine::permissions(const PdfDocumentRef& document)

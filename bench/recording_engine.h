@@ -32,11 +32,12 @@ public:
     QList<int> textReads() const { return _textReads; }
 
     QFuture<PdfOpenResult> open(const QString& path) override;
-    QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs) override;
+    QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPageIndex,
+                                              int budgetMs) override;
     QFuture<QImage> render(const PdfDocumentRef& document, int pageIndex, QSize pageImageSize, QRect clip,
                            PdfCancelFlag cancel, PdfRequestPriority priority) override;
     QFuture<PdfPageText> readText(const PdfDocumentRef& document, int pageIndex) override;
-    QFuture<QStringList> readPlainTexts(const PdfDocumentRef& document, int firstPage, int lastPage) override;
+    QFuture<QStringList> readPlainTexts(const PdfDocumentRef& document, int firstPageIndex, int lastPageIndex) override;
     QFuture<PdfPermissions> permissions(const PdfDocumentRef& document) override;
 
 private:

@@ -28,11 +28,11 @@ QString ofRuns(int count, int runs)
 
 void comparisonTable(QTextStream& out, const SlowPageSetting& setting, const QList<SlowPageComparison>& comparisons)
 {
-    out << "\nWhile a page takes seconds to draw: page " << setting.slowPage << " of a " << setting.pageCount
+    out << "\nWhile a page takes seconds to draw: page " << setting.slowPageNumber << " of a " << setting.pageCount
         << "-page document draws " << setting.shapes << " small filled rectangles, which the PDF module draws in about "
         << ms(setting.drawMs) << " at preview size on this machine (the count is calibrated to take seconds on any "
         << "machine). The document is opened, and "
-        << "once page 1 is drawn and the engine has been drawing page " << setting.slowPage << " for 200 ms, the "
+        << "once page 1 is drawn and the engine has been drawing page " << setting.slowPageNumber << " for 200 ms, the "
         << "action is taken. Times from the action to the end of the view's paint that first shows its result "
         << "drawn, median of " << setting.runs << " runs each, alternating with the same action on the same "
         << "document without the slow page. A jump includes the view's " << setting.moveMs << " ms move to the "

@@ -9,9 +9,9 @@
 // How the slow-page figures were taken.
 struct SlowPageSetting {
     int pageCount = 0;
-    int slowPage = 0;   // 1-based
-    int shapes = 0;     // filled rectangles the slow page draws
-    double drawMs = 0;  // what the PDF module took for it here, by the calibration
+    int slowPageNumber = 0;  // 1-based
+    int shapes = 0;          // filled rectangles the slow page draws
+    double drawMs = 0;       // what the PDF module took for it here, by the calibration
     int runs = 0;
     int moveMs = 0;  // how long the view takes to move to a page it is sent to
     int quitRuns = 0;

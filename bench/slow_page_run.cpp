@@ -57,8 +57,8 @@ QList<SlowPageComparison> SlowPageRun::measure(const SlowPageDocuments& document
     showFirstPage(documents.twin);
     QList<SlowPageComparison> comparisons;
     comparisons << compare(
-        QStringLiteral("Jump from page 1 to page %1, until page %1 is drawn").arg(documents.jumpTarget + 1), documents,
-        [&](const QString& path) { return jumpAway(path, documents.jumpTarget); });
+        QStringLiteral("Jump from page 1 to page %1, until page %1 is drawn").arg(documents.jumpTargetIndex + 1),
+        documents, [&](const QString& path) { return jumpAway(path, documents.jumpTargetIndex); });
     comparisons << compare(
         QStringLiteral("Open another file (%1), until its page 1 is drawn").arg(QFileInfo(documents.other).fileName()),
         documents, [&](const QString& path) { return openOther(path, documents.other); });
@@ -88,11 +88,12 @@ SlowPageComparison SlowPageRun::compare(const QString& name, const SlowPageDocum
     return comparison;
 }
 
-SlowPageRun::Outcome SlowPageRun::jumpAway(const QString& path, int targetPage)
+SlowPageRun::Outcome SlowPageRun::jumpAway(const QString& path, int targetPageIndex)
 {
     if (!showFirstPage(path))
         return {};
-    return timeUntilDrawn([&] { _controller.goToPage(targetPage + 1); }, [&] { return isPageDrawn(targetPage); });
+    return timeUntilDrawn([&] { _controller.goToPage(targetPageIndex + 1); },
+                          [&] { return isPageDrawn(targetPageIndex); });
 }
 
 SlowPageRun::Outcome SlowPageRun::openOther(const QString& path, const QString& other)
@@ -112,7 +113,7 @@ SlowPageRun::Outcome SlowPageRun::timeUntilDrawn(const std::function<void()>& ac
 {
     _wait.idle(kSlowRenderHeadStartMs);
     Outcome outcome;
-    outcome.slowPagePending = currentView() && isPreviewPending(*currentView(), kSlowPage);
+    outcome.slowPagePending = currentView() && isPreviewPending(*currentView(), kSlowPageIndex);
     const int helperStarts = _engine.activity().helperStarts;
     _sightNs = -1;
     _awaitedSight = drawn;

@@ -16,10 +16,10 @@ class PdfViewerStateController;
 
 // The documents the slow-page figures use.
 struct SlowPageDocuments {
-    QString withSlowPage;  // page kSlowPage takes seconds to draw, every other page milliseconds
-    QString twin;          // the same pages without the slow one
-    QString other;         // the file opened instead
-    int jumpTarget = 0;    // the page jumped to, 0-based
+    QString withSlowPage;     // page kSlowPageIndex takes seconds to draw, every other page milliseconds
+    QString twin;             // the same pages without the slow one
+    QString other;            // the file opened instead
+    int jumpTargetIndex = 0;  // the page jumped to, 0-based
 };
 
 // One action taken while the slow page was being drawn, against the same action on the twin.
@@ -42,7 +42,7 @@ struct SlowPageComparison {
 // actions on the document without the slow page are the comparison.
 class SlowPageRun : public DeliveryObserver {
 public:
-    static constexpr int kSlowPage = 1;  // page 2, next to page 1, where the document opens
+    static constexpr int kSlowPageIndex = 1;  // page 2, next to page 1, where the document opens
 
     SlowPageRun(BenchApplication& application, OrvalisViewerApp& viewer, PdfEngine& engine, int runs);
     ~SlowPageRun() override;
@@ -61,7 +61,7 @@ private:
     using Action = std::function<Outcome(const QString& path)>;
 
     SlowPageComparison compare(const QString& name, const SlowPageDocuments& documents, const Action& action);
-    Outcome jumpAway(const QString& path, int targetPage);
+    Outcome jumpAway(const QString& path, int targetPageIndex);
     Outcome openOther(const QString& path, const QString& other);
     Outcome timeUntilDrawn(const std::function<void()>& act, const std::function<bool()>& drawn);
 

@@ -92,10 +92,10 @@ void ViewerSession::settle()
     _wait.until(
         [&] {
             const PdfDocumentView* view = currentView();
-            for (int page = 0; view && page < view->pageCount(); ++page) {
+            for (int pageIndex = 0; view && pageIndex < view->pageCount(); ++pageIndex) {
                 const bool inView =
-                    view->navigator().layout().pageRect(page).intersects(view->navigator().visibleArea());
-                if (isPreviewPending(*view, page) || (inView && !view->pageText(page)))
+                    view->navigator().layout().pageRect(pageIndex).intersects(view->navigator().visibleArea());
+                if (isPreviewPending(*view, pageIndex) || (inView && !view->pageText(pageIndex)))
                     quiet.restart();
             }
             return quiet.elapsed() >= kQuietMs;

@@ -1,7 +1,7 @@
 // The engine's helper program, started by the program with one end of a local socket as its
 // descriptor 3 (see pdf_helper/startup/pdf_helper_program.h).
 
-#include "pdf_helper/font_files/engine_warm_up.h"
+#include "pdf_helper/font_files/modules_warm_up.h"
 #include "pdf_helper/startup/pdf_helper_program.h"
 
 #include <cstdio>
@@ -15,5 +15,5 @@ int main(int argc, char* argv[])
     }
     // This program, unlike the program's forked helper, can serve the system's fonts from
     // descriptors it keeps open, for kernels that cannot confine reading by name.
-    return servePdfRequests(3, [] { warmUpEngineBeforeLockdown(); });
+    return servePdfRequests(3, [] { warmUpModulesBeforeLockdown(); });
 }

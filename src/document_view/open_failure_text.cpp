@@ -2,7 +2,7 @@
 
 namespace {
 // PDFium's published names of its load error numbers.
-const char* engineErrorName(int number)
+const char* moduleErrorName(int number)
 {
     switch (number) {
     case 0:
@@ -37,8 +37,8 @@ QString openFailureText(const PdfOpenFailure& failure)
         return QStringLiteral("PdfEngineException: The PDF engine took too long to open this document.");
     if (failure.kind == PdfOpenFailure::Kind::EngineUnavailable)
         return QStringLiteral("PdfEngineException: The PDF engine could not be started (%1).").arg(failure.detail);
-    const char* name = engineErrorName(failure.engineError);
-    const QString error = name ? QStringLiteral("%1: %2").arg(QLatin1String(name)).arg(failure.engineError)
-                               : QStringLiteral("FPDF_GetLastError=%1").arg(failure.engineError);
+    const char* name = moduleErrorName(failure.moduleError);
+    const QString error = name ? QStringLiteral("%1: %2").arg(QLatin1String(name)).arg(failure.moduleError)
+                               : QStringLiteral("FPDF_GetLastError=%1").arg(failure.moduleError);
     return QStringLiteral("PdfException: Failed to load PDF document (%1).").arg(error);
 }

@@ -47,15 +47,17 @@ void PageSizeLoader::readNextBatch(quint64 generation)
 {
     if (generation != _generation || !_document || isSettled())
         return;
-    const int firstPage = _nextUnknown;
-    _reading = _engine.readPageInfos(_document, firstPage, _batchMs);
+    const int firstPageIndex = _nextUnknown;
+    _reading = _engine.readPageInfos(_document, firstPageIndex, _batchMs);
     whenFinished(
         _reading, this,
-        [this, firstPage, generation](const QList<PdfPageInfo>& infos) { takeBatch(firstPage, infos, generation); },
-        [this, firstPage, generation] { takeBatch(firstPage, {}, generation); });
+        [this, firstPageIndex, generation](const QList<PdfPageInfo>& infos) {
+            takeBatch(firstPageIndex, infos, generation);
+        },
+        [this, firstPageIndex, generation] { takeBatch(firstPageIndex, {}, generation); });
 }
 
-void PageSizeLoader::takeBatch(int firstPage, const QList<PdfPageInfo>& infos, quint64 generation)
+void PageSizeLoader::takeBatch(int firstPageIndex, const QList<PdfPageInfo>& infos, quint64 generation)
 {
     if (generation != _generation)
         return;
@@ -66,11 +68,11 @@ void PageSizeLoader::takeBatch(int firstPage, const QList<PdfPageInfo>& infos, q
     // A page the engine could not measure (its file changed on disk since it was opened, or the
     // page is broken) keeps what it shows: a size of nothing would fold the column up under the
     // reader.
-    for (qsizetype i = 0; i < infos.size() && firstPage + i < _sizes.size(); ++i) {
+    for (qsizetype i = 0; i < infos.size() && firstPageIndex + i < _sizes.size(); ++i) {
         if (infos[i].known)
-            _sizes[firstPage + i] = PageSizeEntry{infos[i].size, true};
+            _sizes[firstPageIndex + i] = PageSizeEntry{infos[i].size, true};
     }
-    _nextUnknown = static_cast<int>(qMin(_sizes.size(), firstPage + infos.size()));
+    _nextUnknown = static_cast<int>(qMin(_sizes.size(), firstPageIndex + infos.size()));
     qCInfo(lcPageSizes) << "page sizes known up to" << _nextUnknown << "of" << _sizes.size();
     emit sizesRead();
     readNextBatch(generation);

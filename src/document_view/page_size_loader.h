@@ -35,7 +35,7 @@ signals:
 
 private:
     void readNextBatch(quint64 generation);
-    void takeBatch(int firstPage, const QList<PdfPageInfo>& infos, quint64 generation);
+    void takeBatch(int firstPageIndex, const QList<PdfPageInfo>& infos, quint64 generation);
 
     DocumentEngine& _engine;
     const int _delayMs;

@@ -22,7 +22,7 @@
 //
 // The descriptors it was not handed are closed before, at its start
 // (closeDescriptorsNotHandedOver). None of this can be undone. Everything that must read files
-// by name outside the paths has to be done before (warmUpEngineBeforeLockdown).
+// by name outside the paths has to be done before (warmUpModulesBeforeLockdown).
 //
 // Returns false, with the reason in `error` when given, when the process could not be locked
 // down (it may then be partly locked down: the helper ends). Where the platform has no such

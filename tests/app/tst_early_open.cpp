@@ -26,7 +26,7 @@ private slots:
 private:
     // Answers open `index` with a document of two pages, and lets go of the engine's side of it:
     // from then on only those holding the open keep the document.
-    static std::weak_ptr<PdfEngineDocument> answerOpen(FakeDocumentEngine& engine, int index);
+    static std::weak_ptr<PdfDocumentHandle> answerOpen(FakeDocumentEngine& engine, int index);
 
     std::unique_ptr<PdfFixtures> fixtures;
     QString twoPages;
@@ -39,10 +39,10 @@ void TestEarlyOpen::initTestCase()
     QVERIFY(!twoPages.isEmpty());
 }
 
-std::weak_ptr<PdfEngineDocument> TestEarlyOpen::answerOpen(FakeDocumentEngine& engine, int index)
+std::weak_ptr<PdfDocumentHandle> TestEarlyOpen::answerOpen(FakeDocumentEngine& engine, int index)
 {
     PdfOpenResult result = FakeDocumentEngine::openResult(2);
-    std::weak_ptr<PdfEngineDocument> document = result.document;
+    std::weak_ptr<PdfDocumentHandle> document = result.document;
     engine.opens[index]->addResult(std::move(result));
     engine.opens[index]->finish();
     engine.opens[index].reset();
@@ -57,7 +57,7 @@ void TestEarlyOpen::holdsTheDocumentUntilTheViewReportsIt()
     EarlyOpen early(engine, controller, twoPages, kView, 1.0);
     QVERIFY(early.isHolding());
     QCOMPARE(engine.opens.size(), 1);
-    const std::weak_ptr<PdfEngineDocument> document = answerOpen(engine, 0);
+    const std::weak_ptr<PdfDocumentHandle> document = answerOpen(engine, 0);
     QVERIFY(!document.expired());
 
     controller.loadPdf(twoPages);  // the page rebuilds; the view is still opening
@@ -89,7 +89,7 @@ void TestEarlyOpen::letsGoWhenTheUserMovesOn()
     EarlyOpen early(engine, controller, twoPages, kView, 1.0);
     QCOMPARE(engine.opens.size(), 1);
     std::shared_ptr<QPromise<PdfOpenResult>> opening;  // while under way
-    std::weak_ptr<PdfEngineDocument> document;         // once answered
+    std::weak_ptr<PdfDocumentHandle> document;         // once answered
     if (openAnswered)
         document = answerOpen(engine, 0);
     else

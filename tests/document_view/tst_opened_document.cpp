@@ -210,7 +210,7 @@ void TestOpenedDocument::anOpenGivesTheDocumentAndItsPageSizes()
     QVERIFY(!document->arePageSizesSettled());
 
     QTRY_COMPARE(engine->pageInfoReads.size(), 1);
-    QCOMPARE(engine->pageInfoReads[0].firstPage, 1);
+    QCOMPARE(engine->pageInfoReads[0].firstPageIndex, 1);
     engine->finishPageInfoRead(0, {kA4, kA4});
     QTRY_VERIFY(document->arePageSizesSettled());
     QCOMPARE(sizesOf(document->pageSizes()), QList<QSizeF>({kLetter, kA4, kA4}));

@@ -84,12 +84,12 @@ void TestPageSizeLoader::batchesFollowOneAnotherToTheEnd()
     QVERIFY(!loader->isSettled());
 
     QVERIFY(readAsked(1));
-    QCOMPARE(engine->pageInfoReads[0].firstPage, 1);
+    QCOMPARE(engine->pageInfoReads[0].firstPageIndex, 1);
     QCOMPARE(engine->pageInfoReads[0].budgetMs, kBatchMs);
     engine->finishPageInfoRead(0, {kLetter, kWide});
     QVERIFY(readAsked(2));
     QCOMPARE(read.count(), 1);
-    QCOMPARE(engine->pageInfoReads[1].firstPage, 3);
+    QCOMPARE(engine->pageInfoReads[1].firstPageIndex, 3);
     QCOMPARE(sizesOf(loader->sizes()), QList<QSizeF>({kA4, kLetter, kWide, kA4, kA4}));
     QVERIFY(!loader->isSettled());
 
@@ -214,7 +214,7 @@ void TestPageSizeLoader::answersForAnEarlierDocumentAreDropped()
     QVERIFY(cleared || readAsked(2));
     QCOMPARE(engine->pageInfoReads.size(), expectedReads);
     if (!cleared)
-        QCOMPARE(engine->pageInfoReads[1].firstPage, 1);
+        QCOMPARE(engine->pageInfoReads[1].firstPageIndex, 1);
 }
 
 void TestPageSizeLoader::aOnePageDocumentReadsNothing()

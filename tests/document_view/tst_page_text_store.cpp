@@ -101,8 +101,8 @@ void TestPageTextStore::copyWaitsForTheTextsAndTheWord()
     QCOMPARE(engine->textReads.size(), 0);  // no character boxes are read for a copy
     QCOMPARE(engine->permissionReads.size(), 1);
     QCOMPARE(engine->plainTextReads.size(), 1);
-    QCOMPARE(engine->plainTextReads[0].firstPage, 0);
-    QCOMPARE(engine->plainTextReads[0].lastPage, 2);
+    QCOMPARE(engine->plainTextReads[0].firstPageIndex, 0);
+    QCOMPARE(engine->plainTextReads[0].lastPageIndex, 2);
     if (permissionReadFails)
         engine->failPermissionRead(0);
     else
@@ -119,14 +119,14 @@ void TestPageTextStore::copyWaitsForTheTextsAndTheWord()
         return;
     }
     QCOMPARE(engine->plainTextReads.size(), 2);
-    QCOMPARE(engine->plainTextReads[1].firstPage, 1);
-    QCOMPARE(engine->plainTextReads[1].lastPage, 2);
+    QCOMPARE(engine->plainTextReads[1].firstPageIndex, 1);
+    QCOMPARE(engine->plainTextReads[1].lastPageIndex, 2);
     if (secondBatchFails) {
         engine->failPlainTextRead(1);
         settle();
         QCOMPARE(clipboard.writes, 0);
         QCOMPARE(engine->plainTextReads.size(), 3);
-        QCOMPARE(engine->plainTextReads[2].firstPage, 2);
+        QCOMPARE(engine->plainTextReads[2].firstPageIndex, 2);
         engine->finishPlainTextRead(2, {"Gamma"});
     } else {
         engine->finishPlainTextRead(1, {"Beta", "Gamma"});
@@ -149,8 +149,8 @@ void TestPageTextStore::aCopyReadsOnlyThePagesItLacks()
     const TextSelection selection = TextSelection::between({2, 2}, {0, 3});
     store->copy(selection);
     QCOMPARE(engine->plainTextReads.size(), 1);
-    QCOMPARE(engine->plainTextReads[0].firstPage, 1);
-    QCOMPARE(engine->plainTextReads[0].lastPage, 2);
+    QCOMPARE(engine->plainTextReads[0].firstPageIndex, 1);
+    QCOMPARE(engine->plainTextReads[0].lastPageIndex, 2);
     engine->finishPermissionRead(0, PdfPermissions::notEncrypted());
     engine->finishPlainTextRead(0, {"Beta"});
     settle();
@@ -241,7 +241,7 @@ void TestPageTextStore::aCopyAndAnOfferWaitSideBySide()
     store->offerAsSelection(TextSelection::between({2, 0}, {2, 3}));
     store->copy(TextSelection::between({0, 0}, {0, 2}));
     QCOMPARE(engine->plainTextReads.size(), 1);  // one batch at a time: the offer's first
-    QCOMPARE(engine->plainTextReads[0].firstPage, 2);
+    QCOMPARE(engine->plainTextReads[0].firstPageIndex, 2);
     engine->finishPermissionRead(0, PdfPermissions::notEncrypted());
     engine->finishPlainTextRead(0, {"Gamma"});
     settle();
@@ -249,8 +249,8 @@ void TestPageTextStore::aCopyAndAnOfferWaitSideBySide()
     QCOMPARE(clipboard.selectionText, QString("Gam"));
     QCOMPARE(clipboard.writes, 0);
     QCOMPARE(engine->plainTextReads.size(), 2);
-    QCOMPARE(engine->plainTextReads[1].firstPage, 0);
-    QCOMPARE(engine->plainTextReads[1].lastPage, 0);
+    QCOMPARE(engine->plainTextReads[1].firstPageIndex, 0);
+    QCOMPARE(engine->plainTextReads[1].lastPageIndex, 0);
     engine->finishPlainTextRead(1, {"Alpha"});
     settle();
     QCOMPARE(clipboard.writes, 1);

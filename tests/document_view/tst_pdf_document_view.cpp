@@ -381,7 +381,7 @@ void TestPdfDocumentView::newPreviewWaitsForTheLastPassThatAskedForIt()
     // Then the sizes arrive: page 2 is landscape.
     QTRY_COMPARE(fake->pageInfoReads.size(), 1);
     const QList<QSizeF> sizes{QSizeF(595, 842), QSizeF(842, 595)};
-    fake->finishPageInfoRead(0, sizes.mid(fake->pageInfoReads[0].firstPage));
+    fake->finishPageInfoRead(0, sizes.mid(fake->pageInfoReads[0].firstPageIndex));
     QTRY_VERIFY(view->arePageSizesSettled());
     QCOMPARE(view->navigator().layout().pageRect(1).size(), QSizeF(842, 595));
     const auto pending = [this] { return bool(view->images().find(1)->previewRequest); };

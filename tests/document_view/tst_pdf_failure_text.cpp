@@ -100,7 +100,7 @@ void TestPdfFailureText::engineNumbersMapToKinds()
     QFETCH(int, shownNumber);
     const PdfOpenFailure failure = pdfOpenFailure(number);
     QCOMPARE(failure.kind, kind);
-    QCOMPARE(failure.engineError, shownNumber);
+    QCOMPARE(failure.moduleError, shownNumber);
 }
 
 QTEST_GUILESS_MAIN(TestPdfFailureText)

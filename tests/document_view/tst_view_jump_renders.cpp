@@ -73,7 +73,7 @@ void TestViewJumpRenders::openLongDocument(const QList<QSizeF>& sizes)
     QTRY_VERIFY(handle.viewReady());
     // Every page's size is known before the move, so the layout stays as it is under it.
     QTRY_VERIFY(!fake->pageInfoReads.isEmpty());
-    QCOMPARE(fake->pageInfoReads[0].firstPage, 1);
+    QCOMPARE(fake->pageInfoReads[0].firstPageIndex, 1);
     fake->finishPageInfoRead(0, sizes.mid(1));
     QTRY_VERIFY(view->arePageSizesSettled());
     QCOMPARE(view->navigator().layout().pageRect(int(sizes.size()) - 1).size(), sizes.last());

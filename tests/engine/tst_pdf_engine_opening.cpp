@@ -98,7 +98,7 @@ void TestPdfEngineOpening::openFailuresTellTheirKind_data()
     using Kind = PdfOpenFailure::Kind;
     QTest::addColumn<QString>("file");
     QTest::addColumn<Kind>("kind");
-    QTest::addColumn<int>("engineError");
+    QTest::addColumn<int>("moduleError");
     QTest::newRow("text file named .pdf") << "text" << Kind::Format << PdfiumError::Format;
     QTest::newRow("missing file") << "missing" << Kind::File << PdfiumError::File;
     QTest::newRow("folder named x.pdf") << "folder" << Kind::File << PdfiumError::File;
@@ -113,7 +113,7 @@ void TestPdfEngineOpening::openFailuresTellTheirKind()
 {
     QFETCH(QString, file);
     QFETCH(PdfOpenFailure::Kind, kind);
-    QFETCH(int, engineError);
+    QFETCH(int, moduleError);
     const QString name = file + QStringLiteral("-x.pdf");
     QString path;
     if (file == "text") {
@@ -142,7 +142,7 @@ void TestPdfEngineOpening::openFailuresTellTheirKind()
     const PdfOpenResult opened = openOrFail(path);
     QVERIFY(opened.failure);
     QCOMPARE(opened.failure->kind, kind);
-    QCOMPARE(opened.failure->engineError, engineError);
+    QCOMPARE(opened.failure->moduleError, moduleError);
     QVERIFY(!opened.document);
     QCOMPARE(opened.pageCount, 0);
     QCOMPARE(testEngine().activity().openDocuments, openBefore);

@@ -5,7 +5,7 @@
 // structure's parser let go once every page was read and kept out of the program itself.
 
 #include "engine/client/pdf_engine.h"
-#include "engine/helper/pdf_open_document.h"
+#include "engine/helper/pdf_helper_document.h"
 #include "support/engine_requests.h"
 #include "support/engine_test_files.h"
 #include "support/engine_wait.h"
@@ -364,7 +364,7 @@ void TestPdfEngineStructure::pageInfosTellRotationsThatOpeningLeavesUnread()
     QCOMPARE(tail.result().first().rotation, all.result()[1].rotation);
 }
 
-// Reading every page's size and frame needs a second engine document and the structure's
+// Reading every page's size and frame needs a second module document and the structure's
 // parser, which hold megabytes for a long document; both go once the last page was read,
 // and the frames found stay known.
 void TestPdfEngineStructure::readingAllPageInfosLetsGoOfWhatItNeededOnly()
@@ -373,7 +373,7 @@ void TestPdfEngineStructure::readingAllPageInfosLetsGoOfWhatItNeededOnly()
     const QString path = _fixtures.sized(QStringLiteral("four-sizes.pdf"), sizes);
     QVERIFY(!path.isEmpty());
     std::optional<PdfOpenFailure> failure;
-    const std::unique_ptr<PdfOpenDocument> document = PdfOpenDocument::open(path, failure);
+    const std::unique_ptr<PdfHelperDocument> document = PdfHelperDocument::open(path, failure);
     QVERIFY(document);
     for (int page = 0; page < sizes.size(); ++page) {
         const PdfPageInfo info = document->pageInfo(page);
@@ -402,7 +402,7 @@ void TestPdfEngineStructure::aPageTreeListingMorePagesIsLetGoOfAfterTheLastCount
     const QString path = _fixtures.miscountedPageTree(QStringLiteral("miscounted.pdf"), 4, 2);
     QVERIFY(!path.isEmpty());
     std::optional<PdfOpenFailure> failure;
-    const std::unique_ptr<PdfOpenDocument> document = PdfOpenDocument::open(path, failure);
+    const std::unique_ptr<PdfHelperDocument> document = PdfHelperDocument::open(path, failure);
     QVERIFY(document);
     // The engine believes the stated count; the walk of the page tree would go on past it.
     QCOMPARE(document->pageCount(), 2);

@@ -8,12 +8,12 @@
 #include "engine/helper/pdf_snapshot_device.h"
 #include "engine/helper/pdf_text_reader.h"
 #include "pdf_helper/file_reading_confinement.h"
-#include "pdf_helper/font_files/engine_warm_up.h"
+#include "pdf_helper/font_files/modules_warm_up.h"
 #include "pdf_helper/handed_over_descriptors.h"
 #include "pdf_helper/process_lockdown.h"
-#include "pdf_helper/startup/engine_reading_paths.h"
-#include "pdf_helper/startup/engine_start.h"
+#include "pdf_helper/startup/module_reading_paths.h"
 #include "pdf_helper/startup/pdf_helper_program.h"
+#include "pdf_helper/startup/pdf_module_start.h"
 #include "pdf_helper/system_call_filter.h"
 #include "support/corpus_folder.h"
 #include "support/pdf_fixtures.h"
@@ -66,7 +66,7 @@
 // afresh as the program starts its helper (PdfHelperProcess::start: a socket as descriptor 3,
 // everything else the test process holds without close-on-exec inherited), told what to do by
 // kChildVariable. It starts up as the helper does (its descriptors closed, an application
-// object, the engine started or warmed up, the lockdown) and reports what it could and could
+// object, the PDF module started or the modules warmed up, the lockdown) and reports what it could and could
 // not do, one "key=value" line each, over the socket; then it waits while this process looks
 // at it from outside (its capabilities, its descriptors) and is ended.
 namespace {
@@ -497,7 +497,7 @@ QList<Probe> refusedProbes(const ProbeSubjects& subjects)
 }
 
 // Opening and stat by name of a system font: refused after the strict lockdown, left for the
-// files the engine reads after the confined one.
+// files the PDF modules read after the confined one.
 QList<Probe> namedReads(const QByteArray& fontFile)
 {
     return {
@@ -678,7 +678,7 @@ QList<Probe> keptAbilities(const ProbeSubjects& subjects, const QByteArray& exis
     };
 }
 
-void reportWarmUp(const EngineWarmUp& warmUp)
+void reportWarmUp(const ModulesWarmUp& warmUp)
 {
     report("warmUp.ms", QByteArray::number(warmUp.elapsedNs / 1e6, 'f', 1));
     report("warmUp.keptFontFiles", QByteArray::number(warmUp.keptFontFiles));
@@ -688,7 +688,7 @@ void reportWarmUp(const EngineWarmUp& warmUp)
 
 void reportStrictWarmUp()
 {
-    reportWarmUp(warmUpEngineBeforeLockdown());
+    reportWarmUp(warmUpModulesBeforeLockdown());
 }
 
 // How the child locks itself down: "confined" as the helper does where the kernel can confine
@@ -696,14 +696,14 @@ void reportStrictWarmUp()
 // the warm-up, where nothing can be opened by name; "cold", strictly without the warm-up (where
 // the qpdf module cannot load either, and says so on the error output). With
 // " unlocked" after the mode, it starts the same way and stays unlocked: the reference for what
-// the locked one draws, since the engine's state (the fonts it chose for earlier documents)
+// the locked one draws, since the PDF module's state (the fonts it chose for earlier documents)
 // carries over from one document to the next while it stays started.
 bool lockDown(const QByteArray& mode, Refusals refusals)
 {
     QString error;
     bool locked = false;
     if (mode == "confined unlocked") {
-        startEngineBeforeLockdown();
+        startPdfModuleBeforeLockdown();
         locked = true;
     } else if (mode == "strict unlocked") {
         reportStrictWarmUp();
@@ -911,8 +911,8 @@ private slots:
     void initTestCase();
     void refusedAfterLockdown_data();
     void refusedAfterLockdown();
-    void readsByNameOnlyWhatTheEngineReads_data();
-    void readsByNameOnlyWhatTheEngineReads();
+    void readsByNameOnlyWhatTheModulesRead_data();
+    void readsByNameOnlyWhatTheModulesRead();
     void leavesTheFolderAlone_data();
     void leavesTheFolderAlone();
     void keptAfterLockdown_data();
@@ -1142,7 +1142,7 @@ void TestProcessLockdown::refusedAfterLockdown()
 #endif
 }
 
-void TestProcessLockdown::readsByNameOnlyWhatTheEngineReads_data()
+void TestProcessLockdown::readsByNameOnlyWhatTheModulesRead_data()
 {
     QTest::addColumn<QByteArray>("mode");
     QTest::addColumn<QByteArray>("key");
@@ -1156,7 +1156,7 @@ void TestProcessLockdown::readsByNameOnlyWhatTheEngineReads_data()
 
 // A system font file is read and stat'ed by name after the confined lockdown only; any other
 // file, as above, after neither.
-void TestProcessLockdown::readsByNameOnlyWhatTheEngineReads()
+void TestProcessLockdown::readsByNameOnlyWhatTheModulesRead()
 {
 #ifdef __linux__
     QFETCH(QByteArray, mode);

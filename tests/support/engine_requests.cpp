@@ -11,9 +11,9 @@ PdfOpenResult openOrFail(const QString& path)
     return opening.result();
 }
 
-QImage renderOrFail(const PdfDocumentRef& document, int page, QSize size, QRect clip)
+QImage renderOrFail(const PdfDocumentRef& document, int pageIndex, QSize size, QRect clip)
 {
-    QFuture<QImage> rendering = testEngine().render(document, page, size, clip, makeCancelFlag());
+    QFuture<QImage> rendering = testEngine().render(document, pageIndex, size, clip, makeCancelFlag());
     if (!finishes(rendering))
         return {};
     return rendering.result();

@@ -12,6 +12,6 @@
 #include <QString>
 
 PdfOpenResult openOrFail(const QString& path);
-QImage renderOrFail(const PdfDocumentRef& document, int page, QSize size, QRect clip = {});
+QImage renderOrFail(const PdfDocumentRef& document, int pageIndex, QSize size, QRect clip = {});
 // Page 1's rotation as the page infos tell it; -1 without an answer.
 int firstPageRotation(const PdfDocumentRef& document);

@@ -5,7 +5,7 @@
 
 PdfDocumentRef FakeDocumentEngine::document(int pageCount, QSizeF firstPageSize)
 {
-    return std::make_shared<PdfEngineDocument>(1, QStringLiteral("fake.pdf"), pageCount,
+    return std::make_shared<PdfDocumentHandle>(1, QStringLiteral("fake.pdf"), pageCount,
                                                PdfPageInfo{firstPageSize, 0, true}, nullptr);
 }
 
@@ -23,11 +23,11 @@ PdfOpenResult FakeDocumentEngine::openResult(int pageCount)
     return PdfOpenResult{document(pageCount), std::nullopt, pageCount, firstPage};
 }
 
-QFuture<QList<PdfPageInfo>> FakeDocumentEngine::readPageInfos(const PdfDocumentRef&, int firstPage, int budgetMs)
+QFuture<QList<PdfPageInfo>> FakeDocumentEngine::readPageInfos(const PdfDocumentRef&, int firstPageIndex, int budgetMs)
 {
     auto promise = std::make_shared<QPromise<QList<PdfPageInfo>>>();
     promise->start();
-    pageInfoReads.append({firstPage, budgetMs, promise});
+    pageInfoReads.append({firstPageIndex, budgetMs, promise});
     return promise->future();
 }
 
@@ -62,11 +62,11 @@ QFuture<PdfPageText> FakeDocumentEngine::readText(const PdfDocumentRef&, int pag
     return promise->future();
 }
 
-QFuture<QStringList> FakeDocumentEngine::readPlainTexts(const PdfDocumentRef&, int firstPage, int lastPage)
+QFuture<QStringList> FakeDocumentEngine::readPlainTexts(const PdfDocumentRef&, int firstPageIndex, int lastPageIndex)
 {
     auto promise = std::make_shared<QPromise<QStringList>>();
     promise->start();
-    plainTextReads.append({firstPage, lastPage, promise});
+    plainTextReads.append({firstPageIndex, lastPageIndex, promise});
     return promise->future();
 }
 

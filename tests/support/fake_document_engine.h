@@ -29,15 +29,16 @@ public:
 
     QFuture<PdfOpenResult> open(const QString& path) override;
     using DocumentEngine::open;
-    QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs) override;
+    QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPageIndex,
+                                              int budgetMs) override;
     QFuture<QImage> render(const PdfDocumentRef& document, int pageIndex, QSize pageImageSize, QRect clip,
                            PdfCancelFlag cancel, PdfRequestPriority priority) override;
     QFuture<PdfPageText> readText(const PdfDocumentRef& document, int pageIndex) override;
-    QFuture<QStringList> readPlainTexts(const PdfDocumentRef& document, int firstPage, int lastPage) override;
+    QFuture<QStringList> readPlainTexts(const PdfDocumentRef& document, int firstPageIndex, int lastPageIndex) override;
     QFuture<PdfPermissions> permissions(const PdfDocumentRef& document) override;
 
     struct PageInfoRead {
-        int firstPage = 0;
+        int firstPageIndex = 0;
         int budgetMs = 0;
         std::shared_ptr<QPromise<QList<PdfPageInfo>>> promise;
     };
@@ -46,8 +47,8 @@ public:
         std::shared_ptr<QPromise<PdfPageText>> promise;
     };
     struct PlainTextRead {
-        int firstPage = 0;
-        int lastPage = 0;
+        int firstPageIndex = 0;
+        int lastPageIndex = 0;
         std::shared_ptr<QPromise<QStringList>> promise;
     };
 

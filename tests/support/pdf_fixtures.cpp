@@ -247,10 +247,10 @@ QString PdfFixtures::restricted(const QString& source, const QString& name, cons
     return runQpdf(arguments, output) ? output : QString();
 }
 
-QString PdfFixtures::rotated(const QString& source, const QString& name, int degrees, int page)
+QString PdfFixtures::rotated(const QString& source, const QString& name, int degrees, int pageNumber)
 {
     const QString output = path(name);
-    const QStringList arguments = {QStringLiteral("--rotate=+%1:%2").arg(degrees).arg(page), source, output};
+    const QStringList arguments = {QStringLiteral("--rotate=+%1:%2").arg(degrees).arg(pageNumber), source, output};
     return runQpdf(arguments, output) ? output : QString();
 }
 

@@ -61,8 +61,8 @@ public:
     // Opens without a password but carries the permission word that `restrictions`
     // (qpdf options such as "--extract=n" or "--print=none") make.
     QString restricted(const QString& source, const QString& name, const QStringList& restrictions);
-    // Page `page` (1-based) turned by `degrees` clockwise through the page's /Rotate entry.
-    QString rotated(const QString& source, const QString& name, int degrees, int page = 1);
+    // Page `pageNumber` (1-based) turned by `degrees` clockwise through the page's /Rotate entry.
+    QString rotated(const QString& source, const QString& name, int degrees, int pageNumber = 1);
 
     // Things that are not PDF files, under PDF names.
     QString textFile(const QString& name, const QByteArray& content = "This is plain text, not a PDF.\n");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/api/pdf_engine_document.h"
+#include "engine/api/pdf_document_handle.h"
 #include "engine/api/pdf_open_failure.h"
 #include "engine/api/pdf_page_info.h"
 #include "engine/api/pdf_page_text.h"
@@ -26,9 +26,9 @@ inline PdfCancelFlag makeCancelFlag()
     return std::make_shared<std::atomic_bool>(false);
 }
 
-// A reference to a document open in the engine. Views showing the same path share one open
-// document; it is closed when the last reference goes.
-using PdfDocumentRef = std::shared_ptr<PdfEngineDocument>;
+// A shared reference to the handle of a document open in the engine. Views showing the same path
+// share one handle; the document is closed when the last reference goes.
+using PdfDocumentRef = std::shared_ptr<PdfDocumentHandle>;
 
 // Part of a page: the page scaled to `pageImageSize` pixels (`scale` pixels per point), of
 // which the pixel rectangle `clip` is wanted.
@@ -65,10 +65,11 @@ public:
     // the first while the file there is unchanged; a file rewritten or replaced since is opened anew.
     virtual QFuture<PdfOpenResult> open(const QString& path) = 0;
 
-    // Page sizes and rotations from `firstPage` (0-based) for about `budgetMs` of engine time;
-    // entry i describes page firstPage + i, and there is at least one unless `firstPage` is past
-    // the end.
-    virtual QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs) = 0;
+    // Page sizes and rotations from the page at `firstPageIndex` (0-based) for about `budgetMs` of
+    // reading; entry i describes the page at firstPageIndex + i, and there is at least one unless
+    // `firstPageIndex` is past the end.
+    virtual QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPageIndex,
+                                                      int budgetMs) = 0;
 
     // Page `pageIndex` (0-based) scaled to `pageImageSize` pixels, of which only the pixel rectangle
     // `clip` is returned (an empty clip: the whole page), opaque on white. A request whose flag is
@@ -80,12 +81,14 @@ public:
     // The page's text with a box for every character, in page points as shown.
     virtual QFuture<PdfPageText> readText(const PdfDocumentRef& document, int pageIndex) = 0;
 
-    // The texts of pages `firstPage`..`lastPage` (0-based, both included) without character
-    // boxes, each exactly the text readText gives; entry i is page firstPage + i. They are read at
-    // text urgency in short batches, so that images of the pages in view do not wait for them.
+    // The texts of the pages at `firstPageIndex`..`lastPageIndex` (0-based, both included) without
+    // character boxes, each exactly the text readText gives; entry i is the page at
+    // firstPageIndex + i. They are read at text urgency in short batches, so that images of the
+    // pages in view do not wait for them.
     // The answer may hold fewer pages than asked for (none where the first cannot be read); ask
     // again for the rest.
-    virtual QFuture<QStringList> readPlainTexts(const PdfDocumentRef& document, int firstPage, int lastPage) = 0;
+    virtual QFuture<QStringList> readPlainTexts(const PdfDocumentRef& document, int firstPageIndex,
+                                                int lastPageIndex) = 0;
 
     // What is known of the document's permission word (unknown when it could not be read).
     virtual QFuture<PdfPermissions> permissions(const PdfDocumentRef& document) = 0;

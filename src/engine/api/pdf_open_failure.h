@@ -16,7 +16,7 @@ struct PdfOpenFailure {
         EngineTimedOut,     // the engine worked on opening the file past its deadline
     };
     Kind kind = Kind::Unknown;
-    int engineError = 1;  // the engine's error number (PDFium's FPDF_ERR_*)
+    int moduleError = 1;  // the PDF module's error number (PDFium's FPDF_ERR_*)
     QString detail;       // for EngineUnavailable: why, in the loader's words
 };
 

@@ -8,7 +8,7 @@
 // One character of a page's text with its box in page points (origin top-left, y down).
 struct PdfTextChar {
     QChar character;
-    QRectF box;  // empty for characters without one (spaces and line breaks the engine adds)
+    QRectF box;  // empty for characters without one (spaces and line breaks the PDF module adds)
 };
 
 struct PdfPageText {

@@ -13,13 +13,13 @@ bool valuesFit(const Render& render, const RenderAnswer& answer)
 bool valuesFit(const ReadPageInfos& read, const PageInfosAnswer& answer, int pageCount)
 {
     const qsizetype count = answer.pageInfos.size();
-    return read.firstPage + count <= pageCount && (count > 0 || read.firstPage >= pageCount);
+    return read.firstPageIndex + count <= pageCount && (count > 0 || read.firstPageIndex >= pageCount);
 }
 
 bool valuesFit(const ReadPlainTexts& read, const PlainTextsAnswer& answer)
 {
     const qsizetype count = answer.plainTexts.size();
-    return count > 0 && read.firstPage + count <= qint64(read.lastPage) + 1;
+    return count > 0 && read.firstPageIndex + count <= qint64(read.lastPageIndex) + 1;
 }
 
 }  // namespace

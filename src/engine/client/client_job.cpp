@@ -82,13 +82,14 @@ pdf_helper_protocol::Request requestFor(const Job& job, quint64 serial)
             if constexpr (std::is_same_v<W, OpenWork>)
                 return protocol::Open{serial, document, 0, 0, work.path};
             else if constexpr (std::is_same_v<W, PageInfosWork>)
-                return protocol::ReadPageInfos{serial, document, work.firstPage, work.budgetMs};
+                return protocol::ReadPageInfos{serial, document, work.firstPageIndex, work.budgetMs};
             else if constexpr (std::is_same_v<W, RenderWork>)
                 return protocol::Render{serial, document, work.pageIndex, work.pageImageSize, work.clip};
             else if constexpr (std::is_same_v<W, TextWork>)
                 return protocol::ReadText{serial, document, work.pageIndex, work.budgetMs};
             else if constexpr (std::is_same_v<W, PlainTextsWork>)
-                return protocol::ReadPlainTexts{serial, document, work.firstPage, work.lastPage, work.budgetMs};
+                return protocol::ReadPlainTexts{serial, document, work.nextPageIndex, work.lastPageIndex,
+                                                work.budgetMs};
             else
                 return protocol::ReadPermissions{serial, document};
         },

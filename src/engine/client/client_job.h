@@ -44,7 +44,7 @@ struct OpenWork {
 };
 
 struct PageInfosWork {
-    int firstPage = 0;
+    int firstPageIndex = 0;
     int budgetMs = 0;
     Promise<QList<PdfPageInfo>> infos;
 };
@@ -68,8 +68,8 @@ struct TextWork {
 };
 
 struct PlainTextsWork {
-    int firstPage = 0;  // the next page to read
-    int lastPage = 0;
+    int nextPageIndex = 0;  // the next page to read
+    int lastPageIndex = 0;
     int budgetMs = 0;
     QStringList read;  // the pages answered so far, from the first asked for
     Promise<QStringList> texts;

@@ -25,7 +25,7 @@ public:
         int pageCount = 0;
         PdfPageInfo firstPage;
         int references = 0;  // references made for it and not yet released
-        std::weak_ptr<PdfEngineDocument> reference;
+        std::weak_ptr<PdfDocumentHandle> reference;
         bool openInHelper = false;
         bool lost = false;  // could not be opened again in a new helper
         int reopenFaults = 0;

@@ -65,12 +65,12 @@ QFuture<PdfOpenResult> PdfEngine::open(const QString& path)
     return client().open(path);
 }
 
-QFuture<QList<PdfPageInfo>> PdfEngine::readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs)
+QFuture<QList<PdfPageInfo>> PdfEngine::readPageInfos(const PdfDocumentRef& document, int firstPageIndex, int budgetMs)
 {
     Q_ASSERT(isOnUiThread());
     if (!document)
         return readyFuture(QList<PdfPageInfo>());
-    return client().readPageInfos(document, firstPage, budgetMs);
+    return client().readPageInfos(document, firstPageIndex, budgetMs);
 }
 
 QFuture<QImage> PdfEngine::render(const PdfDocumentRef& document, int pageIndex, QSize pageImageSize, QRect clip,
@@ -94,12 +94,12 @@ void PdfEngine::setTextBoxBudgetMs(int budgetMs)
     _textBoxBudgetMs = budgetMs;
 }
 
-QFuture<QStringList> PdfEngine::readPlainTexts(const PdfDocumentRef& document, int firstPage, int lastPage)
+QFuture<QStringList> PdfEngine::readPlainTexts(const PdfDocumentRef& document, int firstPageIndex, int lastPageIndex)
 {
     Q_ASSERT(isOnUiThread());
     if (!document)
         return readyFuture(QStringList());
-    return client().readPlainTexts(document, firstPage, lastPage, _options.plainTextBatchMs);
+    return client().readPlainTexts(document, firstPageIndex, lastPageIndex, _options.plainTextBatchMs);
 }
 
 QFuture<PdfPermissions> PdfEngine::permissions(const PdfDocumentRef& document)

@@ -24,7 +24,7 @@ struct PdfEngineActivity {
     pid_t standbyHelper = 0;       // the spare's process, 0 while none stands by
 };
 
-// All PDF engine work runs in a helper process of its own (orvalis-pdf-helper), one request at a
+// All PDF work runs in a helper process of its own (orvalis-pdf-helper), one request at a
 // time, the most urgent first (PdfRequestPriority), in the order requested among equals. Every
 // call returns at once; results arrive through the futures (continue them with a context object
 // to get them on the UI thread). Page images arrive in shared memory, without a copy.
@@ -60,7 +60,7 @@ public:
         // The helper program to start; empty for the one installed beside the program. Tests
         // use it to run a helper copied away from the modules it loads.
         QString helperProgram;
-        // About how much engine time one batch of plain page texts takes (see readPlainTexts).
+        // About how much of the helper's time one batch of plain page texts takes (see readPlainTexts).
         int plainTextBatchMs = 100;
         // How many files one helper opens before a fresh one takes over, at the next open: the
         // PDF module keeps a little memory of every document it has loaded (a few hundred bytes
@@ -104,10 +104,11 @@ public:
     // Fails fast for anything that is not a regular readable file.
     QFuture<PdfOpenResult> open(const QString& path) override;
 
-    // Reads page sizes and rotations starting at `firstPage` (0-based) for about `budgetMs`
-    // of engine time, or less when more urgent work is asked for meanwhile. The result holds at
-    // least one page unless `firstPage` is past the end. Entry i describes page firstPage + i.
-    QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPage,
+    // Reads page sizes and rotations starting at the page at `firstPageIndex` (0-based) for about
+    // `budgetMs` of the helper's time, or less when more urgent work is asked for meanwhile. The
+    // result holds at least one page unless `firstPageIndex` is past the end. Entry i describes the
+    // page at firstPageIndex + i.
+    QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPageIndex,
                                               int budgetMs = 250) override;
 
     // Renders page `pageIndex` (0-based) scaled to `pageImageSize` pixels, of which only the
@@ -120,7 +121,7 @@ public:
                            PdfCancelFlag cancel, PdfRequestPriority priority = PdfRequestPriority::Visible) override;
 
     // The page's text with a box for every character, in page points as shown. Characters
-    // the engine adds (spaces between words, line breaks) have empty boxes, and so do the
+    // the PDF module adds (spaces between words, line breaks) have empty boxes, and so do the
     // characters still without one when the page's box budget runs out.
     QFuture<PdfPageText> readText(const PdfDocumentRef& document, int pageIndex) override;
     // How long one page's text may spend finding its character boxes (5 s unless set;
@@ -128,11 +129,11 @@ public:
     void setTextBoxBudgetMs(int budgetMs);
     int textBoxBudgetMs() const { return _textBoxBudgetMs; }
 
-    // The texts of pages firstPage..lastPage without character boxes, read in batches of about
-    // Options::plainTextBatchMs of engine time, each ended early when an image of a page in view
+    // The texts of the pages at firstPageIndex..lastPageIndex (0-based) without character boxes,
+    // read in batches of about Options::plainTextBatchMs of the helper's time, each ended early when an image of a page in view
     // waits; more urgent requests go between batches. The answer holds every page asked for
     // that exists; a read that fails partway answers the pages read before it.
-    QFuture<QStringList> readPlainTexts(const PdfDocumentRef& document, int firstPage, int lastPage) override;
+    QFuture<QStringList> readPlainTexts(const PdfDocumentRef& document, int firstPageIndex, int lastPageIndex) override;
 
     // The permission word of an encrypted document, none for a document without encryption,
     // unknown when the file's structure could not be read.

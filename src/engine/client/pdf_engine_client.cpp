@@ -172,11 +172,12 @@ QFuture<PdfOpenResult> PdfEngineClient::open(const QString& path)
     return future;
 }
 
-QFuture<QList<PdfPageInfo>> PdfEngineClient::readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs)
+QFuture<QList<PdfPageInfo>> PdfEngineClient::readPageInfos(const PdfDocumentRef& document, int firstPageIndex,
+                                                           int budgetMs)
 {
-    PageInfosWork work{qMax(0, firstPage), qMax(0, budgetMs), startedPromise<QList<PdfPageInfo>>()};
+    PageInfosWork work{qMax(0, firstPageIndex), qMax(0, budgetMs), startedPromise<QList<PdfPageInfo>>()};
     QFuture<QList<PdfPageInfo>> future = work.infos->future();
-    if (firstPage >= document->pageCount())
+    if (firstPageIndex >= document->pageCount())
         deliver(work.infos, QList<PdfPageInfo>())();
     else
         post(std::make_unique<Job>(PdfRequestPriority::PageSizes, document, std::move(work)));
@@ -208,16 +209,16 @@ QFuture<PdfPageText> PdfEngineClient::readText(const PdfDocumentRef& document, i
     return future;
 }
 
-QFuture<QStringList> PdfEngineClient::readPlainTexts(const PdfDocumentRef& document, int firstPage, int lastPage,
-                                                     int budgetMs)
+QFuture<QStringList> PdfEngineClient::readPlainTexts(const PdfDocumentRef& document, int firstPageIndex,
+                                                     int lastPageIndex, int budgetMs)
 {
-    PlainTextsWork work{qMax(0, firstPage),
-                        qMin(lastPage, document->pageCount() - 1),
+    PlainTextsWork work{qMax(0, firstPageIndex),
+                        qMin(lastPageIndex, document->pageCount() - 1),
                         qMax(0, budgetMs),
                         {},
                         startedPromise<QStringList>()};
     QFuture<QStringList> future = work.texts->future();
-    if (work.firstPage > work.lastPage)
+    if (work.nextPageIndex > work.lastPageIndex)
         deliver(work.texts, QStringList())();
     else
         post(std::make_unique<Job>(PdfRequestPriority::Text, document, std::move(work)));
@@ -697,9 +698,9 @@ void PdfEngineClient::finishPlainTexts(JobPtr job, const protocol::PlainTextsAns
 {
     PlainTextsWork& texts = std::get<PlainTextsWork>(job->work);
     texts.read << answer.plainTexts;
-    texts.firstPage += int(answer.plainTexts.size());
+    texts.nextPageIndex += int(answer.plainTexts.size());
     job->faults = 0;
-    if (texts.firstPage > texts.lastPage)
+    if (texts.nextPageIndex > texts.lastPageIndex)
         done.push_back(deliver(texts.texts, std::exchange(texts.read, {})));
     else
         _queue.pushFront(std::move(job));
@@ -791,7 +792,7 @@ void PdfEngineClient::renewBloatedHelperOnceIdle(Completions& done)
     ensureHelper(done);  // ready before the next request comes
 }
 
-// Starting a helper takes tens of milliseconds (loading the engine, listing the fonts, locking
+// Starting a helper takes tens of milliseconds (loading the PDF module, listing the fonts, locking
 // itself down). A render that has run long is the one most likely to be stopped, so a spare is
 // started beside it and the next request does not wait for a start; with nothing left to do,
 // the spare is ended.
@@ -957,7 +958,7 @@ PdfOpenResult PdfEngineClient::resultFor(quint64 id, DocumentTable::Document& do
         // keeps the document open until every reference made for it is released.
         std::weak_ptr<PdfEngineClient> client = weak_from_this();
         reference =
-            std::make_shared<PdfEngineDocument>(id, document.key, document.pageCount, document.firstPage, [client, id] {
+            std::make_shared<PdfDocumentHandle>(id, document.key, document.pageCount, document.firstPage, [client, id] {
                 if (const auto alive = client.lock())
                     alive->release(id);
             });

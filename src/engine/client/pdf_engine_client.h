@@ -35,11 +35,12 @@ public:
     void adoptHelper(PdfHelperProcess helper);
 
     QFuture<PdfOpenResult> open(const QString& path);
-    QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPage, int budgetMs);
+    QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPageIndex, int budgetMs);
     QFuture<QImage> render(const PdfDocumentRef& document, int pageIndex, QSize pageImageSize, QRect clip,
                            PdfCancelFlag cancel, PdfRequestPriority priority);
     QFuture<PdfPageText> readText(const PdfDocumentRef& document, int pageIndex, int budgetMs);
-    QFuture<QStringList> readPlainTexts(const PdfDocumentRef& document, int firstPage, int lastPage, int budgetMs);
+    QFuture<QStringList> readPlainTexts(const PdfDocumentRef& document, int firstPageIndex, int lastPageIndex,
+                                        int budgetMs);
     QFuture<PdfPermissions> permissions(const PdfDocumentRef& document);
 
     PdfEngineActivity activity() const;

@@ -34,7 +34,7 @@ public:
 
     // Whether the parser is still held (the page tree is not walked to its end yet).
     bool holdsParser() const { return _parser != nullptr; }
-    // Lets go of the parser now, keeping what it found: for when every page the engine knows
+    // Lets go of the parser now, keeping what it found: for when every page the PDF module knows
     // has been asked for, in a broken file whose page tree lists more pages.
     void letGoOfParser();
 

@@ -1,7 +1,7 @@
 #include "engine/helper/pdf_helper_service.h"
 
 #include "engine/helper/pdf_file_snapshot.h"
-#include "engine/helper/pdf_open_document.h"
+#include "engine/helper/pdf_helper_document.h"
 #include "engine/protocol/pdf_shared_image.h"
 
 #include <QDeadlineTimer>
@@ -28,7 +28,7 @@ PdfHelperService::PdfHelperService(std::function<bool()> isRequestWaiting, Helpe
 
 PdfHelperService::~PdfHelperService() = default;
 
-PdfOpenDocument* PdfHelperService::find(quint64 id)
+PdfHelperDocument* PdfHelperService::find(quint64 id)
 {
     const auto found = _documents.find(id);
     return found == _documents.end() ? nullptr : found->second.get();
@@ -74,7 +74,7 @@ PdfHelperService::Reply PdfHelperService::serve(const Open& request, std::vector
     std::optional<PdfOpenFailure> failure;
     std::shared_ptr<PdfFileSnapshot> snapshot =
         PdfFileSnapshot::adopt(std::move(descriptors.front()), PdfFileStamp{request.fileSize, request.fileModifiedNs});
-    std::unique_ptr<PdfOpenDocument> document = PdfOpenDocument::open(std::move(snapshot), request.name, failure);
+    std::unique_ptr<PdfHelperDocument> document = PdfHelperDocument::open(std::move(snapshot), request.name, failure);
     OpenAnswer answer;
     answer.serial = request.serial;
     if (document) {
@@ -93,10 +93,10 @@ PdfHelperService::Reply PdfHelperService::serve(const ReadPageInfos& request)
 {
     PageInfosAnswer answer;
     answer.serial = request.serial;
-    PdfOpenDocument* document = find(request.document);
+    PdfHelperDocument* document = find(request.document);
     QElapsedTimer timer;
     timer.start();
-    for (int pageIndex = request.firstPage; document && pageIndex < document->pageCount(); ++pageIndex) {
+    for (int pageIndex = request.firstPageIndex; document && pageIndex < document->pageCount(); ++pageIndex) {
         answer.pageInfos.append(document->pageInfo(pageIndex));
         if (timer.elapsed() >= request.budgetMs || (_isRequestWaiting && _isRequestWaiting()))
             break;
@@ -110,7 +110,7 @@ PdfHelperService::Reply PdfHelperService::serve(const ReadText& request)
 {
     TextAnswer answer;
     answer.serial = request.serial;
-    if (PdfOpenDocument* document = find(request.document)) {
+    if (PdfHelperDocument* document = find(request.document)) {
         const QDeadlineTimer deadline =
             request.budgetMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(request.budgetMs);
         const std::optional<PdfPageText> text = document->pageText(request.pageIndex, deadline, _isRequestWaiting);
@@ -127,14 +127,14 @@ PdfHelperService::Reply PdfHelperService::serve(const ReadPlainTexts& request)
     constexpr qsizetype kBatchCharacters = 4 * 1024 * 1024;
     PlainTextsAnswer answer;
     answer.serial = request.serial;
-    PdfOpenDocument* document = find(request.document);
+    PdfHelperDocument* document = find(request.document);
     if (!document)
         return replyWith(answer);
     QElapsedTimer timer;
     timer.start();
     qsizetype characters = 0;
-    const int last = qMin(request.lastPage, document->pageCount() - 1);
-    for (int pageIndex = request.firstPage; pageIndex <= last; ++pageIndex) {
+    const int lastPageIndex = qMin(request.lastPageIndex, document->pageCount() - 1);
+    for (int pageIndex = request.firstPageIndex; pageIndex <= lastPageIndex; ++pageIndex) {
         answer.plainTexts.append(document->plainText(pageIndex));
         characters += answer.plainTexts.constLast().size();
         if (timer.elapsed() >= request.budgetMs || characters >= kBatchCharacters
@@ -148,7 +148,7 @@ PdfHelperService::Reply PdfHelperService::serve(const ReadPermissions& request)
 {
     PermissionsAnswer answer;
     answer.serial = request.serial;
-    if (PdfOpenDocument* document = find(request.document))
+    if (PdfHelperDocument* document = find(request.document))
         answer.permissions = document->permissions();
     return replyWith(answer);
 }
@@ -157,7 +157,7 @@ PdfHelperService::Reply PdfHelperService::serve(const Render& request)
 {
     RenderAnswer answer;
     answer.serial = request.serial;
-    PdfOpenDocument* document = find(request.document);
+    PdfHelperDocument* document = find(request.document);
     if (!document)
         return replyWith(answer);
     _faults.beforeRender(request.pageIndex);

@@ -10,7 +10,7 @@
 #include <optional>
 #include <unordered_map>
 
-class PdfOpenDocument;
+class PdfHelperDocument;
 
 // The helper's side of the engine: the documents the program has opened in it, and the work
 // each request asks of them. One request at a time, on one thread.
@@ -41,10 +41,10 @@ private:
     Reply serve(const pdf_helper_protocol::ReadText& request);
     Reply serve(const pdf_helper_protocol::ReadPlainTexts& request);
     Reply serve(const pdf_helper_protocol::ReadPermissions& request);
-    PdfOpenDocument* find(quint64 id);
+    PdfHelperDocument* find(quint64 id);
 
     std::function<bool()> _isRequestWaiting;
     HelperFaultPlan _faults;
-    std::unordered_map<quint64, std::unique_ptr<PdfOpenDocument>> _documents;
+    std::unordered_map<quint64, std::unique_ptr<PdfHelperDocument>> _documents;
     PdfImageBlockPool _imageBlocks;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the engine and the second PDF parser exchange. The parser is a module of its own,
+// What the helper and the second PDF parser exchange. The parser is a module of its own,
 // loaded the first time a file's structure is read (pdf_structure_parser_module.h), so that
 // the program starts without loading it and the libraries it needs; this header is all
 // they share. Plain C++ only: it is compiled on both sides, with different settings.
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-// The file's bytes, as the engine opened it.
+// The file's bytes, as the helper opened it.
 class PdfByteSource {
 public:
     virtual ~PdfByteSource() = default;

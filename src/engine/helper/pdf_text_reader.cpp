@@ -60,11 +60,11 @@ public:
         return _frame->toDisplay(userRectFromModuleTextBox(moduleBox, _displayHeight));
     }
 
-    // `engineIndex` counts the engine's characters, which can take two places of the text.
-    QRectF boxOfCharacterAt(int engineIndex) const
+    // `moduleIndex` counts the PDF module's characters, which can take two places of the text.
+    QRectF boxOfCharacterAt(int moduleIndex) const
     {
         QRectF united;
-        for (const QPolygonF& polygon : _document.getSelectionAtIndex(_page, engineIndex, 1).bounds())
+        for (const QPolygonF& polygon : _document.getSelectionAtIndex(_page, moduleIndex, 1).bounds())
             united |= polygon.boundingRect();
         return place(united);
     }
@@ -120,9 +120,9 @@ QList<QList<int>> occurrenceGroups(const QString& text, QList<QChar>& searchFor)
     return groups;
 }
 
-// For each place of `text`, the index of the engine's character there (a character
-// outside the basic plane is one engine character but two places of the text).
-QList<int> engineIndices(const QString& text)
+// For each place of `text`, the index of the PDF module's character there (a character
+// outside the basic plane is one module character but two places of the text).
+QList<int> moduleIndices(const QString& text)
 {
     QList<int> indices;
     indices.reserve(text.size());
@@ -157,7 +157,7 @@ struct PdfPageTextReading::Steps {
     Steps(QPdfDocument& document, int pageIndex, const std::optional<PdfPageFrame>& frame, const QString& text)
         : boxes(document, pageIndex, frame),
           groups(occurrenceGroups(text, searchFor)),
-          toEngineIndex(engineIndices(text))
+          toModuleIndex(moduleIndices(text))
     {
         installSearchWarningFilter();
         search.setDocument(&document);
@@ -167,7 +167,7 @@ struct PdfPageTextReading::Steps {
     QPdfSearchModel search;
     QList<QChar> searchFor;
     QList<QList<int>> groups;
-    QList<int> toEngineIndex;
+    QList<int> toModuleIndex;
     int nextGroup = 0;
 };
 
@@ -203,7 +203,7 @@ bool PdfPageTextReading::readOn(QDeadlineTimer deadline, const std::function<boo
             continue;
         }
         for (int k = 0; k < places.size() && !deadline.hasExpired(); ++k)
-            _text.chars[places[k]].box = steps.boxes.boxOfCharacterAt(steps.toEngineIndex[places[k]]);
+            _text.chars[places[k]].box = steps.boxes.boxOfCharacterAt(steps.toModuleIndex[places[k]]);
     }
     _steps.reset();
     return true;

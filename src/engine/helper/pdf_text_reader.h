@@ -14,12 +14,12 @@
 
 class QPdfDocument;
 
-// The text of page `pageIndex` as the engine gives it, without boxes: the text readPdfPageText
+// The text of page `pageIndex` as the PDF module gives it, without boxes: the text readPdfPageText
 // gives, character for character.
 QString readPdfPagePlainText(QPdfDocument& document, int pageIndex);
 
 // Reads the text of page `pageIndex` with a box for each character. `frame` places the
-// engine's boxes on the page as shown (rotation, box origin); without it they are taken
+// module's boxes on the page as shown (rotation, box origin); without it they are taken
 // as they come. Boxes still unknown when `deadline` expires stay empty.
 PdfPageText readPdfPageText(QPdfDocument& document, int pageIndex, const std::optional<PdfPageFrame>& frame,
                             QDeadlineTimer deadline);

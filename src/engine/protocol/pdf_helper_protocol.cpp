@@ -22,13 +22,13 @@ const QString kDocumentKey = QStringLiteral("doc");
 const QString kFileSizeKey = QStringLiteral("size");
 const QString kModifiedKey = QStringLiteral("mtime");
 const QString kNameKey = QStringLiteral("name");
-const QString kPageKey = QStringLiteral("page");
+const QString kPageIndexKey = QStringLiteral("page");
 const QString kBudgetKey = QStringLiteral("budget");
 const QString kImageSizeKey = QStringLiteral("scaled");
 const QString kClipKey = QStringLiteral("clip");
 const QString kOpenedKey = QStringLiteral("ok");
 const QString kPageCountKey = QStringLiteral("pages");
-const QString kFirstPageKey = QStringLiteral("first");
+const QString kFirstPageInfoKey = QStringLiteral("first");
 const QString kFailureKey = QStringLiteral("fail");
 const QString kInfosKey = QStringLiteral("infos");
 const QString kImageKey = QStringLiteral("image");
@@ -36,7 +36,7 @@ const QString kTextKey = QStringLiteral("text");
 const QString kBoxesKey = QStringLiteral("boxes");
 const QString kGaveWayKey = QStringLiteral("later");
 const QString kPermissionsKey = QStringLiteral("perm");
-const QString kLastPageKey = QStringLiteral("last");
+const QString kLastPageIndexKey = QStringLiteral("last");
 const QString kPlainTextsKey = QStringLiteral("texts");
 const QString kBlockKey = QStringLiteral("block");
 
@@ -119,7 +119,7 @@ std::optional<QRect> readRect(const QCborValue& value)
     return QRect(parts[0], parts[1], parts[2], parts[3]);
 }
 
-// A page whose size is not known travels as 0 x 0, whatever the engine said of it.
+// A page whose size is not known travels as 0 x 0, whatever the PDF module said of it.
 QCborArray pageInfoArray(const PdfPageInfo& info)
 {
     const QSizeF size = info.known ? info.size : QSizeF(0, 0);
@@ -355,14 +355,14 @@ QByteArray encodeRequest(const Request& request)
                           [](const ReadPageInfos& read) {
                               QCborMap map = messageOf(requestKind<ReadPageInfos>(), read.serial);
                               map.insert(kDocumentKey, qint64(read.document));
-                              map.insert(kPageKey, read.firstPage);
+                              map.insert(kPageIndexKey, read.firstPageIndex);
                               map.insert(kBudgetKey, read.budgetMs);
                               return toBytes(map);
                           },
                           [](const Render& render) {
                               QCborMap map = messageOf(requestKind<Render>(), render.serial);
                               map.insert(kDocumentKey, qint64(render.document));
-                              map.insert(kPageKey, render.pageIndex);
+                              map.insert(kPageIndexKey, render.pageIndex);
                               map.insert(kImageSizeKey, sizeArray(render.pageImageSize));
                               map.insert(kClipKey, rectArray(render.clip));
                               return toBytes(map);
@@ -370,15 +370,15 @@ QByteArray encodeRequest(const Request& request)
                           [](const ReadText& read) {
                               QCborMap map = messageOf(requestKind<ReadText>(), read.serial);
                               map.insert(kDocumentKey, qint64(read.document));
-                              map.insert(kPageKey, read.pageIndex);
+                              map.insert(kPageIndexKey, read.pageIndex);
                               map.insert(kBudgetKey, read.budgetMs);
                               return toBytes(map);
                           },
                           [](const ReadPlainTexts& read) {
                               QCborMap map = messageOf(requestKind<ReadPlainTexts>(), read.serial);
                               map.insert(kDocumentKey, qint64(read.document));
-                              map.insert(kPageKey, read.firstPage);
-                              map.insert(kLastPageKey, read.lastPage);
+                              map.insert(kPageIndexKey, read.firstPageIndex);
+                              map.insert(kLastPageIndexKey, read.lastPageIndex);
                               map.insert(kBudgetKey, read.budgetMs);
                               return toBytes(map);
                           },
@@ -416,7 +416,7 @@ std::optional<Request> readOpen(const QCborMap& map, quint64 serial, quint64 doc
 
 std::optional<Request> readPageRequest(const QCborMap& map, int kind, quint64 serial, quint64 document)
 {
-    const std::optional<qint64> pageIndex = integer(map, kPageKey, 0, kMaximumPageCount);
+    const std::optional<qint64> pageIndex = integer(map, kPageIndexKey, 0, kMaximumPageCount);
     const std::optional<qint64> budget = integer(map, kBudgetKey, -1, 3'600'000);
     if (!pageIndex || !budget)
         return std::nullopt;
@@ -427,17 +427,17 @@ std::optional<Request> readPageRequest(const QCborMap& map, int kind, quint64 se
 
 std::optional<Request> readPlainTexts(const QCborMap& map, quint64 serial, quint64 document)
 {
-    const std::optional<qint64> pageIndex = integer(map, kPageKey, 0, kMaximumPageCount);
-    const std::optional<qint64> lastPage = integer(map, kLastPageKey, 0, kMaximumPageCount);
+    const std::optional<qint64> pageIndex = integer(map, kPageIndexKey, 0, kMaximumPageCount);
+    const std::optional<qint64> lastPageIndex = integer(map, kLastPageIndexKey, 0, kMaximumPageCount);
     const std::optional<qint64> budget = integer(map, kBudgetKey, 0, 3'600'000);
-    if (!pageIndex || !lastPage || !budget || *lastPage < *pageIndex)
+    if (!pageIndex || !lastPageIndex || !budget || *lastPageIndex < *pageIndex)
         return std::nullopt;
-    return ReadPlainTexts{serial, document, int(*pageIndex), int(*lastPage), int(*budget)};
+    return ReadPlainTexts{serial, document, int(*pageIndex), int(*lastPageIndex), int(*budget)};
 }
 
 std::optional<Request> readRender(const QCborMap& map, quint64 serial, quint64 document)
 {
-    const std::optional<qint64> pageIndex = integer(map, kPageKey, 0, kMaximumPageCount);
+    const std::optional<qint64> pageIndex = integer(map, kPageIndexKey, 0, kMaximumPageCount);
     const std::optional<QSize> size = readSize(map.value(kImageSizeKey), kMaximumImageSide);
     const std::optional<QRect> clip = readRect(map.value(kClipKey));
     if (!pageIndex || !size || !clip)
@@ -493,10 +493,10 @@ QByteArray encodeAnswer(const Answer& answer)
                 QCborMap map = messageOf(answerKind<OpenAnswer>(), open.serial);
                 map.insert(kOpenedKey, !open.failure);
                 if (open.failure) {
-                    map.insert(kFailureKey, QCborArray{int(open.failure->kind), open.failure->engineError});
+                    map.insert(kFailureKey, QCborArray{int(open.failure->kind), open.failure->moduleError});
                 } else {
                     map.insert(kPageCountKey, open.pageCount);
-                    map.insert(kFirstPageKey, pageInfoArray(open.firstPage));
+                    map.insert(kFirstPageInfoKey, pageInfoArray(open.firstPage));
                 }
                 return toBytes(map);
             },
@@ -552,7 +552,7 @@ bool readOpenAnswer(const QCborMap& map, OpenAnswer& answer)
         return false;
     if (opened.toBool()) {
         const std::optional<qint64> pageCount = integer(map, kPageCountKey, 0, kMaximumPageCount);
-        const std::optional<PdfPageInfo> firstPage = readPageInfo(map.value(kFirstPageKey));
+        const std::optional<PdfPageInfo> firstPage = readPageInfo(map.value(kFirstPageInfoKey));
         if (!pageCount || !firstPage)
             return false;
         answer.pageCount = int(*pageCount);
@@ -563,10 +563,10 @@ bool readOpenAnswer(const QCborMap& map, OpenAnswer& answer)
     if (failure.size() != 2 || !failure[0].isInteger() || !failure[1].isInteger())
         return false;
     const qint64 kind = failure[0].toInteger();
-    const qint64 engineError = failure[1].toInteger();
-    if (kind < 0 || kind > int(PdfOpenFailure::Kind::Unknown) || engineError < 0 || engineError > 1'000'000)
+    const qint64 moduleError = failure[1].toInteger();
+    if (kind < 0 || kind > int(PdfOpenFailure::Kind::Unknown) || moduleError < 0 || moduleError > 1'000'000)
         return false;
-    answer.failure = PdfOpenFailure{PdfOpenFailure::Kind(kind), int(engineError), {}};
+    answer.failure = PdfOpenFailure{PdfOpenFailure::Kind(kind), int(moduleError), {}};
     return true;
 }
 

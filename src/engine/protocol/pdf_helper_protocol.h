@@ -50,11 +50,11 @@ struct Close {
     quint64 document = 0;
 };
 
-// Page sizes and rotations from `firstPage` for about `budgetMs`.
+// Page sizes and rotations from the page at `firstPageIndex` for about `budgetMs`.
 struct ReadPageInfos {
     quint64 serial = 0;
     quint64 document = 0;
-    int firstPage = 0;
+    int firstPageIndex = 0;
     int budgetMs = 0;
 };
 
@@ -76,12 +76,12 @@ struct ReadText {
     int budgetMs = 0;
 };
 
-// The texts of `firstPage`..`lastPage` without boxes, for about `budgetMs`.
+// The texts of the pages at `firstPageIndex`..`lastPageIndex` without boxes, for about `budgetMs`.
 struct ReadPlainTexts {
     quint64 serial = 0;
     quint64 document = 0;
-    int firstPage = 0;
-    int lastPage = 0;
+    int firstPageIndex = 0;
+    int lastPageIndex = 0;
     int budgetMs = 0;
 };
 

@@ -6,8 +6,8 @@
 #include "pdf_helper/file_reading_confinement.h"
 #include "pdf_helper/handed_over_descriptors.h"
 #include "pdf_helper/process_lockdown.h"
-#include "pdf_helper/startup/engine_reading_paths.h"
-#include "pdf_helper/startup/engine_start.h"
+#include "pdf_helper/startup/module_reading_paths.h"
+#include "pdf_helper/startup/pdf_module_start.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -43,15 +43,15 @@ void endWithTheProgram(int socketDescriptor)
 
 bool startLockedDownHelper(void (*warmUpForStrictLockdown)(), Refusals refusals)
 {
-    // Where the kernel can confine reading to the fonts and the libraries, the engine reads
+    // Where the kernel can confine reading to the fonts and the libraries, the PDF modules read
     // them only once a document needs them, and the first page is drawn that much sooner;
     // elsewhere it reads them all before a lockdown that then refuses every open by name.
-    const QStringList readable = canConfineFileReading() ? pathsTheEngineReads() : QStringList();
+    const QStringList readable = canConfineFileReading() ? pathsTheModulesRead() : QStringList();
     QString error = QStringLiteral("reading cannot be confined here and nothing was read before");
     if (readable.isEmpty() && warmUpForStrictLockdown)
         warmUpForStrictLockdown();
     else if (!readable.isEmpty())
-        startEngineBeforeLockdown();
+        startPdfModuleBeforeLockdown();
     if ((readable.isEmpty() && !warmUpForStrictLockdown) || !lockDownProcess(readable, &error, refusals)) {
         std::fprintf(stderr, "orvalis-pdf-helper: could not lock down: %s\n", qPrintable(error));
         return false;

@@ -9,7 +9,7 @@ Q_DECLARE_METATYPE(TextCaret)
 namespace {
 
 // A page of text set in boxes 10 units wide and 12 high, one line per entry, lines 20 apart,
-// starting at (100, 100). Line breaks between lines get no box, as the engine adds them.
+// starting at (100, 100). Line breaks between lines get no box, as the PDF module adds them.
 PdfPageText pageOf(const QStringList& lines)
 {
     PdfPageText page;

@@ -11,7 +11,7 @@ namespace {
 
 PdfDocumentRef documentOf(quint64 id)
 {
-    return std::make_shared<PdfEngineDocument>(id, QStringLiteral("/tmp/a.pdf"), 100, PdfPageInfo{}, [] {});
+    return std::make_shared<PdfDocumentHandle>(id, QStringLiteral("/tmp/a.pdf"), 100, PdfPageInfo{}, [] {});
 }
 
 std::unique_ptr<Job> render(const PdfDocumentRef& document, int pageIndex,
@@ -22,10 +22,10 @@ std::unique_ptr<Job> render(const PdfDocumentRef& document, int pageIndex,
     return std::make_unique<Job>(priority, document, std::move(work));
 }
 
-std::unique_ptr<Job> pageSizes(const PdfDocumentRef& document, int firstPage)
+std::unique_ptr<Job> pageSizes(const PdfDocumentRef& document, int firstPageIndex)
 {
     return std::make_unique<Job>(PdfRequestPriority::PageSizes, document,
-                                 PageInfosWork{firstPage, 250, startedPromise<QList<PdfPageInfo>>()});
+                                 PageInfosWork{firstPageIndex, 250, startedPromise<QList<PdfPageInfo>>()});
 }
 
 std::unique_ptr<Job> text(const PdfDocumentRef& document, int pageIndex)
@@ -40,7 +40,7 @@ QString nameOf(const Job& job)
     if (const RenderWork* work = std::get_if<RenderWork>(&job.work))
         return QStringLiteral("r%1").arg(work->pageIndex);
     if (const PageInfosWork* work = std::get_if<PageInfosWork>(&job.work))
-        return QStringLiteral("s%1").arg(work->firstPage);
+        return QStringLiteral("s%1").arg(work->firstPageIndex);
     if (const TextWork* work = std::get_if<TextWork>(&job.work))
         return QStringLiteral("t%1").arg(work->pageIndex);
     return QStringLiteral("?");

@@ -26,7 +26,7 @@ private slots:
     void plainTextsAreTheTextsReadWithBoxes();
 
 private:
-    std::optional<PlainTextsAnswer> plainTexts(int firstPage, int lastPage, int budgetMs);
+    std::optional<PlainTextsAnswer> plainTexts(int firstPageIndex, int lastPageIndex, int budgetMs);
 
     PdfFixtures _fixtures;
     QString _path;
@@ -55,17 +55,17 @@ void TestPdfHelperService::init()
     QCOMPARE(opened->pageCount, 3);
 }
 
-std::optional<PlainTextsAnswer> TestPdfHelperService::plainTexts(int firstPage, int lastPage, int budgetMs)
+std::optional<PlainTextsAnswer> TestPdfHelperService::plainTexts(int firstPageIndex, int lastPageIndex, int budgetMs)
 {
-    return _requests->ask(ReadPlainTexts{0, 0, firstPage, lastPage, budgetMs});
+    return _requests->ask(ReadPlainTexts{0, 0, firstPageIndex, lastPageIndex, budgetMs});
 }
 
 void TestPdfHelperService::plainTextsComeInBatchesOfWholePages_data()
 {
     QTest::addColumn<bool>("requestWaiting");
     QTest::addColumn<int>("budgetMs");
-    QTest::addColumn<int>("firstPage");
-    QTest::addColumn<int>("lastPage");
+    QTest::addColumn<int>("firstPageIndex");
+    QTest::addColumn<int>("lastPageIndex");
     QTest::addColumn<int>("pages");
 
     QTest::newRow("every page within the budget") << false << 60000 << 0 << 2 << 3;
@@ -81,18 +81,18 @@ void TestPdfHelperService::plainTextsComeInBatchesOfWholePages()
 {
     QFETCH(bool, requestWaiting);
     QFETCH(int, budgetMs);
-    QFETCH(int, firstPage);
-    QFETCH(int, lastPage);
+    QFETCH(int, firstPageIndex);
+    QFETCH(int, lastPageIndex);
     QFETCH(int, pages);
     _requestWaiting = requestWaiting;
-    const std::optional<PlainTextsAnswer> answer = plainTexts(firstPage, lastPage, budgetMs);
+    const std::optional<PlainTextsAnswer> answer = plainTexts(firstPageIndex, lastPageIndex, budgetMs);
     QVERIFY(answer);
     QCOMPARE(answer->plainTexts.size(), pages);
     const QStringList expected = {QStringLiteral("First page"), QString(), QStringLiteral("Third and last")};
     for (int i = 0; i < pages; ++i) {
         const QString& text = answer->plainTexts[i];
-        QVERIFY2(text.startsWith(expected[firstPage + i]), qPrintable(text));
-        QCOMPARE(text.isEmpty(), expected[firstPage + i].isEmpty());
+        QVERIFY2(text.startsWith(expected[firstPageIndex + i]), qPrintable(text));
+        QCOMPARE(text.isEmpty(), expected[firstPageIndex + i].isEmpty());
     }
 }
 

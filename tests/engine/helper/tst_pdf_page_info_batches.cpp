@@ -116,8 +116,8 @@ private slots:
 
 private:
     void open(const QList<Page>& pages, Page inherited, bool twoLevels);
-    // One batch from `firstPage`, ended by the program's waiting after `_pagesPerBatch` pages.
-    QList<PdfPageInfo> batchFrom(int firstPage);
+    // One batch from `firstPageIndex`, ended by the program's waiting after `_pagesPerBatch` pages.
+    QList<PdfPageInfo> batchFrom(int firstPageIndex);
 
     QTemporaryDir _folder;
     std::unique_ptr<PdfHelperService> _service;
@@ -148,10 +148,10 @@ void TestPdfPageInfoBatches::open(const QList<Page>& pages, Page inherited, bool
     QCOMPARE(opened->pageCount, int(pages.size()));
 }
 
-QList<PdfPageInfo> TestPdfPageInfoBatches::batchFrom(int firstPage)
+QList<PdfPageInfo> TestPdfPageInfoBatches::batchFrom(int firstPageIndex)
 {
     _pagesInBatch = 0;
-    const std::optional<PageInfosAnswer> answer = _requests->ask(ReadPageInfos{0, 0, firstPage, 60000});
+    const std::optional<PageInfosAnswer> answer = _requests->ask(ReadPageInfos{0, 0, firstPageIndex, 60000});
     return answer ? answer->pageInfos : QList<PdfPageInfo>();
 }
 
@@ -160,7 +160,7 @@ QList<PdfPageInfo> TestPdfPageInfoBatches::batchFrom(int firstPage)
 // more than it held before reading once every size is read. The engine and the structure
 // parser each keep kilobytes for every page they read while they are open: kept until the last
 // page, they hold well over a hundred megabytes for these pages. The pages are listed by the
-// root of the page tree: in a deeper tree, an engine document loaded again for the later pages
+// root of the page tree: in a deeper tree, a module document loaded again for the later pages
 // keeps about a kilobyte for each page it passes on its way to the first page asked for.
 void TestPdfPageInfoBatches::readingTheSizesOfManyPagesHoldsTheMemoryOfAFew()
 {
@@ -222,7 +222,7 @@ void TestPdfPageInfoBatches::sizesStayRightWithRendersAndTextsBetweenBatches_dat
     QTest::newRow("one level, long batches") << false << 3000 << 2500;
 }
 
-// Nine thousand pages: the sizes are read by more than one engine document in turn. Between
+// Nine thousand pages: the sizes are read by more than one module document in turn. Between
 // batches the program draws pages and reads their texts, ahead of the batches, behind them and
 // at the end, which walks the page tree for their frames out of the batches' order.
 void TestPdfPageInfoBatches::sizesStayRightWithRendersAndTextsBetweenBatches()

@@ -1,7 +1,7 @@
 // Reading the text of a page that has none, again and again in new opens of the same file, as
 // a reader who reopens documents does: Qt's PDF module keeps kilobytes for every such read.
 
-#include "engine/helper/pdf_open_document.h"
+#include "engine/helper/pdf_helper_document.h"
 #include "support/file_times.h"
 #include "support/pdf_fixtures.h"
 
@@ -34,7 +34,7 @@ qint64 heapInUse()
 QString textOfFirstPage(const QString& path)
 {
     std::optional<PdfOpenFailure> failure;
-    const std::unique_ptr<PdfOpenDocument> document = PdfOpenDocument::open(path, failure);
+    const std::unique_ptr<PdfHelperDocument> document = PdfHelperDocument::open(path, failure);
     if (!document)
         return QStringLiteral("<not opened>");
     return document->pageText(0, QDeadlineTimer(5000)).value_or(PdfPageText()).text;

@@ -144,7 +144,7 @@ void TestPdfHelperProtocol::answersDecodeToWhatWasSent()
     const std::optional<OpenAnswer> failed = roundTrip(refused);
     QVERIFY(failed && failed->failure);
     QCOMPARE(int(failed->failure->kind), int(PdfOpenFailure::Kind::Password));
-    QCOMPARE(failed->failure->engineError, PdfiumError::Password);
+    QCOMPARE(failed->failure->moduleError, PdfiumError::Password);
 
     const std::optional<RenderAnswer> render = roundTrip(renderAnswer());
     QVERIFY(render && render->image);
@@ -225,11 +225,11 @@ void TestPdfHelperProtocol::requestsDecodeToWhatWasSent()
     ReadPlainTexts texts{9, 4, 3, 351, 100};
     const std::optional<ReadPlainTexts> decodedTexts = roundTripRequest(texts);
     QVERIFY(decodedTexts);
-    QCOMPARE(decodedTexts->firstPage, 3);
-    QCOMPARE(decodedTexts->lastPage, 351);
+    QCOMPARE(decodedTexts->firstPageIndex, 3);
+    QCOMPARE(decodedTexts->lastPageIndex, 351);
     QCOMPARE(decodedTexts->budgetMs, 100);
     // A range that ends before it starts is no request.
-    texts.lastPage = 2;
+    texts.lastPageIndex = 2;
     QVERIFY(!decodeRequest(encodeRequest(texts)));
 
     // Reading pages and reading text travel alike: each comes back as what it was.

@@ -28,7 +28,7 @@ struct Box {
     double left, bottom, right, top;
 };
 
-// A box entry of a page as the engine reads it: normalized, or nullopt when absent or empty.
+// A box entry of a page as the PDF module reads it: normalized, or nullopt when absent or empty.
 std::optional<Box> pageBox(QPDFPageObjectHelper& page, const char* key)
 {
     QPDFObjectHandle entry = page.getAttribute(key, false);
@@ -73,7 +73,7 @@ std::optional<PdfParsedPage> frameOf(const QPDFObjectHandle& page)
     }
 }
 
-// The parser reads the engine's byte source, not the path, so that it reads the file that was
+// The parser reads the helper's byte source, not the path, so that it reads the file that was
 // opened even after another took its name. It reads a few bytes at a time here and there;
 // whole blocks are read and kept, one at a time, so that this is not a system call for every
 // read.
@@ -227,7 +227,7 @@ private:
     }
 
     // The parser keeps every object it has read for as long as it is open, kilobytes for each
-    // page. A page is read once and its frame kept by the engine, so the object is dropped once
+    // page. A page is read once and its frame kept by the helper, so the object is dropped once
     // read: a page tree of thousands of pages is walked in the memory of a few. A second mention
     // of the same page is then a null, skipped as the visited page it is.
     std::optional<PdfParsedPage> readOnce(const QPDFObjectHandle& page)

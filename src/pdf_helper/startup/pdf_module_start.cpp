@@ -1,9 +1,9 @@
-#include "pdf_helper/startup/engine_start.h"
+#include "pdf_helper/startup/pdf_module_start.h"
 
 #include <QPdfDocument>
 #include <ctime>
 
-void startEngineBeforeLockdown()
+void startPdfModuleBeforeLockdown()
 {
     // The local time zone, read once by the C library (the PDF module asks for local times).
     tzset();

@@ -1,4 +1,4 @@
-#include "engine/helper/pdf_open_document.h"
+#include "engine/helper/pdf_helper_document.h"
 
 #include "engine/helper/pdf_file_snapshot.h"
 #include "engine/helper/pdf_file_structure.h"
@@ -9,12 +9,12 @@
 
 #include <QPdfDocument>
 
-// An engine document with the device it reads from.
-struct PdfOpenDocument::EngineDocument {
+// The PDF module's document with the device it reads from.
+struct PdfHelperDocument::ModuleDocument {
     PdfSnapshotDevice device;  // declared before the document, which reads from it
     QPdfDocument pdf;
 
-    explicit EngineDocument(std::shared_ptr<const PdfFileSnapshot> snapshot) : device(std::move(snapshot)) {}
+    explicit ModuleDocument(std::shared_ptr<const PdfFileSnapshot> snapshot) : device(std::move(snapshot)) {}
 };
 
 namespace {
@@ -24,39 +24,40 @@ namespace {
 constexpr int kPagesPerSizeReader = 4000;
 }  // namespace
 
-PdfOpenDocument::PdfOpenDocument() = default;
+PdfHelperDocument::PdfHelperDocument() = default;
 
-PdfOpenDocument::~PdfOpenDocument()
+PdfHelperDocument::~PdfHelperDocument()
 {
     _structure.reset();
     _sizeReader.reset();
-    _engineDocument.reset();
+    _moduleDocument.reset();
     releaseFreedMemory();
 }
 
-std::unique_ptr<PdfOpenDocument::EngineDocument> PdfOpenDocument::load(const std::shared_ptr<PdfFileSnapshot>& snapshot)
+std::unique_ptr<PdfHelperDocument::ModuleDocument>
+PdfHelperDocument::load(const std::shared_ptr<PdfFileSnapshot>& snapshot)
 {
-    auto document = std::make_unique<EngineDocument>(snapshot);
+    auto document = std::make_unique<ModuleDocument>(snapshot);
     document->pdf.load(&document->device);
     return document;
 }
 
-std::unique_ptr<PdfOpenDocument> PdfOpenDocument::open(const QString& path, std::optional<PdfOpenFailure>& failure)
+std::unique_ptr<PdfHelperDocument> PdfHelperDocument::open(const QString& path, std::optional<PdfOpenFailure>& failure)
 {
     return open(PdfFileSnapshot::open(path), path, failure);
 }
 
-std::unique_ptr<PdfOpenDocument> PdfOpenDocument::open(std::shared_ptr<PdfFileSnapshot> snapshot, const QString& path,
-                                                       std::optional<PdfOpenFailure>& failure)
+std::unique_ptr<PdfHelperDocument> PdfHelperDocument::open(std::shared_ptr<PdfFileSnapshot> snapshot,
+                                                           const QString& path, std::optional<PdfOpenFailure>& failure)
 {
     if (!snapshot) {
         failure = pdfOpenFailure(PdfiumError::File);
         return nullptr;
     }
-    std::unique_ptr<EngineDocument> engineDocument = load(snapshot);
-    QPdfDocument& pdf = engineDocument->pdf;
+    std::unique_ptr<ModuleDocument> moduleDocument = load(snapshot);
+    QPdfDocument& pdf = moduleDocument->pdf;
     // The module reports a document without pages as an error with no error code; the
-    // engine did open it, so it is shown as an empty document.
+    // module did open it, so it is shown as an empty document.
     const bool openedWithoutPages =
         pdf.status() == QPdfDocument::Status::Error && pdf.error() == QPdfDocument::Error::None && pdf.pageCount() == 0;
     if (pdf.status() != QPdfDocument::Status::Ready && !openedWithoutPages) {
@@ -67,20 +68,20 @@ std::unique_ptr<PdfOpenDocument> PdfOpenDocument::open(std::shared_ptr<PdfFileSn
         failure = pdfOpenFailure(PdfiumError::File);
         return nullptr;
     }
-    std::unique_ptr<PdfOpenDocument> document(new PdfOpenDocument);
+    std::unique_ptr<PdfHelperDocument> document(new PdfHelperDocument);
     document->_pagesWithoutText = PdfPagesWithoutText(snapshot->version());
     document->_snapshot = std::move(snapshot);
-    document->_engineDocument = std::move(engineDocument);
+    document->_moduleDocument = std::move(moduleDocument);
     document->_path = path;
     return document;
 }
 
-QPdfDocument& PdfOpenDocument::pdf()
+QPdfDocument& PdfHelperDocument::pdf()
 {
-    return _engineDocument->pdf;
+    return _moduleDocument->pdf;
 }
 
-PdfFileStructure* PdfOpenDocument::structure()
+PdfFileStructure* PdfHelperDocument::structure()
 {
     if (!_structureRead) {
         _structureRead = true;
@@ -89,27 +90,27 @@ PdfFileStructure* PdfOpenDocument::structure()
     return _structure.get();
 }
 
-bool PdfOpenDocument::holdsStructureParser() const
+bool PdfHelperDocument::holdsStructureParser() const
 {
     return _structure && _structure->holdsParser();
 }
 
-int PdfOpenDocument::pageCount() const
+int PdfHelperDocument::pageCount() const
 {
-    return _engineDocument->pdf.pageCount();
+    return _moduleDocument->pdf.pageCount();
 }
 
-std::optional<PdfPageFrame> PdfOpenDocument::pageFrame(int pageIndex)
+std::optional<PdfPageFrame> PdfHelperDocument::pageFrame(int pageIndex)
 {
     return frameOfShownPage(pageIndex, pdf().pagePointSize(pageIndex));
 }
 
-std::optional<PdfPageFrame> PdfOpenDocument::frameOfShownPage(int pageIndex, QSizeF shown)
+std::optional<PdfPageFrame> PdfHelperDocument::frameOfShownPage(int pageIndex, QSizeF shown)
 {
     if (!structure())
         return std::nullopt;
     std::optional<PdfPageFrame> frame = _structure->pageFrame(pageIndex);
-    // Only a frame that matches the page the engine shows describes that page.
+    // Only a frame that matches the page the PDF module shows describes that page.
     if (frame
         && (qAbs(frame->displaySize().width() - shown.width()) > 1
             || qAbs(frame->displaySize().height() - shown.height()) > 1))
@@ -117,17 +118,17 @@ std::optional<PdfPageFrame> PdfOpenDocument::frameOfShownPage(int pageIndex, QSi
     return frame;
 }
 
-PdfPageInfo PdfOpenDocument::firstPageSize() const
+PdfPageInfo PdfHelperDocument::firstPageSize() const
 {
     PdfPageInfo info;
     if (pageCount() == 0)
         return info;
-    info.size = _engineDocument->pdf.pagePointSize(0);
+    info.size = _moduleDocument->pdf.pagePointSize(0);
     info.known = info.size.width() > 0 && info.size.height() > 0;
     return info;
 }
 
-QSizeF PdfOpenDocument::readPageSize(int pageIndex)
+QSizeF PdfHelperDocument::readPageSize(int pageIndex)
 {
     if (!_sizeReader) {
         _sizeReader = load(_snapshot);
@@ -139,12 +140,12 @@ QSizeF PdfOpenDocument::readPageSize(int pageIndex)
     return size;
 }
 
-void PdfOpenDocument::finishPageInfoBatch()
+void PdfHelperDocument::finishPageInfoBatch()
 {
     releaseFreedMemory();
 }
 
-PdfPageInfo PdfOpenDocument::pageInfo(int pageIndex)
+PdfPageInfo PdfHelperDocument::pageInfo(int pageIndex)
 {
     PdfPageInfo info;
     if (pageIndex < 0 || pageIndex >= pageCount())
@@ -158,7 +159,7 @@ PdfPageInfo PdfOpenDocument::pageInfo(int pageIndex)
     return info;
 }
 
-PdfPermissions PdfOpenDocument::permissions()
+PdfPermissions PdfHelperDocument::permissions()
 {
     const PdfFileStructure* read = structure();
     if (!read)
@@ -167,13 +168,13 @@ PdfPermissions PdfOpenDocument::permissions()
     return word ? PdfPermissions::of(*word) : PdfPermissions::notEncrypted();
 }
 
-QImage PdfOpenDocument::render(int pageIndex, QSize pageImageSize, QRect clip, const PdfImageAllocator& allocate)
+QImage PdfHelperDocument::render(int pageIndex, QSize pageImageSize, QRect clip, const PdfImageAllocator& allocate)
 {
     QImage image = renderPdfPage(pdf(), pageIndex, pageImageSize, clip, allocate);
     return _snapshot->isUnchanged() ? image : QImage();
 }
 
-QString PdfOpenDocument::plainText(int pageIndex)
+QString PdfHelperDocument::plainText(int pageIndex)
 {
     if (_pagesWithoutText.contains(pageIndex))
         return {};
@@ -185,8 +186,8 @@ QString PdfOpenDocument::plainText(int pageIndex)
     return text;
 }
 
-std::optional<PdfPageText> PdfOpenDocument::pageText(int pageIndex, QDeadlineTimer deadline,
-                                                     const std::function<bool()>& giveWay)
+std::optional<PdfPageText> PdfHelperDocument::pageText(int pageIndex, QDeadlineTimer deadline,
+                                                       const std::function<bool()>& giveWay)
 {
     if (_pagesWithoutText.contains(pageIndex))
         return PdfPageText();

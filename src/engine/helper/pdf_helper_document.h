@@ -20,29 +20,29 @@ class PdfFileStructure;
 class PdfFileSnapshot;
 class QPdfDocument;
 
-// A document open in the engine's helper: a snapshot of its file, the PDF module's document
-// reading from it and the structure read from the same file. Created, used and destroyed on
+// A document open in the helper: a snapshot of its file, the PDF module's document reading
+// from it (a QPdfDocument, see ModuleDocument) and the structure read from the same file. Created, used and destroyed on
 // the helper's serving thread only.
 //
-// Opening loads only the engine's document. The structure (rotations, visible boxes,
+// Opening loads only the module's document. The structure (rotations, visible boxes,
 // permissions) costs a parse of the whole cross-reference table, several times the
-// engine's own load for a large file, so it is read on the first call that needs it.
+// module's own load for a large file, so it is read on the first call that needs it.
 //
-// The sizes of all pages are read through a second engine document over the same file:
-// the engine keeps kilobytes for every page whose size it has read for as long as its document
+// The sizes of all pages are read through a second module document over the same file:
+// the PDF module keeps kilobytes for every page whose size it has read for as long as its document
 // is open, while sizes are wanted once. The second document is let go after a few thousand
 // pages, and loaded again for the next ones, so that reading the sizes of a long document
 // holds the memory of a few thousand pages at most; it is let go for good when the last page's
 // size has been read. What was let go is handed back to the system when a batch of sizes ends.
-class PdfOpenDocument {
+class PdfHelperDocument {
 public:
     // Opens the regular file at `path` without a password. On failure: null, and `failure`
     // says why.
-    static std::unique_ptr<PdfOpenDocument> open(const QString& path, std::optional<PdfOpenFailure>& failure);
+    static std::unique_ptr<PdfHelperDocument> open(const QString& path, std::optional<PdfOpenFailure>& failure);
     // The same for a file already open; `path` names it in messages.
-    static std::unique_ptr<PdfOpenDocument> open(std::shared_ptr<PdfFileSnapshot> snapshot, const QString& path,
-                                                 std::optional<PdfOpenFailure>& failure);
-    ~PdfOpenDocument();
+    static std::unique_ptr<PdfHelperDocument> open(std::shared_ptr<PdfFileSnapshot> snapshot, const QString& path,
+                                                   std::optional<PdfOpenFailure>& failure);
+    ~PdfHelperDocument();
 
     QPdfDocument& pdf();
     int pageCount() const;
@@ -57,7 +57,7 @@ public:
     bool holdsSizeReader() const { return _sizeReader != nullptr; }
     // Whether the structure is read and still holds its parser (see PdfFileStructure).
     bool holdsStructureParser() const;
-    // Where the engine's page space lies on the page as shown, when it is known.
+    // Where the PDF module's page space lies on the page as shown, when it is known.
     std::optional<PdfPageFrame> pageFrame(int pageIndex);
     // Unknown when the structure could not be read (see PdfFileStructure).
     PdfPermissions permissions();
@@ -73,17 +73,17 @@ public:
     QString plainText(int pageIndex);
 
 private:
-    PdfOpenDocument();
+    PdfHelperDocument();
     PdfFileStructure* structure();
     std::optional<PdfPageFrame> frameOfShownPage(int pageIndex, QSizeF shown);
     QSizeF readPageSize(int pageIndex);
 
-    struct EngineDocument;
-    static std::unique_ptr<EngineDocument> load(const std::shared_ptr<PdfFileSnapshot>& snapshot);
+    struct ModuleDocument;
+    static std::unique_ptr<ModuleDocument> load(const std::shared_ptr<PdfFileSnapshot>& snapshot);
 
     std::shared_ptr<PdfFileSnapshot> _snapshot;
-    std::unique_ptr<EngineDocument> _engineDocument;
-    std::unique_ptr<EngineDocument> _sizeReader;
+    std::unique_ptr<ModuleDocument> _moduleDocument;
+    std::unique_ptr<ModuleDocument> _sizeReader;
     int _sizesReadByReader = 0;  // pages whose size the current size reader has read
     std::unique_ptr<PdfFileStructure> _structure;
     bool _structureRead = false;

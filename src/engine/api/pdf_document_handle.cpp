@@ -1,8 +1,8 @@
-#include "engine/api/pdf_engine_document.h"
+#include "engine/api/pdf_document_handle.h"
 
 #include <utility>
 
-PdfEngineDocument::PdfEngineDocument(quint64 id, QString path, int pageCount, PdfPageInfo firstPage,
+PdfDocumentHandle::PdfDocumentHandle(quint64 id, QString path, int pageCount, PdfPageInfo firstPage,
                                      std::function<void()> onRelease)
     : _id(id),
       _path(std::move(path)),
@@ -11,7 +11,7 @@ PdfEngineDocument::PdfEngineDocument(quint64 id, QString path, int pageCount, Pd
       _onRelease(std::move(onRelease))
 {}
 
-PdfEngineDocument::~PdfEngineDocument()
+PdfDocumentHandle::~PdfDocumentHandle()
 {
     if (_onRelease)
         _onRelease();

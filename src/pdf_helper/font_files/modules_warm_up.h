@@ -2,8 +2,8 @@
 
 #include <QtGlobal>
 
-// What warmUpEngineBeforeLockdown did, for the helper's log.
-struct EngineWarmUp {
+// What warmUpModulesBeforeLockdown did, for the helper's log.
+struct ModulesWarmUp {
     qint64 elapsedNs = 0;
     bool structureParserLoaded = false;
     // System font files the PDF module found, kept open for it (see below), and those found
@@ -12,7 +12,7 @@ struct EngineWarmUp {
     int fontFilesNotKept = 0;
 };
 
-// Does, before the helper locks itself down (lockDownProcess), everything of the PDF engine
+// Does, before the helper locks itself down (lockDownProcess), everything the PDF modules do
 // that reads files by name, so that documents render the same afterwards:
 //  - loads the qpdf module and parses a small file with it;
 //  - starts the PDF module and keeps it started for the rest of the run (it lists the system
@@ -34,7 +34,7 @@ struct EngineWarmUp {
 // would all go through it.
 //
 // Call once, before any QPdfDocument is made, on the thread that will render.
-EngineWarmUp warmUpEngineBeforeLockdown();
+ModulesWarmUp warmUpModulesBeforeLockdown();
 
 // How many times a kept font file was opened for the PDF module.
 int keptFontFileOpens();

@@ -1,4 +1,4 @@
-#include "pdf_helper/startup/engine_reading_paths.h"
+#include "pdf_helper/startup/module_reading_paths.h"
 
 #include "engine/helper/pdf_structure_parser_module.h"
 
@@ -106,7 +106,7 @@ QStringList pathsLinkedFrom(const QStringList& folders)
     return linked;
 }
 
-QStringList pathsTheEngineReads()
+QStringList pathsTheModulesRead()
 {
     QStringList paths;
     for (const char* folder : fontFolders)

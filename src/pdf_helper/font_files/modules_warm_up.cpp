@@ -1,6 +1,6 @@
-#include "pdf_helper/font_files/engine_warm_up.h"
+#include "pdf_helper/font_files/modules_warm_up.h"
 
-#include "pdf_helper/startup/engine_start.h"
+#include "pdf_helper/startup/pdf_module_start.h"
 
 #include "engine/helper/pdf_file_bytes.h"
 #include "engine/helper/pdf_page_renderer.h"
@@ -224,7 +224,7 @@ void startKeeping()
     files.recording = true;
 }
 
-void stopKeeping(EngineWarmUp& warmUp)
+void stopKeeping(ModulesWarmUp& warmUp)
 {
     KeptFontFiles& files = keptFiles();
     std::lock_guard lock(files.mutex);
@@ -261,7 +261,7 @@ int keptFontFileOpens()
 namespace {
 void startKeeping()
 {}
-void stopKeeping(EngineWarmUp&)
+void stopKeeping(ModulesWarmUp&)
 {}
 }  // namespace
 
@@ -328,14 +328,14 @@ bool warmUpStructureParser(const QByteArray& bytes)
 
 }  // namespace
 
-EngineWarmUp warmUpEngineBeforeLockdown()
+ModulesWarmUp warmUpModulesBeforeLockdown()
 {
     QElapsedTimer timer;
     timer.start();
-    EngineWarmUp warmUp;
+    ModulesWarmUp warmUp;
     QByteArray bytes = warmUpPdf();
     warmUp.structureParserLoaded = warmUpStructureParser(bytes);
-    startEngineBeforeLockdown();
+    startPdfModuleBeforeLockdown();
 
     startKeeping();
     {
