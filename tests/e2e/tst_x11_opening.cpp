@@ -126,6 +126,7 @@ private slots:
         QVERIFY(!path.isEmpty());
         const auto renameBack = qScopeGuard([&] { renameToBytes(path, "bad.pdf"); });
         if (fromDialog) {
+            QVERIFY(xinput::bindKeysFor(QFile::decodeName(nativeBytesOfPath(path))));
             QVERIFY2(launch(SystemLook::Light), qPrintable(failure()));
             xinput::key(QStringLiteral("ctrl+o"));
             const qulonglong dialog = waitForDialogWindow();

@@ -3,6 +3,9 @@
 #include <QProcess>
 #include <QTest>
 
+#include <X11/Xlib.h>
+#include <memory>
+
 namespace xinput {
 
 namespace {
@@ -40,6 +43,50 @@ void key(const QString& combination, int repeat)
 void typeText(const QString& text)
 {
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+}
+
+bool bindKeysFor(const QString& text)
+{
+    const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
+    if (!display)
+        return false;
+    int firstCode = 0;
+    int lastCode = 0;
+    XDisplayKeycodes(display.get(), &firstCode, &lastCode);
+    int perCode = 0;
+    const std::unique_ptr<KeySym, int (*)(void*)> map(
+        XGetKeyboardMapping(display.get(), KeyCode(firstCode), lastCode - firstCode + 1, &perCode), XFree);
+    if (!map)
+        return false;
+    const auto symsOf = [&](int code) { return map.get() + (code - firstCode) * perCode; };
+    const auto isBound = [&](KeySym sym) {
+        for (int code = firstCode; code <= lastCode; ++code)
+            for (int i = 0; i < perCode; ++i)
+                if (symsOf(code)[i] == sym)
+                    return true;
+        return false;
+    };
+    const auto isSpare = [&](int code) {
+        for (int i = 0; i < perCode; ++i)
+            if (symsOf(code)[i] != NoSymbol)
+                return false;
+        return true;
+    };
+    int code = lastCode;
+    for (const char32_t character : text.toUcs4()) {
+        const KeySym sym = character < 0x100 ? KeySym(character) : KeySym(0x1000000 | character);
+        if (character < 0x80 || isBound(sym))
+            continue;
+        while (code >= firstCode && !isSpare(code))
+            --code;
+        if (code < firstCode)
+            return false;
+        KeySym bound[] = {sym, sym};
+        XChangeKeyboardMapping(display.get(), code, 2, bound, 1);
+        symsOf(code)[0] = sym;
+    }
+    XSync(display.get(), False);
+    return true;
 }
 
 QPoint pointerPosition()

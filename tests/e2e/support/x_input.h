@@ -16,6 +16,11 @@ bool xdotool(const QStringList& arguments, QString* output = nullptr);
 // Key combinations in xdotool's words: "ctrl+o", "ctrl+equal", "Next", "Return".
 void key(const QString& combination, int repeat = 1);
 void typeText(const QString& text);
+// Binds a key to every character of `text` that the keyboard map lacks. Without it xdotool
+// binds a spare key for a moment while it types such a character, and a program that has not
+// yet taken in the new binding when the key comes, as a busy one may not, loses the character.
+// Call it before the program starts, so that the program reads the map with them already bound.
+bool bindKeysFor(const QString& text);
 
 void moveTo(QPoint point);
 QPoint pointerPosition();
