@@ -8,10 +8,10 @@
 // directly.
 class PdfViewerPageTestSeam {
 public:
-    static void showAboutDialog(PdfViewerPage& page) { page.showAboutDialog(); }
-    static QFuture<void> launchWebsite(PdfViewerPage& page) { return page.launchMakerWebsite(); }
-    static void exitApp(PdfViewerPage& page) { page.exitApp(); }
-    static void showContextMenu(PdfViewerPage& page, QPoint windowPosition) { page.showContextMenu(windowPosition); }
+    static void showAboutDialog(PdfViewerPage& page) { page._showAboutDialog(); }
+    static QFuture<void> launchWebsite(PdfViewerPage& page) { return page._launchWebsite(); }
+    static void exitApp(PdfViewerPage& page) { page._exitApp(); }
+    static void showContextMenu(PdfViewerPage& page, QPoint windowPosition) { page._showContextMenu(windowPosition); }
     // Leaves the chrome to the first frame alone, however long the window takes to be painted.
     static void stopChromeFallback(PdfViewerPage& page)
     {

@@ -72,8 +72,8 @@ PdfViewerPage::PdfViewerPage(PdfViewerStateController& controller, ThemeControll
     _column->addWidget(_body, 1);
 
     bindShortcuts();
-    connect(&_controller, &PdfViewerStateController::changed, this, &PdfViewerPage::onStateChanged);
-    connect(&_theme, &ThemeController::themeChanged, this, &PdfViewerPage::onStateChanged);
+    connect(&_controller, &PdfViewerStateController::changed, this, &PdfViewerPage::_onStateChanged);
+    connect(&_theme, &ThemeController::themeChanged, this, &PdfViewerPage::_onStateChanged);
     connect(qApp, &QApplication::focusChanged, this, &PdfViewerPage::onFocusChanged);
     rebuild();
 }
@@ -118,7 +118,7 @@ void PdfViewerPage::bindShortcuts()
         bind(binding.keys, [this, command = binding.command] { (_controller.*command)(); });
 }
 
-void PdfViewerPage::onStateChanged()
+void PdfViewerPage::_onStateChanged()
 {
     if (_rebuildScheduled)
         return;
@@ -155,9 +155,9 @@ void PdfViewerPage::rebuild()
         returnFocusFromPageField();
     };
     callbacks.onClose = [this] { _controller.closePdf(); };
-    callbacks.onAbout = [this] { showAboutDialog(); };
-    callbacks.onWebsite = [this] { launchMakerWebsite(); };
-    callbacks.onExit = [this] { exitApp(); };
+    callbacks.onAbout = [this] { _showAboutDialog(); };
+    callbacks.onWebsite = [this] { _launchWebsite(); };
+    callbacks.onExit = [this] { _exitApp(); };
     if (_toolbar)
         _toolbar->rebuild(toolbarInputs, callbacks, theme);
     else
@@ -235,7 +235,7 @@ void PdfViewerPage::rebuildBody(bool dark)
     regionCallbacks.onZoomOut = [this] { _controller.zoomOut(); };
     regionCallbacks.onResetZoom = [this] { _controller.resetZoom(); };
     regionCallbacks.onPanDragging = [this](bool value) { _controller.setPanDragging(value); };
-    regionCallbacks.onContextMenu = [this](QPoint position) { showContextMenu(position); };
+    regionCallbacks.onContextMenu = [this](QPoint position) { _showContextMenu(position); };
     regionCallbacks.onReady = [this](qint64 count, double zoom) { _controller.updatePageCount(count, zoom); };
     regionCallbacks.onPageChanged = [this](qint64 page) { _controller.updateCurrentPage(page); };
     _documentRegion->rebuild(regionInputs, regionCallbacks, theme);
@@ -377,26 +377,26 @@ void PdfViewerPage::dropEvent(QDropEvent* event)
         _controller.loadPdf(files.constFirst());
 }
 
-void PdfViewerPage::showAboutDialog()
+void PdfViewerPage::_showAboutDialog()
 {
     showPdfAboutDialog(this, _theme, _platform.urlOpener);
 }
 
-QFuture<void> PdfViewerPage::launchMakerWebsite()
+QFuture<void> PdfViewerPage::_launchWebsite()
 {
     return launchWebsite(_platform.urlOpener, makerWebsiteAddress());
 }
 
-void PdfViewerPage::exitApp()
+void PdfViewerPage::_exitApp()
 {
     _platform.quitter.quitApplication();
 }
 
-void PdfViewerPage::showContextMenu(QPoint windowPosition)
+void PdfViewerPage::_showContextMenu(QPoint windowPosition)
 {
     QPointer<PdfViewerPage> page(this);
     showPdfContextMenu(this, windowPosition, _controller, _theme.current(), [page] {
         if (page)
-            page->showAboutDialog();
+            page->_showAboutDialog();
     });
 }

@@ -70,11 +70,11 @@ private:
     // Tests reach the page's own commands through this seam (tests/support).
     friend class PdfViewerPageTestSeam;
 
-    void showAboutDialog();
-    QFuture<void> launchMakerWebsite();
-    void exitApp();
-    void showContextMenu(QPoint windowPosition);
-    void onStateChanged();
+    void _showAboutDialog();
+    QFuture<void> _launchWebsite();
+    void _exitApp();
+    void _showContextMenu(QPoint windowPosition);
+    void _onStateChanged();
     void rebuild();
     void bindShortcuts();
     void rebuildBody(bool dark);
