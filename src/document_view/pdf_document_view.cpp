@@ -4,7 +4,6 @@
 #include "document_view/open_failure_text.h"
 #include "document_view/page_shadow.h"
 #include "document_view/pixel_aligned_image.h"
-#include "document_view/text_read_rule.h"
 #include "platform/when_finished.h"
 
 #include <QAccessible>
@@ -47,6 +46,8 @@ PdfDocumentView::PdfDocumentView(DocumentEngine& engine, QWidget* parent)
     connect(&_scheduler, &RenderScheduler::previewArrived, &_texts, &PageTextStore::requestPermissions);
     connect(&_texts, &PageTextStore::textArrived, this, &PdfDocumentView::onPageTextArrived);
     connect(&_scheduler, &RenderScheduler::passFinished, this, &PdfDocumentView::readTextOfPagesInView);
+    _textReadTimer.setSingleShot(true);
+    connect(&_textReadTimer, &QTimer::timeout, this, &PdfDocumentView::readTextOfPagesInView);
     connect(&_fileWatch, &FileWatch::changeSettled, this, &PdfDocumentView::onFileChangeSettled);
     connect(&_fileWatch, &FileWatch::stayedUnopenable, this, &PdfDocumentView::failAfterChange);
     connect(&_pageSizes, &PageSizeLoader::sizesRead, this, &PdfDocumentView::onPageSizesRead);
@@ -170,6 +171,8 @@ void PdfDocumentView::forgetDocument()
     _failureText.clear();
     delete _failureWidget;
     _navigator.reset();
+    _textReadRest.forget();
+    _textReadTimer.stop();
     _scheduler.setDocument(nullptr);
     _frameTimer.stop();
     stopGlide();
@@ -551,9 +554,27 @@ void PdfDocumentView::scheduleRenderPass()
 
 void PdfDocumentView::readTextOfPagesInView()
 {
+    readPageTexts(TextReadDemand());
+}
+
+void PdfDocumentView::readPageTexts(TextReadDemand demand)
+{
     if (!isLaidOut())
         return;
-    for (int pageIndex : pagesToReadTextOf(_navigator.layout(), _navigator.visibleArea(), _scheduler.images(),
-                                           renderConditions().settled))
+    const qint64 now = nowMs();
+    const DocumentLayout& layout = _navigator.layout();
+    const QRectF visible = _navigator.visibleArea();
+    const bool settled = renderConditions().settled;
+    _textReadRest.see(settled ? std::optional(pagesInView(layout, visible)) : std::nullopt, now);
+    demand.readable = pagesToReadTextOf(layout, visible, _scheduler.images(), settled);
+    demand.restingSinceMs = _textReadRest.sinceMs();
+    if (!_selection.isEmpty())
+        demand.selectedPages = _selection.pageSpan(pageCount());
+    for (int pageIndex : pagesToReadTextNow(demand, now))
         _texts.request(pageIndex);
+    // The rest is judged on the clock; the timer only comes back to look.
+    if (const std::optional<qint64> due = _textReadRest.dueAtMs(); due && *due > now)
+        _textReadTimer.start(int(qMin<qint64>(*due - now, TextReadRest::kRestMs)));
+    else
+        _textReadTimer.stop();
 }
