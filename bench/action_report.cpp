@@ -104,19 +104,32 @@ QString formatActionCostReport(const QList<ActionCostFigures>& costs, const QStr
         << "of a page in view waited for during 0.5 s) before each key: the CPU time of the program (this process, "
         << "all threads) and of its helper processes (all threads, /proc/PID/task/*/schedstat, and those ended "
         << "since, from the program's cutime and cstime), read just before the key and " << settleMs / 1000.0
-        << " s after it. Beside it, the PDF module's own cost of the renders that key needed: each page image "
-        << "the view asked for a page in view and got, rendered again in this process with QPdfDocument::render "
-        << "at the same size and clip; and of every image drawn, previews of the pages around the view included; "
-        << "and the texts with character boxes the view asked for, read the engine's way in this process. "
-        << "Median of " << runs << " runs; the ratio is CPU / needed renders. The counts are the engine's, from "
-        << "the last run:\n\n"
-        << "| Key | CPU, program and helper | Needed renders, module alone | All drawn renders, module alone | "
-           "Ratio | Texts with boxes, in this process | Renders sent / answered | Text reads |\n"
-        << "|---|---:|---:|---:|---:|---:|---:|---:|\n";
+        << " s after it. The benchmark times no event meanwhile and runs no thread of its own, so that all of it "
+        << "is the program's work. \"Until the first text read\": the same, until the view asked for its first "
+        << "text with character boxes (the texts of the pages where it came to rest, once it has stood there "
+        << "long enough); all of it when it asked for none. Beside it, the PDF module's own cost of the renders "
+        << "that key needed: each page image the view asked for a page in view and got, rendered again in this "
+        << "process with QPdfDocument::render at the same size and clip; and of every image drawn, previews of "
+        << "the pages around the view included; and the texts with character boxes the view asked for, read the "
+        << "engine's way in this process. Median of " << runs << " runs; the ratio is the CPU until the first "
+        << "text read / needed renders. The counts are the engine's, from the last run:\n\n"
+        << "| Key | CPU, program and helper | Program | Helper | Until the first text read | Needed renders, "
+           "module alone | All drawn renders, module alone | Ratio | Texts with boxes, in this process | Renders "
+           "sent / answered | Text reads |\n"
+        << "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const ActionCostFigures& cost : costs)
-        out << "| " << cost.action << " | " << ms(cost.cpuMedianMs()) << " | " << ms(cost.neededModuleMedianMs())
-            << " | " << ms(cost.allModuleMedianMs()) << " | " << ratio(cost.ratio()) << " | " << ms(cost.textMedianMs())
-            << " | " << cost.rendersSent << " / " << cost.rendersAnswered << " | " << cost.textReadsSent << " |\n";
+        out << "| " << cost.action << " | " << ms(cost.cpuMedianMs()) << " | " << ms(cost.programCpuMedianMs()) << " | "
+            << ms(cost.helperCpuMedianMs()) << " | " << ms(cost.untilTextReadCpuMedianMs()) << " | "
+            << ms(cost.neededModuleMedianMs()) << " | " << ms(cost.allModuleMedianMs()) << " | " << ratio(cost.ratio())
+            << " | " << ms(cost.textMedianMs()) << " | " << cost.rendersSent << " / " << cost.rendersAnswered << " | "
+            << cost.textReadsSent << " |\n";
+    for (const ActionCostFigures& cost : costs) {
+        out << "\nThe threads that ran during " << cost.action << " (last run; by process and thread name):\n\n";
+        if (cost.threads.isEmpty())
+            out << "- none.\n";
+        for (const QString& line : cost.threads)
+            out << "- " << line << ".\n";
+    }
     for (const ActionCostFigures& cost : costs) {
         out << "\nThe renders " << cost.action << " asked of the engine (last run):\n\n";
         if (cost.renders.isEmpty())

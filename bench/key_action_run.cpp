@@ -11,10 +11,14 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QKeyEvent>
+#include <QMap>
 #include <QPdfDocument>
 #include <QPdfDocumentRenderOptions>
 #include <cmath>
+#include <optional>
+#include <unistd.h>
 
 namespace {
 constexpr int kActionLimitMs = 30000;
@@ -28,9 +32,58 @@ constexpr int kTextPollMs = 1;
 // The engine reads a page's text with boxes for at most this long (its default budget).
 constexpr int kTextBoxBudgetMs = 5000;
 
-double cpuNowMs()
+// The CPU time so far of the program (this process, all threads) and of its helpers.
+struct CpuReading {
+    double programMs = 0;
+    double helpersMs = 0;
+
+    static CpuReading now() { return {double(BenchApplication::processCpuNs()) / 1e6, process_state::childrenCpuMs()}; }
+    // Without looking for helpers anew, which reads all of /proc: for a reading in the middle of
+    // the key's time, which then counts only the little the reading itself costs.
+    static CpuReading now(const QList<pid_t>& helpers)
+    {
+        CpuReading reading{double(BenchApplication::processCpuNs()) / 1e6,
+                           qMax(0.0, process_state::reapedChildrenCpuMs(::getpid()))};
+        for (const pid_t helper : helpers)
+            reading.helpersMs += qMax(0.0, process_state::threadsCpuMs(helper));
+        return reading;
+    }
+    double totalMs() const { return programMs + helpersMs; }
+};
+
+QList<process_state::ThreadTime> programAndHelperThreads()
 {
-    return process_state::ownAndChildrenCpuMs(double(BenchApplication::processCpuNs()) / 1e6);
+    QList<process_state::ThreadTime> threads = process_state::threadTimes(::getpid());
+    for (const pid_t child : process_state::children(::getpid()))
+        threads << process_state::threadTimes(child);
+    return threads;
+}
+
+// The threads that ran between the two readings, summed by process and name: "program:
+// Thread (pooled) × 16, 20.1 ms".
+QStringList threadShares(const QList<process_state::ThreadTime>& before, const QList<process_state::ThreadTime>& after)
+{
+    QHash<pid_t, double> cpuBefore;
+    for (const process_state::ThreadTime& thread : before)
+        cpuBefore.insert(thread.thread, thread.cpuMs);
+    struct Share {
+        int threads = 0;
+        double ms = 0;
+    };
+    QMap<QString, Share> shares;
+    for (const process_state::ThreadTime& thread : after) {
+        const double ms = thread.cpuMs - cpuBefore.value(thread.thread, 0);
+        if (ms < 0.05)
+            continue;
+        const QString owner = thread.process == ::getpid() ? QStringLiteral("program") : QStringLiteral("helper");
+        Share& share = shares[QStringLiteral("%1: %2").arg(owner, QString::fromUtf8(thread.name))];
+        ++share.threads;
+        share.ms += ms;
+    }
+    QStringList lines;
+    for (auto share = shares.cbegin(); share != shares.cend(); ++share)
+        lines << QStringLiteral("%1 × %2, %3 ms").arg(share.key()).arg(share->threads).arg(share->ms, 0, 'f', 1);
+    return lines;
 }
 
 // The last page's preview and its text with boxes, with the module alone.
@@ -91,6 +144,21 @@ double ActionCostFigures::cpuMedianMs() const
     return DurationStats::medianOfMs(cpuMs);
 }
 
+double ActionCostFigures::programCpuMedianMs() const
+{
+    return DurationStats::medianOfMs(programCpuMs);
+}
+
+double ActionCostFigures::helperCpuMedianMs() const
+{
+    return DurationStats::medianOfMs(helperCpuMs);
+}
+
+double ActionCostFigures::untilTextReadCpuMedianMs() const
+{
+    return DurationStats::medianOfMs(untilTextReadCpuMs);
+}
+
 double ActionCostFigures::neededModuleMedianMs() const
 {
     return DurationStats::medianOfMs(neededModuleMs);
@@ -108,7 +176,7 @@ double ActionCostFigures::textMedianMs() const
 
 double ActionCostFigures::ratio() const
 {
-    const double cpu = cpuMedianMs();
+    const double cpu = untilTextReadCpuMedianMs();
     const double module = neededModuleMedianMs();
     return cpu >= 0 && module > 0 ? cpu / module : -1;
 }
@@ -225,16 +293,29 @@ void KeyActionRun::costOnce(const QString& path, QPdfDocument& document, int key
         return;
     _session.settle();
     const PdfEngineActivity before = _engine.activity();
+    std::optional<CpuReading> atFirstTextRead;
+    const QList<pid_t> helpers = process_state::children(::getpid());
+    _recorder.setFirstTextReadHook([&] { atFirstTextRead = CpuReading::now(helpers); });
     _recorder.startRecording();
-    const double cpuBeforeMs = cpuNowMs();
+    // The benchmark times no event while the key's cost is read: the program's threads run the
+    // program's work alone.
+    _application.setObserver(nullptr);
+    const QList<process_state::ThreadTime> threadsBefore = programAndHelperThreads();
+    const CpuReading cpuBefore = CpuReading::now();
     _session.pressOnView(key, modifiers);
     _wait.idle(kSettleAfterMs);
-    const double cpuAfterMs = cpuNowMs();
+    const CpuReading cpuAfter = CpuReading::now();
+    figures.threads = threadShares(threadsBefore, programAndHelperThreads());
+    _application.setObserver(this);
     const QList<RecordedRender> renders = _recorder.stopRecording();
+    _recorder.setFirstTextReadHook(nullptr);
     const QList<int> textReads = _recorder.textReads();
     const PdfEngineActivity after = _engine.activity();
     ++figures.runs;
-    figures.cpuMs << cpuAfterMs - cpuBeforeMs;
+    figures.cpuMs << cpuAfter.totalMs() - cpuBefore.totalMs();
+    figures.programCpuMs << cpuAfter.programMs - cpuBefore.programMs;
+    figures.helperCpuMs << cpuAfter.helpersMs - cpuBefore.helpersMs;
+    figures.untilTextReadCpuMs << atFirstTextRead.value_or(cpuAfter).totalMs() - cpuBefore.totalMs();
     figures.rendersSent = after.rendersSent - before.rendersSent;
     figures.rendersAnswered = after.rendersAnswered - before.rendersAnswered;
     figures.textReadsSent = after.textReadsSent - before.textReadsSent;

@@ -55,7 +55,12 @@ struct RenderNote {
 // of the renders it needed.
 struct ActionCostFigures {
     QString action;
-    QList<double> cpuMs;           // this process and its helpers, all threads, one per run
+    QList<double> cpuMs;         // this process and its helpers, all threads, one per run
+    QList<double> programCpuMs;  // of it, this process's (the program's) threads
+    QList<double> helperCpuMs;   // of it, the helper processes'
+    // Of it, until the view asked for its first text with boxes (all of it when it asked for none):
+    // the key's own work, before the reading of the texts where the view came to rest.
+    QList<double> untilTextReadCpuMs;
     QList<double> neededModuleMs;  // the drawn renders of pages in view, with the module alone
     QList<double> allModuleMs;     // every drawn render, nearby pages' previews included
     QList<double> textMs;          // the texts with boxes asked for, read the engine's way in this process
@@ -64,13 +69,19 @@ struct ActionCostFigures {
     int rendersAnswered = 0;
     int textReadsSent = 0;
     int runs = 0;
+    // The threads that ran during the last run, by process and name, with their CPU time.
+    QStringList threads;
     QStringList notes;
 
     double cpuMedianMs() const;
+    double programCpuMedianMs() const;
+    double helperCpuMedianMs() const;
+    double untilTextReadCpuMedianMs() const;
     double neededModuleMedianMs() const;
     double allModuleMedianMs() const;
     double textMedianMs() const;
-    double ratio() const;  // CPU / needed renders' module cost; −1 when either is missing
+    // CPU until the first text read / needed renders' module cost; −1 when either is missing.
+    double ratio() const;
 };
 
 // Presses keys on the document view of the benchmark's window and measures what follows: how long

@@ -81,15 +81,37 @@ double threadsCpuMs(pid_t pid)
     return read ? ns / 1e6 : cpuMs(pid);
 }
 
+QList<ThreadTime> threadTimes(pid_t pid)
+{
+    QList<ThreadTime> threads;
+    const QStringList tasks =
+        QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& task : tasks) {
+        const QString folder = QStringLiteral("/proc/%1/task/%2/").arg(pid).arg(task);
+        QFile schedstat(folder + QStringLiteral("schedstat"));
+        QFile comm(folder + QStringLiteral("comm"));
+        if (!schedstat.open(QIODevice::ReadOnly) || !comm.open(QIODevice::ReadOnly))
+            continue;
+        threads << ThreadTime{pid, pid_t(task.toInt()), comm.readAll().trimmed(),
+                              schedstat.readAll().split(' ').value(0).toDouble() / 1e6};
+    }
+    return threads;
+}
+
 // A child that ends between the reading of its own time and that of the children waited for
 // is counted twice or not at all; the benchmark reads this when its helpers have settled.
-double ownAndChildrenCpuMs(double ownMs)
+double childrenCpuMs()
 {
     const pid_t self = ::getpid();
-    double total = ownMs + qMax(0.0, reapedChildrenCpuMs(self));
+    double total = qMax(0.0, reapedChildrenCpuMs(self));
     for (const pid_t child : children(self))
         total += qMax(0.0, threadsCpuMs(child));
     return total;
+}
+
+double ownAndChildrenCpuMs(double ownMs)
+{
+    return ownMs + childrenCpuMs();
 }
 
 }  // namespace process_state

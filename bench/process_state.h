@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QtGlobal>
 #include <sys/types.h>
@@ -24,8 +25,22 @@ double reapedChildrenCpuMs(pid_t pid);
 // per thread; −1 when it cannot be read.
 double threadsCpuMs(pid_t pid);
 
-// `ownMs`, this process's CPU time (all its threads), with that of every process it started since
-// each started: the ones that run now (and zombies) and the ones already waited for.
+// One thread of a process and the CPU time it has used so far.
+struct ThreadTime {
+    pid_t process = 0;
+    pid_t thread = 0;
+    QByteArray name;  // as the system knows it (/proc/PID/task/TID/comm)
+    double cpuMs = 0;
+};
+
+// Every thread of `pid` now running, with its CPU time in nanosecond steps.
+QList<ThreadTime> threadTimes(pid_t pid);
+
+// The CPU time of every process this process started, since each started: the ones that run now
+// (and zombies), all threads of each, and the ones already waited for.
+double childrenCpuMs();
+
+// `ownMs`, this process's CPU time (all its threads), with childrenCpuMs().
 double ownAndChildrenCpuMs(double ownMs);
 
 }  // namespace process_state

@@ -40,8 +40,11 @@ QFuture<QImage> RecordingEngine::render(const PdfDocumentRef& document, int page
 
 QFuture<PdfPageText> RecordingEngine::readText(const PdfDocumentRef& document, int pageIndex)
 {
-    if (_recording)
+    if (_recording) {
+        if (_textReads.isEmpty() && _firstTextReadHook)
+            _firstTextReadHook();
         _textReads << pageIndex;
+    }
     return _engine.readText(document, pageIndex);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/api/document_engine.h"
 
 #include <QList>
+#include <functional>
 
 // One page image the view asked the engine for.
 struct RecordedRender {
@@ -30,6 +31,8 @@ public:
     QList<RecordedRender> stopRecording();
     // The pages (0-based) whose text with boxes was asked for while recording, in order.
     QList<int> textReads() const { return _textReads; }
+    // Called when the first text with boxes is asked for while recording, before it goes on.
+    void setFirstTextReadHook(std::function<void()> hook) { _firstTextReadHook = std::move(hook); }
 
     QFuture<PdfOpenResult> open(const QString& path) override;
     QFuture<QList<PdfPageInfo>> readPageInfos(const PdfDocumentRef& document, int firstPageIndex,
@@ -45,4 +48,5 @@ private:
     bool _recording = false;
     QList<RecordedRender> _renders;
     QList<int> _textReads;
+    std::function<void()> _firstTextReadHook;
 };

@@ -40,8 +40,10 @@ void* DocumentViewAccessible::interface_cast(QAccessible::InterfaceType type)
 
 QString DocumentViewAccessible::text(QAccessible::Text kind) const
 {
-    if (kind == QAccessible::Value)
+    if (kind == QAccessible::Value) {
+        view()->readVisibleTextNow();  // the pages' texts come in later; their arrival is announced
         return view()->visibleText();
+    }
     return QAccessibleWidget::text(kind);
 }
 
@@ -93,6 +95,7 @@ void DocumentViewAccessible::setCursorPosition(int)
 
 QString DocumentViewAccessible::text(int startOffset, int endOffset) const
 {
+    view()->readVisibleTextNow();
     const QString all = view()->visibleText();
     startOffset = qBound(0, startOffset, int(all.size()));
     endOffset = qBound(startOffset, endOffset, int(all.size()));
@@ -101,6 +104,7 @@ QString DocumentViewAccessible::text(int startOffset, int endOffset) const
 
 int DocumentViewAccessible::characterCount() const
 {
+    view()->readVisibleTextNow();
     return static_cast<int>(view()->visibleText().size());
 }
 

@@ -52,6 +52,8 @@ PdfDocumentView::PdfDocumentView(DocumentEngine& engine, Clipboard& clipboard, U
     connect(&_opened, &OpenedDocument::openStartedOver, this, &PdfDocumentView::forgetDocument);
     connect(&_opened, &OpenedDocument::reopened, this, &PdfDocumentView::showNewVersion);
     connect(&_opened, &OpenedDocument::pageSizesRead, this, &PdfDocumentView::onPageSizesRead);
+    _textReadTimer.setSingleShot(true);
+    connect(&_textReadTimer, &QTimer::timeout, this, &PdfDocumentView::readTextOfPagesInView);
 }
 
 PdfDocumentView::~PdfDocumentView()
@@ -126,6 +128,8 @@ void PdfDocumentView::forgetDocument()
     _firstPageDrawDue.reset();
     delete _failureWidget;
     _navigator.reset();
+    _textReadRest.forget();
+    _textReadTimer.stop();
     _scheduler.setDocument(nullptr);
     _frameTimer.stop();
     stopGlide();
@@ -459,9 +463,27 @@ void PdfDocumentView::scheduleRenderPass()
 
 void PdfDocumentView::readTextOfPagesInView()
 {
+    readPageTexts(TextReadDemand());
+}
+
+void PdfDocumentView::readPageTexts(TextReadDemand demand)
+{
     if (!isLaidOut())
         return;
-    for (int pageIndex : pagesToReadTextOf(_navigator.layout(), _navigator.visibleArea(), _scheduler.images(),
-                                           renderConditions().settled))
+    const qint64 now = nowMs();
+    const DocumentLayout& layout = _navigator.layout();
+    const QRectF visible = _navigator.visibleArea();
+    const bool settled = renderConditions().settled;
+    _textReadRest.see(settled ? std::optional(pagesInView(layout, visible)) : std::nullopt, now);
+    demand.readable = pagesToReadTextOf(layout, visible, _scheduler.images(), settled);
+    demand.restingSinceMs = _textReadRest.sinceMs();
+    if (!_selection.isEmpty())
+        demand.selectedPages = _selection.pageSpan(pageCount());
+    for (int pageIndex : pagesToReadTextNow(demand, now))
         _texts.request(pageIndex);
+    // The rest is judged on the clock; the timer only comes back to look.
+    if (const std::optional<qint64> due = _textReadRest.dueAtMs(); due && *due > now)
+        _textReadTimer.start(int(qMin<qint64>(*due - now, TextReadRest::kRestMs)));
+    else
+        _textReadTimer.stop();
 }

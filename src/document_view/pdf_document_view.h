@@ -8,6 +8,7 @@
 #include "document_view/opened_document.h"
 #include "document_view/page_text_store.h"
 #include "document_view/render_scheduler.h"
+#include "document_view/text_read_rule.h"
 #include "document_view/text_selection.h"
 #include "document_view/view_key_action.h"
 #include "engine/api/document_engine.h"
@@ -105,6 +106,9 @@ public:
     QString visibleText() const;
     // The pages in view whose text is known, with where each starts in visibleText().
     QList<QPair<int, int>> visibleTextPages() const;
+    // Reads the text of the pages in view now rather than once the view has rested on them, as
+    // an assistive tool asking for it wants.
+    void readVisibleTextNow();
     bool isGliding() const { return _glideTimer.isActive(); }
     // Whether the focus ring shows: the view has the focus, and the keyboard gave it.
     bool showsFocusRing() const { return _focusCue.isShown(hasFocus()); }
@@ -182,7 +186,10 @@ private:
 
     RenderConditions renderConditions() const;
     void scheduleRenderPass();
+    // After a render pass and when the view may have rested long enough on its pages.
     void readTextOfPagesInView();
+    // Reads the page texts `demand` and the rest on the pages in view call for (text_read_rule.h).
+    void readPageTexts(TextReadDemand demand);
 
     // Input.
     bool claimsKey(const QKeyEvent& event) const;
@@ -236,6 +243,8 @@ private:
     OpenedDocument _opened;
     RenderScheduler _scheduler;
     PageTextStore _texts;
+    TextReadRest _textReadRest;
+    QTimer _textReadTimer;  // comes back when the rest on the pages in view may be long enough
     QTimer _frameTimer;
     bool _readyReportDue = false;
     bool _reportQueued = false;

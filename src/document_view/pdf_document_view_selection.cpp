@@ -59,6 +59,13 @@ QList<QPair<int, int>> PdfDocumentView::visibleTextPages() const
     return pages;
 }
 
+void PdfDocumentView::readVisibleTextNow()
+{
+    TextReadDemand demand;
+    demand.assistiveToolAsked = true;
+    readPageTexts(demand);
+}
+
 QString PdfDocumentView::visibleText() const
 {
     QStringList texts;
@@ -102,7 +109,9 @@ std::optional<TextCaret> PdfDocumentView::caretOrTextRequestAt(QPointF viewPosit
         return std::nullopt;
     const PdfPageText* text = pageText(*pageIndex);
     if (!text) {
-        _texts.request(*pageIndex);
+        TextReadDemand demand;
+        demand.pointerPage = *pageIndex;
+        readPageTexts(demand);
         return std::nullopt;
     }
     const QPointF point =
@@ -116,8 +125,11 @@ void PdfDocumentView::updateTextCursor(QPointF viewPosition)
         unsetCursor();
         return;
     }
-    if (const std::optional<int> pageIndex = pageAt(viewPosition, false))
-        _texts.request(*pageIndex);
+    if (const std::optional<int> pageIndex = pageAt(viewPosition, false)) {
+        TextReadDemand demand;
+        demand.pointerPage = *pageIndex;
+        readPageTexts(demand);
+    }
     if (_drag == Drag::Select || hitsText(viewPosition))
         setCursor(Qt::IBeamCursor);
     else
@@ -139,6 +151,7 @@ void PdfDocumentView::selectAll()
     if (!isLaidOut())
         return;
     setSelection(TextSelection::everything());
+    readPageTexts(TextReadDemand());  // the selection shows on the pages in view
     offerSelection();
 }
 

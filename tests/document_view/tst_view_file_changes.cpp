@@ -67,6 +67,9 @@ private:
     void letTheChangeSettle();
     // Answers every render the fake engine has been asked for with `color`; true once none was left.
     bool drawAll(QColor color);
+    // The text of the pages in view, the clock stepped past the view's rest on them so that it
+    // reads them.
+    QString restedText();
     QRgb pixelAtTheCentre() const { return view->grab().toImage().pixel(view->width() / 2, view->height() / 2); }
 
     PdfFixtures fixtures;
@@ -92,6 +95,13 @@ void TestViewFileChanges::cleanup()
 {
     view.reset();
     fake.reset();
+}
+
+QString TestViewFileChanges::restedText()
+{
+    now += TextReadRest::kRestMs;
+    PdfDocumentViewTestSeam::lookAtTextRest(*view);
+    return view->visibleText();
 }
 
 void TestViewFileChanges::createView(DocumentEngine& engine)
@@ -495,13 +505,13 @@ void TestViewFileChanges::theFileIsShownAsItIsNow()
     createView(testEngine());
     view->setDocument(path, 1);
     QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(view->visibleText().contains(QStringLiteral("old page 1")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(restedText().contains(QStringLiteral("old page 1")), 30000);
     handle.showPage(standingOnPage);
     now += 1000;
     QTRY_VERIFY(!view->navigator().isMoveRunning());
     QTRY_COMPARE(pageReports.value(pageReports.size() - 1), standingOnPage);
     const QString oldLabel = QStringLiteral("old page %1").arg(standingOnPage);
-    QTRY_VERIFY_WITH_TIMEOUT(view->visibleText().contains(oldLabel), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(restedText().contains(oldLabel), 30000);
     const double zoom = view->navigator().zoom();
 
     if (change == "same-stamp") {
@@ -515,7 +525,7 @@ void TestViewFileChanges::theFileIsShownAsItIsNow()
     }
     letTheChangeSettle();
     const QString newLabel = QStringLiteral("new page %1").arg(pageAfter);
-    QTRY_VERIFY_WITH_TIMEOUT(view->visibleText().contains(newLabel), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(restedText().contains(newLabel), 30000);
     QCOMPARE(view->pageCount(), newPageCount);
     QCOMPARE(view->navigator().currentPage().value_or(-1), pageAfter);
     QCOMPARE(view->navigator().zoom(), zoom);
@@ -528,7 +538,7 @@ void TestViewFileChanges::theFileIsShownAsItIsNow()
     handle.showPage(1);
     now += 1000;
     QTRY_VERIFY(!view->navigator().isMoveRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(view->visibleText().contains(QStringLiteral("new page 1")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(restedText().contains(QStringLiteral("new page 1")), 30000);
     QVERIFY(!view->visibleText().contains(QStringLiteral("old page")));
     view.reset();
     QVERIFY(!renameToBytes(path, tag.toLatin1() + ".pdf").isEmpty());  // a name the fixtures' folder can remove
@@ -567,7 +577,7 @@ void TestViewFileChanges::aFileWrittenInPartsIsShownOnceWholeWhereTheReaderStood
     now += 1000;
     QTRY_VERIFY(!view->navigator().isMoveRunning());
     QTRY_COMPARE(pageReports.value(pageReports.size() - 1), 4);
-    QTRY_VERIFY_WITH_TIMEOUT(view->visibleText().contains(QStringLiteral("old page 4")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(restedText().contains(QStringLiteral("old page 4")), 30000);
     const QRectF standing = view->navigator().visibleArea();
 
     const qint64 changedAt = now;
@@ -598,7 +608,7 @@ void TestViewFileChanges::aFileWrittenInPartsIsShownOnceWholeWhereTheReaderStood
 
     QVERIFY(writeInPlace(path, contents));
     letTheChangeSettle();
-    QTRY_VERIFY_WITH_TIMEOUT(view->visibleText().contains(QStringLiteral("new page 4")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(restedText().contains(QStringLiteral("new page 4")), 30000);
     QCOMPARE(view->state(), PdfDocumentView::State::Open);
     QVERIFY(!view->failureWidget());
     QVERIFY(handle.viewReady());
@@ -616,7 +626,7 @@ void TestViewFileChanges::aDeletedFileStaysShown()
     createView(testEngine());
     view->setDocument(path, 1);
     QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(view->visibleText().contains(QStringLiteral("old page 1")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(restedText().contains(QStringLiteral("old page 1")), 30000);
 
     QVERIFY(QFile::remove(path));
     now += 5000;
@@ -628,7 +638,7 @@ void TestViewFileChanges::aDeletedFileStaysShown()
     handle.showPage(5);
     now += 1000;
     QTRY_VERIFY(!view->navigator().isMoveRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(view->visibleText().contains(QStringLiteral("old page 5")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(restedText().contains(QStringLiteral("old page 5")), 30000);
     QCOMPARE(ready.size(), 1);
 }
 

@@ -1,5 +1,7 @@
 #include "engine/helper/pdf_image_on_white.h"
 
+#include <algorithm>
+
 namespace {
 
 QRgb blendedOverWhite(QRgb pixel)
@@ -9,10 +11,38 @@ QRgb blendedOverWhite(QRgb pixel)
     return qRgb(channel(qRed(pixel)), channel(qGreen(pixel)), channel(qBlue(pixel)));
 }
 
+bool isOpaque(QRgb pixel)
+{
+    return pixel >= 0xFF000000u;
+}
+
+bool isUntouched(QRgb pixel)
+{
+    return pixel < 0x01000000u;
+}
+
+// A page's row is mostly runs of untouched pixels (the paper) and of opaque ones (ink, pictures),
+// with the edges of what is drawn between them: runs are copied or filled whole, which takes a
+// fraction of the time of a decision for every pixel.
 void rowOnWhite(const QRgb* from, QRgb* to, int width)
 {
-    for (int x = 0; x < width; ++x)
-        to[x] = pdfPixelOnWhite(from[x]);
+    int x = 0;
+    while (x < width) {
+        int end = x;
+        while (end < width && isUntouched(from[end]))
+            ++end;
+        std::fill(to + x, to + end, 0xFFFFFFFFu);
+        x = end;
+        while (end < width && isOpaque(from[end]))
+            ++end;
+        if (to != from)
+            std::copy(from + x, from + end, to + x);
+        x = end;
+        while (x < width && !isUntouched(from[x]) && !isOpaque(from[x])) {
+            to[x] = blendedOverWhite(from[x]);
+            ++x;
+        }
+    }
 }
 
 }  // namespace
@@ -20,9 +50,9 @@ void rowOnWhite(const QRgb* from, QRgb* to, int width)
 // Most of a page is either drawn over (opaque) or not drawn at all (transparent).
 QRgb pdfPixelOnWhite(QRgb pixel)
 {
-    if (pixel >= 0xFF000000u)
+    if (isOpaque(pixel))
         return pixel;
-    return pixel < 0x01000000u ? 0xFFFFFFFFu : blendedOverWhite(pixel);
+    return isUntouched(pixel) ? 0xFFFFFFFFu : blendedOverWhite(pixel);
 }
 
 QImage pdfImageOnWhite(QImage image, const PdfImageAllocator& allocate)

@@ -50,6 +50,26 @@ QImage everyAlpha(QImage::Format format)
     return image.convertToFormat(format);
 }
 
+// Rows as a page has them: runs of paper and of ink of many lengths, with edges between them, a
+// run reaching each end of a row.
+QImage pageLike(QImage::Format format)
+{
+    QImage image(301, 5, QImage::Format_ARGB32);
+    const QRgb paper = 0x00000000;
+    const QRgb ink = 0xFF102030;
+    for (int y = 0; y < image.height(); ++y) {
+        int x = 0;
+        for (int run = 1; x < image.width(); ++run) {
+            const QRgb fill = (run + y) % 3 == 0   ? ink
+                              : (run + y) % 3 == 1 ? paper
+                                                   : QRgb(((run * 37) % 254 + 1) << 24);
+            for (int i = 0; i < run % 9 + 1 && x < image.width(); ++i, ++x)
+                image.setPixel(x, y, fill | (fill == paper ? 0 : 0x00405060 & QRgb(run * 0x010101)));
+        }
+    }
+    return image.convertToFormat(format);
+}
+
 constexpr uchar kPadding = 0xA5;
 constexpr int kPaddingBytes = 12;
 
@@ -59,18 +79,23 @@ void TestPdfImageOnWhite::everyRowIsLaidOnWhite_data()
 {
     QTest::addColumn<QString>("into");
     QTest::addColumn<QImage::Format>("drawnFormat");
-    QTest::newRow("in place") << "itself" << QImage::Format_ARGB32;
-    QTest::newRow("into an image made for it") << "made" << QImage::Format_ARGB32;
-    QTest::newRow("into padded rows") << "padded" << QImage::Format_ARGB32;
-    QTest::newRow("premultiplied, in place") << "itself" << QImage::Format_ARGB32_Premultiplied;
-    QTest::newRow("premultiplied, into padded rows") << "padded" << QImage::Format_ARGB32_Premultiplied;
+    QTest::addColumn<bool>("asAPage");  // runs of paper and ink, else every alpha in turn
+    QTest::newRow("in place") << "itself" << QImage::Format_ARGB32 << false;
+    QTest::newRow("into an image made for it") << "made" << QImage::Format_ARGB32 << false;
+    QTest::newRow("into padded rows") << "padded" << QImage::Format_ARGB32 << false;
+    QTest::newRow("premultiplied, in place") << "itself" << QImage::Format_ARGB32_Premultiplied << false;
+    QTest::newRow("premultiplied, into padded rows") << "padded" << QImage::Format_ARGB32_Premultiplied << false;
+    QTest::newRow("runs, in place") << "itself" << QImage::Format_ARGB32 << true;
+    QTest::newRow("runs, into an image made for it") << "made" << QImage::Format_ARGB32 << true;
+    QTest::newRow("runs, into padded rows") << "padded" << QImage::Format_ARGB32 << true;
 }
 
 void TestPdfImageOnWhite::everyRowIsLaidOnWhite()
 {
     QFETCH(QString, into);
     QFETCH(QImage::Format, drawnFormat);
-    const QImage drawn = everyAlpha(drawnFormat);
+    QFETCH(bool, asAPage);
+    const QImage drawn = asAPage ? pageLike(drawnFormat) : everyAlpha(drawnFormat);
     const QImage straight = drawn.convertToFormat(QImage::Format_ARGB32);
 
     std::vector<uchar> buffer;
