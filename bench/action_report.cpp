@@ -109,19 +109,23 @@ QString formatActionCostReport(const QList<ActionCostFigures>& costs, const QStr
         << "text with character boxes (the texts of the pages where it came to rest, once it has stood there "
         << "long enough); all of it when it asked for none. Beside it, the PDF module's own cost of the renders "
         << "that key needed: each page image the view asked for a page in view and got, rendered again in this "
-        << "process with QPdfDocument::render at the same size and clip; and of every image drawn, previews of "
+        << "process with QPdfDocument::render at the same size and clip, on a document the module has just loaded "
+        << "and drawn page 1 of (fresh, as the helper has it after the open) and on one that has drawn them "
+        << "before (warm); and of every image drawn, previews of "
         << "the pages around the view included; and the texts with character boxes the view asked for, read the "
-        << "engine's way in this process. Median of " << runs << " runs; the ratio is the CPU until the first "
-        << "text read / needed renders. The counts are the engine's, from the last run:\n\n"
+        << "engine's way in this process. Median of " << runs << " runs; the ratios are the CPU until the first "
+        << "text read / needed renders, fresh and warm. The counts are the engine's, from the last run:\n\n"
         << "| Key | CPU, program and helper | Program | Helper | Until the first text read | Needed renders, "
-           "module alone | All drawn renders, module alone | Ratio | Texts with boxes, in this process | Renders "
+           "module alone, fresh / warm | All drawn renders, module alone | Ratio, fresh / warm | Texts with boxes, in "
+           "this process | Renders "
            "sent / answered | Text reads |\n"
         << "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const ActionCostFigures& cost : costs)
         out << "| " << cost.action << " | " << ms(cost.cpuMedianMs()) << " | " << ms(cost.programCpuMedianMs()) << " | "
             << ms(cost.helperCpuMedianMs()) << " | " << ms(cost.untilTextReadCpuMedianMs()) << " | "
-            << ms(cost.neededModuleMedianMs()) << " | " << ms(cost.allModuleMedianMs()) << " | " << ratio(cost.ratio())
-            << " | " << ms(cost.textMedianMs()) << " | " << cost.rendersSent << " / " << cost.rendersAnswered << " | "
+            << ms(cost.freshModuleMedianMs()) << " / " << ms(cost.neededModuleMedianMs()) << " | "
+            << ms(cost.allModuleMedianMs()) << " | " << ratio(cost.ratio()) << " / " << ratio(cost.warmRatio()) << " | "
+            << ms(cost.textMedianMs()) << " | " << cost.rendersSent << " / " << cost.rendersAnswered << " | "
             << cost.textReadsSent << " |\n";
     for (const ActionCostFigures& cost : costs) {
         out << "\nThe threads that ran during " << cost.action << " (last run; by process and thread name):\n\n";

@@ -164,6 +164,11 @@ double ActionCostFigures::neededModuleMedianMs() const
     return DurationStats::medianOfMs(neededModuleMs);
 }
 
+double ActionCostFigures::freshModuleMedianMs() const
+{
+    return DurationStats::medianOfMs(freshModuleMs);
+}
+
 double ActionCostFigures::allModuleMedianMs() const
 {
     return DurationStats::medianOfMs(allModuleMs);
@@ -175,6 +180,13 @@ double ActionCostFigures::textMedianMs() const
 }
 
 double ActionCostFigures::ratio() const
+{
+    const double cpu = untilTextReadCpuMedianMs();
+    const double module = freshModuleMedianMs();
+    return cpu >= 0 && module > 0 ? cpu / module : -1;
+}
+
+double ActionCostFigures::warmRatio() const
 {
     const double cpu = untilTextReadCpuMedianMs();
     const double module = neededModuleMedianMs();
@@ -323,6 +335,7 @@ void KeyActionRun::costOnce(const QString& path, QPdfDocument& document, int key
         figures.notes << QStringLiteral("a helper was started during the action");
     figures.renders = notesOf(renders, document);
 
+    figures.freshModuleMs << freshModuleMs(path, figures.renders);
     double neededMs = 0;
     double allMs = 0;
     for (const RenderNote& render : figures.renders) {
@@ -341,6 +354,25 @@ void KeyActionRun::costOnce(const QString& path, QPdfDocument& document, int key
     for (const int pageIndex : textReads)
         readPdfPageText(document, pageIndex, std::nullopt, QDeadlineTimer(kTextBoxBudgetMs));
     figures.textMs << double(textTimer.nsecsElapsed()) / 1e6;
+}
+
+// The renders of pages in view that were drawn, in the order the view asked for them, by the module
+// on a document it has just loaded and drawn page 1 of; −1 when the file does not load.
+double KeyActionRun::freshModuleMs(const QString& path, const QList<RenderNote>& renders)
+{
+    QPdfDocument fresh;
+    if (fresh.load(path) != QPdfDocument::Error::None || fresh.pageCount() < 1)
+        return -1;
+    const QSizeF firstPage = fresh.pagePointSize(0);
+    fresh.render(0, (firstPage * previewScale(firstPage)).toSize());
+    double total = 0;
+    for (const RenderNote& render : renders) {
+        if (!render.drawn || !render.inView)
+            continue;
+        const double ms = moduleRenderMs(fresh, render.pageIndex, render.pageImageSize, render.clip);
+        total += ms > 0 ? ms : 0;
+    }
+    return total;
 }
 
 QList<RenderNote> KeyActionRun::notesOf(const QList<RecordedRender>& renders, QPdfDocument& document) const

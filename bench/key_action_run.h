@@ -62,10 +62,13 @@ struct ActionCostFigures {
     // the key's own work, before the reading of the texts where the view came to rest.
     QList<double> untilTextReadCpuMs;
     QList<double> neededModuleMs;  // the drawn renders of pages in view, with the module alone
-    QList<double> allModuleMs;     // every drawn render, nearby pages' previews included
-    QList<double> textMs;          // the texts with boxes asked for, read the engine's way in this process
-    QList<RenderNote> renders;     // of the last run
-    int rendersSent = 0;           // by the engine to its helper, in the last run
+    // The same on a document the module has just loaded and drawn page 1 of, as the helper has it
+    // after an open: the pages' objects are read from the file the first time they are drawn.
+    QList<double> freshModuleMs;
+    QList<double> allModuleMs;  // every drawn render, nearby pages' previews included
+    QList<double> textMs;       // the texts with boxes asked for, read the engine's way in this process
+    QList<RenderNote> renders;  // of the last run
+    int rendersSent = 0;        // by the engine to its helper, in the last run
     int rendersAnswered = 0;
     int textReadsSent = 0;
     int runs = 0;
@@ -78,10 +81,13 @@ struct ActionCostFigures {
     double helperCpuMedianMs() const;
     double untilTextReadCpuMedianMs() const;
     double neededModuleMedianMs() const;
+    double freshModuleMedianMs() const;
     double allModuleMedianMs() const;
     double textMedianMs() const;
-    // CPU until the first text read / needed renders' module cost; −1 when either is missing.
+    // CPU until the first text read / needed renders' module cost on a fresh document, and on the
+    // module's warm one; −1 when either is missing.
     double ratio() const;
+    double warmRatio() const;
 };
 
 // Presses keys on the document view of the benchmark's window and measures what follows: how long
@@ -106,6 +112,7 @@ private:
     double endOnce(const QString& path, bool& textReading);
     void costOnce(const QString& path, QPdfDocument& document, int key, Qt::KeyboardModifiers modifiers,
                   ActionCostFigures& figures);
+    static double freshModuleMs(const QString& path, const QList<RenderNote>& renders);
     QList<RenderNote> notesOf(const QList<RecordedRender>& renders, QPdfDocument& document) const;
     bool waitForSight(const std::function<bool()>& drawn, qint64& sightNs);
 

@@ -3,6 +3,7 @@
 #include "platform/file_version.h"
 #include "platform/regular_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -65,11 +66,63 @@ bool PdfFileSnapshot::isUnchanged() const
     return !_changed;
 }
 
+// A parser that is refused bytes it was promised may ask for them again and again (the PDF
+// module does), so the bytes that cannot be had read as zeros, which no parser takes for a
+// document, and the whole read counts.
 qint64 PdfFileSnapshot::readAt(qint64 offset, char* data, qint64 length) const
 {
     if (offset < 0 || length < 0 || offset >= _size)
         return 0;
     length = qMin(length, _size - offset);
+    bool read = !_changed;
+    if (read && length > kBlockBytes) {
+        read = readWhole(offset, data, length);
+    } else {
+        for (qint64 done = 0; read && done < length;) {
+            const QByteArray* bytes = block((offset + done) / kBlockBytes);
+            read = bytes != nullptr;
+            if (!read)
+                break;
+            const qint64 within = (offset + done) % kBlockBytes;
+            const qint64 count = qMin(length - done, qint64(bytes->size()) - within);
+            std::memcpy(data + done, bytes->constData() + within, size_t(count));
+            done += count;
+        }
+    }
+    if (!read) {
+        std::memset(data, 0, size_t(length));
+        _changed = true;
+    }
+    return length;
+}
+
+const QByteArray* PdfFileSnapshot::block(qint64 index) const
+{
+    ++_uses;
+    for (Block& kept : _blocks) {
+        if (kept.index == index) {
+            kept.lastUse = _uses;
+            return &kept.bytes;
+        }
+    }
+    const qint64 start = index * kBlockBytes;
+    QByteArray bytes(int(qMin(kBlockBytes, _size - start)), Qt::Uninitialized);
+    if (!readWhole(start, bytes.data(), bytes.size()))
+        return nullptr;
+    if (int(_blocks.size()) < kKeptBlocks) {
+        _blocks.push_back(Block{index, std::move(bytes), _uses});
+        return &_blocks.back().bytes;
+    }
+    Block& oldest = *std::min_element(_blocks.begin(), _blocks.end(),
+                                      [](const Block& a, const Block& b) { return a.lastUse < b.lastUse; });
+    oldest = Block{index, std::move(bytes), _uses};
+    return &oldest.bytes;
+}
+
+// Whether all `length` bytes at `offset` were read while the file was as opened: checked after
+// reading, so that bytes read before a change show it here.
+bool PdfFileSnapshot::readWhole(qint64 offset, char* data, qint64 length) const
+{
     qint64 done = 0;
     while (done < length) {
         const ssize_t read = ::pread(_descriptor.get(), data + done, size_t(length - done), off_t(offset + done));
@@ -79,13 +132,5 @@ qint64 PdfFileSnapshot::readAt(qint64 offset, char* data, qint64 length) const
             break;
         done += read;
     }
-    // Checked after reading: bytes read before a change would show it here. A parser that
-    // is refused bytes it was promised may ask for them again and again (the PDF module
-    // does), so the bytes that cannot be had read as zeros, which no parser takes for a
-    // document, and the whole read counts.
-    if (done < length || !isUnchanged()) {
-        std::memset(data, 0, size_t(length));
-        _changed = true;
-    }
-    return length;
+    return done == length && isUnchanged();
 }

@@ -2,10 +2,12 @@
 
 #include "platform/unique_fd.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // What tells one version of a file from another: its size and modification time.
 struct PdfFileStamp {
@@ -30,8 +32,13 @@ struct PdfFileVersion {
 // A file's bytes as they were when it was opened, read on demand rather than copied into
 // memory. The file stays open, so it can still be read after it is deleted or replaced
 // under its name. A file rewritten in place (its size or modification time changed) is no
-// longer the file that was opened: from then on every read gives zeros rather than mix the
-// bytes of two files, and the snapshot says it has changed.
+// longer the file that was opened: once the snapshot sees that (as it reads the file or is
+// asked), every read gives zeros rather than mix the bytes of two files, and the snapshot says
+// it has changed.
+//
+// The module reads a file in many small pieces, a few hundred bytes each while it walks a page
+// tree, so the bytes are read in blocks and the last few blocks kept: one read of the file and
+// one look at its stamp serve many pieces. A kept block was read while the file was as opened.
 //
 // Used on one thread at a time.
 class PdfFileSnapshot {
@@ -52,9 +59,12 @@ public:
     // was made; nullopt when the file cannot be looked at.
     std::optional<PdfFileVersion> version() const;
 
+    static constexpr qint64 kBlockBytes = 64 * 1024;
+    static constexpr int kKeptBlocks = 16;
+
     // Copies up to `length` bytes from `offset` into `data` and returns the count: `length`,
-    // or less at the end of the file as opened. Bytes that cannot be read, or were read
-    // after the file changed, are zeros.
+    // or less at the end of the file as opened. Bytes that cannot be read, or that are asked
+    // for once the file is seen to have changed, are zeros.
     qint64 readAt(qint64 offset, char* data, qint64 length) const;
 
     // Whether the file is still as it was opened and every read so far succeeded. Once
@@ -64,6 +74,14 @@ public:
 private:
     PdfFileSnapshot(UniqueFd descriptor, PdfFileStamp opened, qint64 statusChangedNs);
     PdfFileStamp stamp() const;
+    struct Block {
+        qint64 index = -1;
+        QByteArray bytes;
+        quint64 lastUse = 0;
+    };
+    // Block `index` of the file as opened; null when it cannot be read so.
+    const QByteArray* block(qint64 index) const;
+    bool readWhole(qint64 offset, char* data, qint64 length) const;
 
     UniqueFd _descriptor;
     qint64 _size = 0;
@@ -72,4 +90,6 @@ private:
     // moves it too, and such a file is still read as opened.
     qint64 _statusChangedNs = -1;
     mutable bool _changed = false;
+    mutable std::vector<Block> _blocks;
+    mutable quint64 _uses = 0;
 };

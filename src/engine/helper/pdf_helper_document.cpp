@@ -151,6 +151,10 @@ PdfPageInfo PdfHelperDocument::pageInfo(int pageIndex)
     if (pageIndex < 0 || pageIndex >= pageCount())
         return info;
     info.size = readPageSize(pageIndex);
+    // Read from blocks kept since before a change, a size is still the opened file's; but the
+    // file that was opened is gone, and nothing more is told of it.
+    if (!_snapshot->isUnchanged())
+        return PdfPageInfo();
     info.known = info.size.width() > 0 && info.size.height() > 0;
     if (const std::optional<PdfPageFrame> frame = frameOfShownPage(pageIndex, info.size))
         info.rotation = frame->rotation;
