@@ -417,13 +417,20 @@ void PdfDocumentView::paintPages(QPainter& painter) const
         const QRectF onScreen = transform.toScreen(pages[i]);
         paintPageShadow(painter, onScreen);
         const PageImages* images = _scheduler.images().find(i);
-        if (images && !images->preview.isNull())
+        const bool hasPartial = images && !images->partial.isNull();
+        const QRectF partialOnScreen =
+            hasPartial ? transform.toScreen(images->partialRect.translated(pages[i].topLeft())) : QRectF();
+        // A screen image laid on white hides all of the page it covers: the preview under it,
+        // scaled down from several times the pixels, is not drawn for nothing.
+        const bool partialHidesPreview = hasPartial
+                                         && wholePixelsOf(partialOnScreen, images->partial, devicePixelRatioF())
+                                                .contains(onScreen.intersected(QRectF(rect())));
+        if (images && !images->preview.isNull() && !partialHidesPreview)
             painter.drawImage(onScreen, images->preview);
         else
             painter.fillRect(onScreen, Qt::white);
-        if (images && !images->partial.isNull())
-            drawImageInto(painter, transform.toScreen(images->partialRect.translated(pages[i].topLeft())),
-                          images->partial, devicePixelRatioF());
+        if (hasPartial)
+            drawImageInto(painter, partialOnScreen, images->partial, devicePixelRatioF());
         paintSelection(painter, i, onScreen);
     }
 }

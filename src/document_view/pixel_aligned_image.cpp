@@ -3,17 +3,36 @@
 #include <QTransform>
 #include <QtMath>
 
-void drawImageInto(QPainter& painter, const QRectF& target, const QImage& image, qreal dpr)
+namespace {
+bool isMadeFor(const QRectF& target, const QImage& image, qreal dpr)
 {
     const QSizeF devicePixels = target.size() * dpr;
-    const bool madeForTarget =
-        qAbs(devicePixels.width() - image.width()) <= 1.0 && qAbs(devicePixels.height() - image.height()) <= 1.0;
-    if (!madeForTarget || !(dpr > 0)) {
+    return dpr > 0 && qAbs(devicePixels.width() - image.width()) <= 1.0
+           && qAbs(devicePixels.height() - image.height()) <= 1.0;
+}
+
+QPoint deviceCorner(const QRectF& target, qreal dpr)
+{
+    return QPoint(qRound(target.x() * dpr), qRound(target.y() * dpr));
+}
+}  // namespace
+
+void drawImageInto(QPainter& painter, const QRectF& target, const QImage& image, qreal dpr)
+{
+    if (!isMadeFor(target, image, dpr)) {
         painter.drawImage(target, image);
         return;
     }
     painter.save();
     painter.setTransform(QTransform::fromScale(1 / dpr, 1 / dpr), true);
-    painter.drawImage(QPoint(qRound(target.x() * dpr), qRound(target.y() * dpr)), image);
+    painter.drawImage(deviceCorner(target, dpr), image);
     painter.restore();
+}
+
+QRectF wholePixelsOf(const QRectF& target, const QImage& image, qreal dpr)
+{
+    if (image.isNull() || !isMadeFor(target, image, dpr))
+        return {};
+    const QPointF corner = QPointF(deviceCorner(target, dpr)) / dpr;
+    return QRectF(corner, QSizeF(image.size()) / dpr);
 }

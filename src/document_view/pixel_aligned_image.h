@@ -11,3 +11,8 @@
 // that fraction would filter every pixel, which takes many milliseconds for a screenful and
 // blurs what was rendered sharp. `painter` draws untransformed on the widget.
 void drawImageInto(QPainter& painter, const QRectF& target, const QImage& image, qreal dpr);
+
+// Where drawImageInto puts every pixel of `image` whole, in the widget's logical pixels: the
+// device pixels it covers when drawn pixel for pixel; empty when it is scaled into `target`,
+// whose edge pixels are blended with what lies under them.
+QRectF wholePixelsOf(const QRectF& target, const QImage& image, qreal dpr);

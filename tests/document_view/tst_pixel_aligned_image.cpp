@@ -3,7 +3,8 @@
 #include <QTest>
 
 // A screen image drawn where its page lies: pixel for pixel when it was made for that place, to
-// within a pixel; scaled when it was made for another size.
+// within a pixel; scaled when it was made for another size. Where it lands pixel for pixel is
+// told too, for what it hides.
 class TestPixelAlignedImage : public QObject {
     Q_OBJECT
 
@@ -65,11 +66,16 @@ void TestPixelAlignedImage::drawsTheImageAsMadeOrScaled()
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         drawImageInto(painter, target, image, dpr);
     }
+    // What the view takes to be covered, so that it leaves out what lies under the image.
+    const QRectF whole = wholePixelsOf(target, image, dpr);
     if (!asMade) {
-        // Scaled into the target: filtered, so grey appears between the lines.
+        // Scaled into the target: filtered, so grey appears between the lines; its edges are
+        // blended with what lies under them, so none of it counts as covered whole.
         QVERIFY(greyPixels(canvas, QRect(12, 22, 80, 40)) > 100);
+        QVERIFY(whole.isEmpty());
         return;
     }
+    QCOMPARE(whole, QRectF(QPointF(corner) / dpr, QSizeF(image.size()) / dpr));
     QCOMPARE(greyPixels(canvas, canvas.rect()), 0);
     for (int y = 0; y < image.height(); y += 7)
         for (int x = 0; x < image.width(); ++x)

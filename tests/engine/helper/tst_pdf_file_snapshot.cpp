@@ -101,7 +101,8 @@ private slots:
             const qint64 offset = order.bounded(large.size());
             const qint64 length = order.bounded(1, 2000);
             const QByteArray piece = readPiece(*snapshot, offset, length);
-            QVERIFY2(piece == large.mid(int(offset), int(length)), qPrintable(QStringLiteral("read %1 at %2").arg(i).arg(offset)));
+            QVERIFY2(piece == large.mid(int(offset), int(length)),
+                     qPrintable(QStringLiteral("read %1 at %2").arg(i).arg(offset)));
         }
     }
 
