@@ -63,7 +63,7 @@ public:
 
 private:
     PdfFileSnapshot(UniqueFd descriptor, PdfFileStamp opened, qint64 statusChangedNs);
-    PdfFileStamp stamp() const;
+    PdfFileStamp _stamp() const;
 
     UniqueFd _descriptor;
     qint64 _size = 0;
