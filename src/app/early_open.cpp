@@ -35,7 +35,7 @@ EarlyOpen::EarlyOpen(DocumentEngine& engine, PdfViewerStateController& controlle
         return;
     _prefetch =
         openedBefore ? std::move(openedBefore) : FirstPagePrefetch::start(engine, path, viewSize, devicePixelRatio);
-    connect(&controller, &PdfViewerStateController::changed, this, &EarlyOpen::onStateChanged);
+    connect(&controller, &PdfViewerStateController::changed, this, &EarlyOpen::_onStateChanged);
 }
 
 // The part this screen needs: the draw started with the open when it is the same part, else a
@@ -55,7 +55,7 @@ std::optional<EarlyOpen::FirstPageDraw> EarlyOpen::firstPageDraw()
                                                PdfRequestPriority::Visible)};
 }
 
-void EarlyOpen::onStateChanged()
+void EarlyOpen::_onStateChanged()
 {
     const bool shown = _controller.pageCount() > 0;
     const bool movedOn = _controller.filePath() != _path;

@@ -48,7 +48,7 @@ public:
     std::optional<FirstPageDraw> firstPageDraw();
 
 private:
-    void onStateChanged();
+    void _onStateChanged();
 
     DocumentEngine& _engine;
     PdfViewerStateController& _controller;

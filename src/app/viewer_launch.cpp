@@ -51,8 +51,8 @@ void ViewerLaunch::showWindow(OrvalisViewerApp& app, int waitMs)
     if (_startFile && view) {
         const QDeadlineTimer deadline(waitMs);
         if (view->state() == PdfDocumentView::State::Loading)
-            runEventLoopUntil(view, &PdfDocumentView::openFinished, deadline);
-        takeFirstPageDraw(*view, deadline);
+            _runEventLoopUntil(view, &PdfDocumentView::openFinished, deadline);
+        _takeFirstPageDraw(*view, deadline);
     }
     app.show();
 }
@@ -60,7 +60,7 @@ void ViewerLaunch::showWindow(OrvalisViewerApp& app, int waitMs)
 // Page 1's first draw, started at the early open, goes into the first frame when it is done
 // within the wait; still under way, it is the view's image of that part when it comes. An early
 // open not answered within the wait hands it over once it is.
-void ViewerLaunch::takeFirstPageDraw(PdfDocumentView& view, const QDeadlineTimer& deadline)
+void ViewerLaunch::_takeFirstPageDraw(PdfDocumentView& view, const QDeadlineTimer& deadline)
 {
     if (!_earlyOpen || !_earlyOpen->isHolding() || view.hasFirstPageImage())
         return;
@@ -68,7 +68,7 @@ void ViewerLaunch::takeFirstPageDraw(PdfDocumentView& view, const QDeadlineTimer
         QFuture<PdfOpenResult>(_earlyOpen->opening())
             .then(this, [this, view = QPointer<PdfDocumentView>(&view)](const PdfOpenResult&) {
                 if (view)
-                    takeFirstPageDraw(*view, QDeadlineTimer(0));
+                    _takeFirstPageDraw(*view, QDeadlineTimer(0));
             });
         return;
     }
@@ -81,14 +81,14 @@ void ViewerLaunch::takeFirstPageDraw(PdfDocumentView& view, const QDeadlineTimer
         return;
     QFutureWatcher<QImage> watcher;
     watcher.setFuture(draw->image);
-    runEventLoopUntil(&watcher, &QFutureWatcher<QImage>::finished, deadline);
+    _runEventLoopUntil(&watcher, &QFutureWatcher<QImage>::finished, deadline);
     // Done within the wait: in the first frame.
     if (draw->image.isFinished())
         view.adoptFirstPageDraw(draw->part, draw->image);
 }
 
 template <typename Sender, typename Signal>
-void ViewerLaunch::runEventLoopUntil(const Sender* sender, Signal signal, const QDeadlineTimer& deadline)
+void ViewerLaunch::_runEventLoopUntil(const Sender* sender, Signal signal, const QDeadlineTimer& deadline)
 {
     if (deadline.hasExpired())
         return;

@@ -47,9 +47,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void takeFirstPageDraw(PdfDocumentView& view, const QDeadlineTimer& deadline);
+    void _takeFirstPageDraw(PdfDocumentView& view, const QDeadlineTimer& deadline);
     template <typename Sender, typename Signal>
-    static void runEventLoopUntil(const Sender* sender, Signal signal, const QDeadlineTimer& deadline);
+    static void _runEventLoopUntil(const Sender* sender, Signal signal, const QDeadlineTimer& deadline);
 
     DocumentEngine& _engine;
     PdfViewerStateController& _controller;

@@ -58,11 +58,11 @@ bool DocumentRegion::eventFilter(QObject* watched, QEvent* event)
         return false;
     switch (event->type()) {
     case QEvent::Wheel:
-        handleWheel(*static_cast<QWheelEvent*>(event));
+        _handleWheel(*static_cast<QWheelEvent*>(event));
         break;
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonRelease:
-        handleMouse(event);
+        _handleMouse(event);
         break;
     default:
         break;
@@ -70,7 +70,7 @@ bool DocumentRegion::eventFilter(QObject* watched, QEvent* event)
     return false;  // the view handles every event by its own rules as well
 }
 
-void DocumentRegion::handleWheel(const QWheelEvent& event)
+void DocumentRegion::_handleWheel(const QWheelEvent& event)
 {
     if (!event.modifiers().testFlag(Qt::ControlModifier))
         return;
@@ -85,7 +85,7 @@ void DocumentRegion::handleWheel(const QWheelEvent& event)
         QMetaObject::invokeMethod(this, zoom, Qt::QueuedConnection);
 }
 
-void DocumentRegion::handleMouse(QEvent* event)
+void DocumentRegion::_handleMouse(QEvent* event)
 {
     auto* mouse = static_cast<QMouseEvent*>(event);
     const QPointF position = mouse->position();

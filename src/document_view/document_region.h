@@ -54,8 +54,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void handleWheel(const class QWheelEvent& event);
-    void handleMouse(QEvent* event);
+    void _handleWheel(const class QWheelEvent& event);
+    void _handleMouse(QEvent* event);
 
     PdfDocumentView* _view;
     DocumentRegionInputs _inputs;

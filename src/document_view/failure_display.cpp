@@ -56,7 +56,7 @@ void FailureDisplay::setFailure(const QString& failureText, const QString& stack
                            "</span></div>")
                 .arg(documentationAddress().toHtmlEscaped());
     _text->setHtml(html);
-    placeText();
+    _placeText();
 }
 
 QString FailureDisplay::plainText() const
@@ -72,11 +72,11 @@ void FailureDisplay::paintEvent(QPaintEvent*)
 void FailureDisplay::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    placeText();
+    _placeText();
 }
 
 // The text block sits centred in the panel; when it is taller than the panel it scrolls.
-void FailureDisplay::placeText()
+void FailureDisplay::_placeText()
 {
     _text->document()->setTextWidth(width());
     const int textHeight = qCeil(_text->document()->size().height()) + 2;

@@ -28,7 +28,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void placeText();
+    void _placeText();
 
     QTextBrowser* _text;
 };

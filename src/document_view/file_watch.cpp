@@ -35,12 +35,12 @@ void FileWatch::watch(const QString& path)
     _folderAlias = ToolkitPathAlias(absolute.left(qMax<qsizetype>(1, absolute.lastIndexOf(QLatin1Char('/')))));
     if (!_folderAlias.path().isEmpty())
         _watcher->addPath(_folderAlias.path());
-    watchFileAgain(shown);
+    _watchFileAgain(shown);
 }
 
 // The system's watcher follows a file, not a name: once the file is replaced or deleted, the file
 // now under the name is watched instead.
-void FileWatch::watchFileAgain(const std::optional<FileVersion>& now)
+void FileWatch::_watchFileAgain(const std::optional<FileVersion>& now)
 {
     const std::optional<qint64> inode = now ? std::optional<qint64>(now->inode) : std::nullopt;
     const bool watched = !_fileAlias.path().isEmpty() && _watcher->files().contains(_fileAlias.path());
@@ -60,17 +60,17 @@ void FileWatch::check()
     if (!_watcher)
         return;
     const std::optional<FileVersion> version = FileVersion::ofPath(_path);
-    watchFileAgain(version);
+    _watchFileAgain(version);
     const qint64 now = _clock();
     switch (_rule.look(version, now)) {
     case FileChangeRule::Verdict::Unchanged:
         if (_rule.isUnopenable())
-            lookAgainAt(_rule.unopenableDueMs(), now, FileChangeRule::kUnopenableGraceMs);
+            _lookAgainAt(_rule.unopenableDueMs(), now, FileChangeRule::kUnopenableGraceMs);
         else
             _lookAgainTimer.stop();
         break;
     case FileChangeRule::Verdict::Settling:
-        lookAgainAt(_rule.settleDueMs(), now, FileChangeRule::kSettleMs);
+        _lookAgainAt(_rule.settleDueMs(), now, FileChangeRule::kSettleMs);
         break;
     case FileChangeRule::Verdict::Settled:
         _lookAgainTimer.stop();
@@ -91,7 +91,7 @@ void FileWatch::noteUnopenable()
 }
 
 // The wait is judged on the clock; the timer only comes back to look.
-void FileWatch::lookAgainAt(qint64 dueMs, qint64 nowMs, qint64 longestMs)
+void FileWatch::_lookAgainAt(qint64 dueMs, qint64 nowMs, qint64 longestMs)
 {
     _lookAgainTimer.start(static_cast<int>(qBound<qint64>(1, dueMs - nowMs, longestMs)));
 }

@@ -46,8 +46,8 @@ signals:
     void stayedUnopenable();
 
 private:
-    void watchFileAgain(const std::optional<FileVersion>& now);
-    void lookAgainAt(qint64 dueMs, qint64 nowMs, qint64 longestMs);
+    void _watchFileAgain(const std::optional<FileVersion>& now);
+    void _lookAgainAt(qint64 dueMs, qint64 nowMs, qint64 longestMs);
 
     Clock _clock;
     QString _path;

@@ -26,34 +26,34 @@ OpenedDocument::OpenedDocument(DocumentEngine& engine, FileWatch::Clock clock, P
       _pageSizes(engine, sizeTiming),
       _fileWatch(std::move(clock))
 {
-    connect(&_fileWatch, &FileWatch::changeSettled, this, &OpenedDocument::onFileChangeSettled);
-    connect(&_fileWatch, &FileWatch::stayedUnopenable, this, &OpenedDocument::failAfterChange);
+    connect(&_fileWatch, &FileWatch::changeSettled, this, &OpenedDocument::_onFileChangeSettled);
+    connect(&_fileWatch, &FileWatch::stayedUnopenable, this, &OpenedDocument::_failAfterChange);
     connect(&_pageSizes, &PageSizeLoader::sizesRead, this, &OpenedDocument::pageSizesRead);
 }
 
 OpenedDocument::~OpenedDocument()
 {
-    forget();
+    _forget();
 }
 
 void OpenedDocument::open(const QString& path)
 {
-    forget();
+    _forget();
     _sizesBeforeFailure.clear();
     _path = path;
-    startAttempt();
+    _startAttempt();
 }
 
 void OpenedDocument::close()
 {
-    forget();
+    _forget();
     _sizesBeforeFailure.clear();
     _fileWatch.watch(QString());
 }
 
 // The open under way is given up: the engine stops an open nobody waits for, as the file may hold
 // it for good.
-void OpenedDocument::forget()
+void OpenedDocument::_forget()
 {
     ++_attempt;
     if (_pending)
@@ -67,19 +67,19 @@ void OpenedDocument::forget()
     _pageSizes.clear();
 }
 
-void OpenedDocument::startAttempt()
+void OpenedDocument::_startAttempt()
 {
     // The file as it is before the engine opens it: a change after this is seen, even one the
     // engine's open already reads.
     _fileWatch.watch(_path);
     _state = State::Loading;
     qCInfo(lcOpenedDocument) << "opening" << _path;
-    whenAnswered(&OpenedDocument::takeOpenOutcome);
+    _whenAnswered(&OpenedDocument::_takeOpenOutcome);
 }
 
 // Opens the file as it is now, as a new attempt: `take` gets the outcome unless another attempt
 // has started by then.
-void OpenedDocument::whenAnswered(void (OpenedDocument::*take)(const PdfOpenResult&))
+void OpenedDocument::_whenAnswered(void (OpenedDocument::*take)(const PdfOpenResult&))
 {
     if (_pending)
         _pending->cancel();
@@ -93,17 +93,17 @@ void OpenedDocument::whenAnswered(void (OpenedDocument::*take)(const PdfOpenResu
         *_pending, this, [takeIfCurrent](const PdfOpenResult&) { takeIfCurrent(); }, takeIfCurrent);
 }
 
-void OpenedDocument::takeOpenOutcome(const PdfOpenResult& result)
+void OpenedDocument::_takeOpenOutcome(const PdfOpenResult& result)
 {
-    takeFirstOutcome(result, State::Loading);
+    _takeFirstOutcome(result, State::Loading);
     emit openFinished();
 }
 
 // The outcome of an open with nothing shown of the file: it opened, or it failed.
-void OpenedDocument::takeFirstOutcome(const PdfOpenResult& result, State left)
+void OpenedDocument::_takeFirstOutcome(const PdfOpenResult& result, State left)
 {
     if (!result.document) {
-        becomeFailed(result.failure.value_or(PdfOpenFailure()), left);
+        _becomeFailed(result.failure.value_or(PdfOpenFailure()), left);
         return;
     }
     qCInfo(lcOpenedDocument) << "opened" << _path << "with" << result.pageCount << "pages";
@@ -115,7 +115,7 @@ void OpenedDocument::takeFirstOutcome(const PdfOpenResult& result, State left)
     emit opened(left);
 }
 
-void OpenedDocument::becomeFailed(const PdfOpenFailure& failure, State left)
+void OpenedDocument::_becomeFailed(const PdfOpenFailure& failure, State left)
 {
     qCInfo(lcOpenedDocument) << "could not open" << _path << ":" << openFailureText(failure);
     _state = State::Failed;
@@ -125,32 +125,32 @@ void OpenedDocument::becomeFailed(const PdfOpenFailure& failure, State left)
 
 // The document, or the failure, stays until the file as it is now has opened or failed; an open
 // under way starts over.
-void OpenedDocument::onFileChangeSettled()
+void OpenedDocument::_onFileChangeSettled()
 {
     if (_state == State::Empty)
         return;
     qCInfo(lcOpenedDocument) << "the file changed on disk:" << _path;
     if (_state == State::Loading) {
-        forget();
+        _forget();
         emit openStartedOver();
-        startAttempt();
+        _startAttempt();
         return;
     }
-    whenAnswered(&OpenedDocument::takeReopenOutcome);
+    _whenAnswered(&OpenedDocument::_takeReopenOutcome);
 }
 
 // A version that does not open may be one that its writer has not finished (it paused for
 // longer than the settle wait): the document of the last version that opened stays until a later
 // version opens or this one has stayed for the grace (failAfterChange).
-void OpenedDocument::takeReopenOutcome(const PdfOpenResult& result)
+void OpenedDocument::_takeReopenOutcome(const PdfOpenResult& result)
 {
     if (_state == State::Failed) {
-        takeFirstOutcome(result, State::Failed);
+        _takeFirstOutcome(result, State::Failed);
         return;
     }
     if (result.document) {
         _unopenedFailure.reset();
-        takeNewVersion(result);
+        _takeNewVersion(result);
         return;
     }
     if (!FileVersion::ofPath(_path))  // deleted meanwhile, the document stays as it was
@@ -161,7 +161,7 @@ void OpenedDocument::takeReopenOutcome(const PdfOpenResult& result)
 }
 
 // Until they are read, the new version's pages keep the sizes of the version before.
-void OpenedDocument::takeNewVersion(const PdfOpenResult& result)
+void OpenedDocument::_takeNewVersion(const PdfOpenResult& result)
 {
     qCInfo(lcOpenedDocument) << "showing" << _path << "as it is now, with" << result.pageCount << "pages";
     const int oldPageCount = pageCount();
@@ -173,15 +173,15 @@ void OpenedDocument::takeNewVersion(const PdfOpenResult& result)
 
 // The file has stayed a version that does not open: it fails as when it was opened first. The
 // sizes of the version before stay for the next version that opens.
-void OpenedDocument::failAfterChange()
+void OpenedDocument::_failAfterChange()
 {
     if (_state != State::Open || !_unopenedFailure)
         return;
     const PdfOpenFailure failure = *_unopenedFailure;
     QList<PageSizeEntry> sizes = _pageSizes.sizes();
-    forget();
+    _forget();
     _sizesBeforeFailure = std::move(sizes);
-    becomeFailed(failure, State::Open);
+    _becomeFailed(failure, State::Open);
 }
 
 void OpenedDocument::notePageImageArrived()

@@ -74,16 +74,16 @@ signals:
     void permissionsDue();
 
 private:
-    void forget();
-    void startAttempt();
-    void whenAnswered(void (OpenedDocument::*take)(const PdfOpenResult&));
-    void takeOpenOutcome(const PdfOpenResult& result);
-    void takeFirstOutcome(const PdfOpenResult& result, State left);
-    void onFileChangeSettled();
-    void takeReopenOutcome(const PdfOpenResult& result);
-    void takeNewVersion(const PdfOpenResult& result);
-    void failAfterChange();
-    void becomeFailed(const PdfOpenFailure& failure, State left);
+    void _forget();
+    void _startAttempt();
+    void _whenAnswered(void (OpenedDocument::*take)(const PdfOpenResult&));
+    void _takeOpenOutcome(const PdfOpenResult& result);
+    void _takeFirstOutcome(const PdfOpenResult& result, State left);
+    void _onFileChangeSettled();
+    void _takeReopenOutcome(const PdfOpenResult& result);
+    void _takeNewVersion(const PdfOpenResult& result);
+    void _failAfterChange();
+    void _becomeFailed(const PdfOpenFailure& failure, State left);
 
     DocumentEngine& _engine;
     State _state = State::Empty;

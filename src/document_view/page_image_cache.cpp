@@ -23,8 +23,8 @@ PageImages* PageImageCache::findMutable(int pageIndex)
 void PageImageCache::cancelRequests(int pageIndex)
 {
     if (PageImages* images = findMutable(pageIndex)) {
-        cancel(images->previewRequest);
-        cancel(images->partialRequest);
+        _cancel(images->previewRequest);
+        _cancel(images->partialRequest);
     }
 }
 
@@ -36,7 +36,7 @@ qint64 PageImageCache::totalBytes() const
     return total;
 }
 
-void PageImageCache::cancel(PdfCancelFlag& flag)
+void PageImageCache::_cancel(PdfCancelFlag& flag)
 {
     if (flag)
         flag->store(true);
@@ -52,8 +52,8 @@ void PageImageCache::release(int pageIndex)
 void PageImageCache::clear()
 {
     for (PageImages& images : _pages) {
-        cancel(images.previewRequest);
-        cancel(images.partialRequest);
+        _cancel(images.previewRequest);
+        _cancel(images.partialRequest);
     }
     _pages.clear();
 }
@@ -61,8 +61,8 @@ void PageImageCache::clear()
 void PageImageCache::markStale(int pageCount)
 {
     for (auto it = _pages.begin(); it != _pages.end();) {
-        cancel(it->previewRequest);
-        cancel(it->partialRequest);
+        _cancel(it->previewRequest);
+        _cancel(it->partialRequest);
         if (it.key() >= pageCount) {
             it = _pages.erase(it);
             continue;
@@ -79,7 +79,7 @@ void PageImageCache::releasePartial(int pageIndex)
     auto it = _pages.find(pageIndex);
     if (it == _pages.end())
         return;
-    cancel(it->partialRequest);
+    _cancel(it->partialRequest);
     it->partial = QImage();
     it->partialRect = QRectF();
     it->partialScale = 0;
@@ -92,7 +92,7 @@ void PageImageCache::releasePreview(int pageIndex)
     auto it = _pages.find(pageIndex);
     if (it == _pages.end())
         return;
-    cancel(it->previewRequest);
+    _cancel(it->previewRequest);
     it->preview = QImage();
     it->previewScale = 0;
     it->previewPageSize = QSizeF();

@@ -60,6 +60,6 @@ public:
     void pageResized(int pageIndex);
 
 private:
-    static void cancel(PdfCancelFlag& flag);
+    static void _cancel(PdfCancelFlag& flag);
     QHash<int, PageImages> _pages;
 };

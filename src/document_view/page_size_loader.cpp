@@ -31,7 +31,7 @@ void PageSizeLoader::load(const PdfOpenResult& opened, QList<PageSizeEntry> gues
     _nextUnknown = _sizes.isEmpty() ? 0 : 1;
     if (isSettled())
         return;
-    QTimer::singleShot(_delayMs, this, [this, generation] { readNextBatch(generation); });
+    QTimer::singleShot(_delayMs, this, [this, generation] { _readNextBatch(generation); });
 }
 
 void PageSizeLoader::clear()
@@ -43,7 +43,7 @@ void PageSizeLoader::clear()
     _nextUnknown = 0;
 }
 
-void PageSizeLoader::readNextBatch(quint64 generation)
+void PageSizeLoader::_readNextBatch(quint64 generation)
 {
     if (generation != _generation || !_document || isSettled())
         return;
@@ -52,12 +52,12 @@ void PageSizeLoader::readNextBatch(quint64 generation)
     whenFinished(
         _reading, this,
         [this, firstPageIndex, generation](const QList<PdfPageInfo>& infos) {
-            takeBatch(firstPageIndex, infos, generation);
+            _takeBatch(firstPageIndex, infos, generation);
         },
-        [this, firstPageIndex, generation] { takeBatch(firstPageIndex, {}, generation); });
+        [this, firstPageIndex, generation] { _takeBatch(firstPageIndex, {}, generation); });
 }
 
-void PageSizeLoader::takeBatch(int firstPageIndex, const QList<PdfPageInfo>& infos, quint64 generation)
+void PageSizeLoader::_takeBatch(int firstPageIndex, const QList<PdfPageInfo>& infos, quint64 generation)
 {
     if (generation != _generation)
         return;
@@ -75,5 +75,5 @@ void PageSizeLoader::takeBatch(int firstPageIndex, const QList<PdfPageInfo>& inf
     _nextUnknown = static_cast<int>(qMin(_sizes.size(), firstPageIndex + infos.size()));
     qCInfo(lcPageSizes) << "page sizes known up to" << _nextUnknown << "of" << _sizes.size();
     emit sizesRead();
-    readNextBatch(generation);
+    _readNextBatch(generation);
 }

@@ -34,8 +34,8 @@ signals:
     void sizesRead();
 
 private:
-    void readNextBatch(quint64 generation);
-    void takeBatch(int firstPageIndex, const QList<PdfPageInfo>& infos, quint64 generation);
+    void _readNextBatch(quint64 generation);
+    void _takeBatch(int firstPageIndex, const QList<PdfPageInfo>& infos, quint64 generation);
 
     DocumentEngine& _engine;
     const int _delayMs;

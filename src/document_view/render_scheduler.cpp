@@ -20,11 +20,11 @@ RenderScheduler::RenderScheduler(DocumentEngine& engine, const DocumentNavigator
 {
     _passTimer.setSingleShot(true);
     _passTimer.setInterval(0);
-    connect(&_passTimer, &QTimer::timeout, this, [this] { runPass(false); });
+    connect(&_passTimer, &QTimer::timeout, this, [this] { _runPass(false); });
     _previewWaitTimer.setSingleShot(true);
-    connect(&_previewWaitTimer, &QTimer::timeout, this, [this] { runPass(true); });
+    connect(&_previewWaitTimer, &QTimer::timeout, this, [this] { _runPass(true); });
     _holdTimer.setSingleShot(true);
-    connect(&_holdTimer, &QTimer::timeout, this, &RenderScheduler::onHoldTimeout);
+    connect(&_holdTimer, &QTimer::timeout, this, &RenderScheduler::_onHoldTimeout);
 }
 
 RenderScheduler::~RenderScheduler()
@@ -82,7 +82,7 @@ void RenderScheduler::holdPasses()
 }
 
 // The hold's limit is judged on the scheduler's clock; the timer only comes back to look.
-void RenderScheduler::onHoldTimeout()
+void RenderScheduler::_onHoldTimeout()
 {
     const qint64 leftMs = _heldSinceMs + kPassHoldMs - _clock();
     if (leftMs > 0)
@@ -121,14 +121,14 @@ bool RenderScheduler::isIdle() const
     return true;
 }
 
-void RenderScheduler::runPass(bool waitOver)
+void RenderScheduler::_runPass(bool waitOver)
 {
     Q_ASSERT(isOnUiThread());
     if (!_document || !_navigator.isDisplayed())
         return;
     const DocumentLayout& layout = _navigator.layout();
     const QRectF visible = _navigator.visibleArea();
-    const RenderArea area = renderArea();
+    const RenderArea area = _renderArea();
     const RenderConditions conditions = _conditions();
     const double sharpScale = _navigator.zoom() * conditions.devicePixelRatio;
     const qint64 now = _clock();
@@ -137,17 +137,17 @@ void RenderScheduler::runPass(bool waitOver)
     // area can want any. Neither needs a look at every page of a long document.
     for (int i : _images.pageIndices()) {
         if (!area.keeps(layout.pageRect(i)))
-            cancelPending(i);
+            _cancelPending(i);
     }
     const DocumentLayout::PageSpan span = layout.pagesAlongside(area.cache);
-    _previewAllowed = previewPlan(span, area, visible, sharpScale);
+    _previewAllowed = _previewPlan(span, area, visible, sharpScale);
     for (int i = span.first; i < span.end; ++i) {
         const QRectF pageRect = layout.pageRect(i);
         if (!area.asksFor(pageRect))
             continue;
         const bool previewAllowed = _previewAllowed.contains(i);
         if (!previewAllowed)
-            withholdPreview(i);
+            _withholdPreview(i);
         const QRectF part = pageRect.intersected(visible);
         const bool coarse =
             needsSharpImage(_navigator.zoom(), conditions.devicePixelRatio, previewScale(pageRect.size()));
@@ -155,17 +155,17 @@ void RenderScheduler::runPass(bool waitOver)
         // own resolution: on a heavy page that comes well before the larger preview. Once the
         // preview is being drawn, such an image would only come after it. A page the budget
         // keeps no preview for has only that image.
-        const bool screenFirst = !hasPreview(i) && _previewInFlight != i;
+        const bool screenFirst = !_hasPreview(i) && _previewInFlight != i;
         if (conditions.settled && !part.isEmpty() && (coarse || screenFirst))
-            requestPartial(i, part, sharpScale);
+            _requestPartial(i, part, sharpScale);
         else if (!coarse)
-            dropPartialOncePreviewed(i);
+            _dropPartialOncePreviewed(i);
         if (previewAllowed)
-            askForPreview(i, pageRect.size(), waitOver, now, nextDue);
+            _askForPreview(i, pageRect.size(), waitOver, now, nextDue);
     }
     if (nextDue)
         _previewWaitTimer.start(static_cast<int>(qMax<qint64>(1, *nextDue - now)));
-    keepWithinBudget();
+    _keepWithinBudget();
     emit passFinished();
 }
 
@@ -174,7 +174,7 @@ void RenderScheduler::runPass(bool waitOver)
 // sight, and they would hold up the pages where the move comes to rest: only the pages that
 // will show there are drawn meanwhile, and those around them keep what is under way until the
 // move has ended.
-RenderScheduler::RenderArea RenderScheduler::renderArea() const
+RenderScheduler::RenderArea RenderScheduler::_renderArea() const
 {
     RenderArea area{cacheArea(_navigator.visibleArea()), std::nullopt, std::nullopt};
     if (_navigator.isMoveRunning()) {
@@ -195,7 +195,7 @@ bool RenderScheduler::RenderArea::asksFor(const QRectF& pageRect) const
 }
 
 // A page in view, or one that will be once the move under way ends, goes first.
-bool RenderScheduler::isUrgent(const QRectF& pageRect) const
+bool RenderScheduler::_isUrgent(const QRectF& pageRect) const
 {
     return pageRect.intersects(_navigator.visibleArea()) || pageRect.intersects(_navigator.restingVisibleArea());
 }
@@ -203,12 +203,12 @@ bool RenderScheduler::isUrgent(const QRectF& pageRect) const
 // Which pages of the cache area may hold a preview within the budget, leaving room for the
 // images of what shows at the screen's resolution (with a margin for their rounding to whole
 // pixels). Where every preview fits, that is every page.
-QSet<int> RenderScheduler::previewPlan(const DocumentLayout::PageSpan& span, const RenderArea& area,
-                                       const QRectF& visible, double sharpScale) const
+QSet<int> RenderScheduler::_previewPlan(const DocumentLayout::PageSpan& span, const RenderArea& area,
+                                        const QRectF& visible, double sharpScale) const
 {
     constexpr qint64 kScreenImageMargin = 1024 * 1024;
     const DocumentLayout& layout = _navigator.layout();
-    const int current = currentPageIndex();
+    const int current = _currentPageIndex();
     QList<PreviewCandidate> candidates;
     for (int i = span.first; i < span.end; ++i) {
         const QRectF pageRect = layout.pageRect(i);
@@ -224,7 +224,7 @@ QSet<int> RenderScheduler::previewPlan(const DocumentLayout::PageSpan& span, con
 
 // A page the budget keeps no preview for asks for none. One it holds stays until its memory is
 // wanted (keepWithinBudget), so that the page is not blank before its image of what shows is in.
-void RenderScheduler::withholdPreview(int pageIndex)
+void RenderScheduler::_withholdPreview(int pageIndex)
 {
     PageImages* images = _images.findMutable(pageIndex);
     if (!images || !images->previewRequest)
@@ -235,28 +235,28 @@ void RenderScheduler::withholdPreview(int pageIndex)
     _previewDueAtMs.remove(pageIndex);
 }
 
-int RenderScheduler::currentPageIndex() const
+int RenderScheduler::_currentPageIndex() const
 {
     return pageIndexOf(_navigator.currentPage().value_or(1));
 }
 
-bool RenderScheduler::hasPreview(int pageIndex) const
+bool RenderScheduler::_hasPreview(int pageIndex) const
 {
     const PageImages* images = _images.find(pageIndex);
     return images && !images->preview.isNull() && !images->previewStale;
 }
 
 // Once the preview is fine for the zoom, an image of the visible part is not needed any more.
-void RenderScheduler::dropPartialOncePreviewed(int pageIndex)
+void RenderScheduler::_dropPartialOncePreviewed(int pageIndex)
 {
     const PageImages* images = _images.find(pageIndex);
-    if (hasPreview(pageIndex) && !images->partial.isNull()) {
+    if (_hasPreview(pageIndex) && !images->partial.isNull()) {
         _images.releasePartial(pageIndex);
         emit imagesChanged();
     }
 }
 
-void RenderScheduler::cancelPending(int pageIndex)
+void RenderScheduler::_cancelPending(int pageIndex)
 {
     const PageImages* images = _images.find(pageIndex);
     if (!images || (!images->previewRequest && !images->partialRequest))
@@ -266,14 +266,14 @@ void RenderScheduler::cancelPending(int pageIndex)
     _previewDueAtMs.remove(pageIndex);
 }
 
-void RenderScheduler::askForPreview(int pageIndex, QSizeF pageSize, bool waitOver, qint64 now,
-                                    std::optional<qint64>& nextDue)
+void RenderScheduler::_askForPreview(int pageIndex, QSizeF pageSize, bool waitOver, qint64 now,
+                                     std::optional<qint64>& nextDue)
 {
     const PageImages* images = _images.find(pageIndex);
     if (images && (images->previewRequest || images->previewFailed))
         return;
-    if (!hasPreview(pageIndex)) {
-        queuePreview(pageIndex);  // a first preview goes at once
+    if (!_hasPreview(pageIndex)) {
+        _queuePreview(pageIndex);  // a first preview goes at once
         return;
     }
     const bool fits = images->previewScale == previewScale(pageSize) && images->previewPageSize == pageSize;
@@ -284,27 +284,27 @@ void RenderScheduler::askForPreview(int pageIndex, QSizeF pageSize, bool waitOve
         due = _previewDueAtMs.insert(pageIndex, now + kPreviewWaitMs);
     if (*due <= now) {
         _previewDueAtMs.erase(due);
-        queuePreview(pageIndex);
+        _queuePreview(pageIndex);
     } else if (!nextDue || *due < *nextDue) {
         nextDue = *due;
     }
 }
 
-void RenderScheduler::queuePreview(int pageIndex)
+void RenderScheduler::_queuePreview(int pageIndex)
 {
     _images.entryFor(pageIndex).previewRequest = makeCancelFlag();
     if (!_previewQueue.contains(pageIndex))
         _previewQueue.append(pageIndex);
-    startNextPreview();
+    _startNextPreview();
 }
 
 // Previews render one after another, so a fast scroll does not flood the engine.
-void RenderScheduler::startNextPreview()
+void RenderScheduler::_startNextPreview()
 {
     if (_previewInFlight || !_document)
         return;
     while (!_previewQueue.isEmpty()) {
-        const int pageIndex = _previewQueue.takeAt(nextPreviewPosition());
+        const int pageIndex = _previewQueue.takeAt(_nextPreviewPosition());
         const PdfCancelFlag flag = _images.entryFor(pageIndex).previewRequest;
         if (!flag || flag->load())
             continue;
@@ -313,35 +313,35 @@ void RenderScheduler::startNextPreview()
         const QSizeF pageSize = pageRect.size();
         const double scale = previewScale(pageSize);
         const PdfRequestPriority priority =
-            isUrgent(pageRect) ? PdfRequestPriority::Visible : PdfRequestPriority::Nearby;
+            _isUrgent(pageRect) ? PdfRequestPriority::Visible : PdfRequestPriority::Nearby;
         const quint64 generation = _generation;
         _previewInFlight = pageIndex;
         whenFinished(
             _engine.render(_document, pageIndex, scaledPixels(pageSize, scale), QRect(), flag, priority), this,
             [this, generation, pageIndex, flag, scale, pageSize](const QImage& image) {
                 if (generation == _generation)
-                    onPreview(pageIndex, flag, scale, pageSize, image);
+                    _onPreview(pageIndex, flag, scale, pageSize, image);
             },
             [this, generation, pageIndex, flag] {
                 if (generation == _generation)
-                    onPreviewFailed(pageIndex, flag);
+                    _onPreviewFailed(pageIndex, flag);
             });
         return;
     }
 }
 
 // Pages in view (or where the move under way ends) go first, in the order asked for; then the others.
-qsizetype RenderScheduler::nextPreviewPosition() const
+qsizetype RenderScheduler::_nextPreviewPosition() const
 {
     for (qsizetype i = 0; i < _previewQueue.size(); ++i) {
-        if (isUrgent(_navigator.layout().pageRect(_previewQueue[i])))
+        if (_isUrgent(_navigator.layout().pageRect(_previewQueue[i])))
             return i;
     }
     return 0;
 }
 
-void RenderScheduler::onPreview(int pageIndex, const PdfCancelFlag& flag, double scale, QSizeF pageSize,
-                                const QImage& image)
+void RenderScheduler::_onPreview(int pageIndex, const PdfCancelFlag& flag, double scale, QSizeF pageSize,
+                                 const QImage& image)
 {
     _previewInFlight.reset();
     PageImages* held = _images.findMutable(pageIndex);
@@ -350,7 +350,7 @@ void RenderScheduler::onPreview(int pageIndex, const PdfCancelFlag& flag, double
         if (image.isNull()) {
             held->previewFailed = true;  // not asked again until the page changes
             if (held->previewStale)      // the file as it was would stand for the page as it is now
-                dropStaleImages(pageIndex);
+                _dropStaleImages(pageIndex);
         } else {
             held->preview = image;
             held->previewStale = false;
@@ -358,17 +358,17 @@ void RenderScheduler::onPreview(int pageIndex, const PdfCancelFlag& flag, double
                 held->partial = QImage();
             held->previewScale = scale;
             held->previewPageSize = pageSize;
-            noteArrival();
+            _noteArrival();
             emit previewArrived(pageIndex);
         }
     }
-    startNextPreview();
+    _startNextPreview();
     schedulePass();
 }
 
 // A page of the file as it is now that draws nothing shows white, not the page it was: the
 // images on screen all come from one version of the file.
-void RenderScheduler::dropStaleImages(int pageIndex)
+void RenderScheduler::_dropStaleImages(int pageIndex)
 {
     PageImages* held = _images.findMutable(pageIndex);
     held->preview = QImage();
@@ -382,12 +382,12 @@ void RenderScheduler::dropStaleImages(int pageIndex)
 
 // A render that failed is taken like one that drew nothing: the page keeps what it had, and the
 // next preview goes ahead.
-void RenderScheduler::onPreviewFailed(int pageIndex, const PdfCancelFlag& flag)
+void RenderScheduler::_onPreviewFailed(int pageIndex, const PdfCancelFlag& flag)
 {
-    onPreview(pageIndex, flag, 0, QSizeF(), QImage());
+    _onPreview(pageIndex, flag, 0, QSizeF(), QImage());
 }
 
-void RenderScheduler::requestPartial(int pageIndex, const QRectF& visiblePart, double scale)
+void RenderScheduler::_requestPartial(int pageIndex, const QRectF& visiblePart, double scale)
 {
     PageImages& images = _images.entryFor(pageIndex);
     const std::optional<PagePartPlan> plan = pagePartPlan(_navigator.layout().pageRect(pageIndex), visiblePart, scale);
@@ -412,7 +412,7 @@ void RenderScheduler::requestPartial(int pageIndex, const QRectF& visiblePart, d
     images.partialRequestPageImageSize = plan->pageImageSize;
     images.partialRequestClip = plan->clip;
     const quint64 generation = _generation;
-    QFuture<QImage> image = pageIndex == 0 ? takeFirstPageDraw(*plan) : QFuture<QImage>();
+    QFuture<QImage> image = pageIndex == 0 ? _takeFirstPageDraw(*plan) : QFuture<QImage>();
     if (!image.isValid())
         image =
             _engine.render(_document, pageIndex, plan->pageImageSize, plan->clip, flag, PdfRequestPriority::Visible);
@@ -420,11 +420,11 @@ void RenderScheduler::requestPartial(int pageIndex, const QRectF& visiblePart, d
         image, this,
         [this, generation, pageIndex, flag, plan = *plan](const QImage& image) {
             if (generation == _generation)
-                onPartial(pageIndex, flag, plan, image);
+                _onPartial(pageIndex, flag, plan, image);
         },
         [this, generation, pageIndex, flag] {
             if (generation == _generation)
-                onPartial(pageIndex, flag, PagePartPlan(), QImage());
+                _onPartial(pageIndex, flag, PagePartPlan(), QImage());
         });
 }
 
@@ -434,11 +434,11 @@ void RenderScheduler::adoptFirstPageImage(const PdfFirstPageImage& first)
     const double scale = first.part.scale;
     if (!_document || first.image.isNull() || !(scale > 0))
         return;
-    holdPartial(_images.entryFor(0),
-                PagePartPlan{first.part.pageImageSize, first.part.clip,
-                             QRectF(QPointF(first.part.clip.topLeft()) / scale, QSizeF(first.part.clip.size()) / scale),
-                             scale},
-                first.image);
+    _holdPartial(
+        _images.entryFor(0),
+        PagePartPlan{first.part.pageImageSize, first.part.clip,
+                     QRectF(QPointF(first.part.clip.topLeft()) / scale, QSizeF(first.part.clip.size()) / scale), scale},
+        first.image);
 }
 
 void RenderScheduler::adoptFirstPageDraw(const PdfPagePart& part, const QFuture<QImage>& image)
@@ -472,7 +472,7 @@ void RenderScheduler::adoptFirstPageDraw(const PdfPagePart& part, const QFuture<
 }
 
 // The draw adopted while under way, when it is the part asked for.
-QFuture<QImage> RenderScheduler::takeFirstPageDraw(const PagePartPlan& plan)
+QFuture<QImage> RenderScheduler::_takeFirstPageDraw(const PagePartPlan& plan)
 {
     if (!_firstPageDraw || _firstPageDraw->part.pageImageSize != plan.pageImageSize
         || _firstPageDraw->part.clip != plan.clip)
@@ -480,7 +480,8 @@ QFuture<QImage> RenderScheduler::takeFirstPageDraw(const PagePartPlan& plan)
     return std::exchange(_firstPageDraw, std::nullopt)->image;
 }
 
-void RenderScheduler::onPartial(int pageIndex, const PdfCancelFlag& flag, const PagePartPlan& plan, const QImage& image)
+void RenderScheduler::_onPartial(int pageIndex, const PdfCancelFlag& flag, const PagePartPlan& plan,
+                                 const QImage& image)
 {
     PageImages* held = _images.findMutable(pageIndex);
     if (flag->load() || !held || held->partialRequest != flag)
@@ -488,10 +489,10 @@ void RenderScheduler::onPartial(int pageIndex, const PdfCancelFlag& flag, const 
     held->partialRequest.reset();
     if (image.isNull())
         return;
-    holdPartial(*held, plan, image);
+    _holdPartial(*held, plan, image);
 }
 
-void RenderScheduler::holdPartial(PageImages& images, const PagePartPlan& plan, const QImage& image)
+void RenderScheduler::_holdPartial(PageImages& images, const PagePartPlan& plan, const QImage& image)
 {
     images.partial = image;
     images.partialStale = false;
@@ -499,24 +500,24 @@ void RenderScheduler::holdPartial(PageImages& images, const PagePartPlan& plan, 
     images.partialScale = plan.scale;
     images.partialPageImageSize = plan.pageImageSize;
     images.partialClip = plan.clip;
-    noteArrival();
+    _noteArrival();
 }
 
-void RenderScheduler::noteArrival()
+void RenderScheduler::_noteArrival()
 {
-    keepWithinBudget();
+    _keepWithinBudget();
     _peakBytes = std::max(_peakBytes, _images.totalBytes());
     emit imagesChanged();
 }
 
-void RenderScheduler::keepWithinBudget()
+void RenderScheduler::_keepWithinBudget()
 {
     if (_images.totalBytes() <= kPageImageByteLimit)
         return;
     const DocumentLayout& layout = _navigator.layout();
     const QRectF visible = _navigator.visibleArea();
     const QRectF cache = cacheArea(visible);
-    const int current = currentPageIndex();
+    const int current = _currentPageIndex();
     QList<HeldPageImage> held;
     for (int index : _images.pageIndices()) {
         const PageImages* images = _images.find(index);
@@ -536,12 +537,12 @@ void RenderScheduler::keepWithinBudget()
     }
     const QList<int> released = imagesToRelease(held);
     for (int position : released)
-        release(held[position]);
+        _release(held[position]);
     if (!released.isEmpty())
         emit imagesChanged();
 }
 
-void RenderScheduler::release(const HeldPageImage& image)
+void RenderScheduler::_release(const HeldPageImage& image)
 {
     const int pageIndex = image.pageIndex;
     if (image.isPreview) {

@@ -64,9 +64,9 @@ public:
     // changed the view. Passes asked for together run once.
     void schedulePass();
     // A pass now, as a change asks for one.
-    void runPass() { runPass(false); }
+    void runPass() { _runPass(false); }
     // A pass now, as the preview wait's timer runs it.
-    void runWaitPass() { runPass(true); }
+    void runWaitPass() { _runPass(true); }
 
     // The layout changed from `before` to the navigator's: pages whose size changed are drawn
     // again. A page that only moved keeps its images, which are placed relative to the page.
@@ -105,7 +105,7 @@ signals:
 private:
     // `waitOver` is true when the preview wait's own timer runs the pass: only then do pages whose
     // wait has passed get their new preview; any other pass restarts their wait.
-    void runPass(bool waitOver);
+    void _runPass(bool waitOver);
     struct RenderArea {
         QRectF cache;
         // While a move runs: the visible area where it ends, and the cache area there.
@@ -114,30 +114,30 @@ private:
         bool keeps(const QRectF& pageRect) const;    // its pending renders stay
         bool asksFor(const QRectF& pageRect) const;  // it is drawn now
     };
-    RenderArea renderArea() const;
-    bool isUrgent(const QRectF& pageRect) const;
-    QSet<int> previewPlan(const DocumentLayout::PageSpan& span, const RenderArea& area, const QRectF& visible,
-                          double sharpScale) const;
-    void withholdPreview(int pageIndex);
-    int currentPageIndex() const;
-    bool hasPreview(int pageIndex) const;
-    void dropPartialOncePreviewed(int pageIndex);
-    void cancelPending(int pageIndex);
-    void askForPreview(int pageIndex, QSizeF pageSize, bool waitOver, qint64 now, std::optional<qint64>& nextDue);
-    void queuePreview(int pageIndex);
-    void startNextPreview();
-    qsizetype nextPreviewPosition() const;
-    void onPreview(int pageIndex, const PdfCancelFlag& flag, double scale, QSizeF pageSize, const QImage& image);
-    void onPreviewFailed(int pageIndex, const PdfCancelFlag& flag);
-    void dropStaleImages(int pageIndex);
-    void requestPartial(int pageIndex, const QRectF& visiblePart, double scale);
-    void onPartial(int pageIndex, const PdfCancelFlag& flag, const PagePartPlan& plan, const QImage& image);
-    void holdPartial(PageImages& images, const PagePartPlan& plan, const QImage& image);
-    void onHoldTimeout();
-    void keepWithinBudget();
-    void release(const HeldPageImage& image);
-    void noteArrival();
-    QFuture<QImage> takeFirstPageDraw(const PagePartPlan& plan);
+    RenderArea _renderArea() const;
+    bool _isUrgent(const QRectF& pageRect) const;
+    QSet<int> _previewPlan(const DocumentLayout::PageSpan& span, const RenderArea& area, const QRectF& visible,
+                           double sharpScale) const;
+    void _withholdPreview(int pageIndex);
+    int _currentPageIndex() const;
+    bool _hasPreview(int pageIndex) const;
+    void _dropPartialOncePreviewed(int pageIndex);
+    void _cancelPending(int pageIndex);
+    void _askForPreview(int pageIndex, QSizeF pageSize, bool waitOver, qint64 now, std::optional<qint64>& nextDue);
+    void _queuePreview(int pageIndex);
+    void _startNextPreview();
+    qsizetype _nextPreviewPosition() const;
+    void _onPreview(int pageIndex, const PdfCancelFlag& flag, double scale, QSizeF pageSize, const QImage& image);
+    void _onPreviewFailed(int pageIndex, const PdfCancelFlag& flag);
+    void _dropStaleImages(int pageIndex);
+    void _requestPartial(int pageIndex, const QRectF& visiblePart, double scale);
+    void _onPartial(int pageIndex, const PdfCancelFlag& flag, const PagePartPlan& plan, const QImage& image);
+    void _holdPartial(PageImages& images, const PagePartPlan& plan, const QImage& image);
+    void _onHoldTimeout();
+    void _keepWithinBudget();
+    void _release(const HeldPageImage& image);
+    void _noteArrival();
+    QFuture<QImage> _takeFirstPageDraw(const PagePartPlan& plan);
 
     DocumentEngine& _engine;
     const DocumentNavigator& _navigator;

@@ -186,7 +186,7 @@ constexpr scmp_arg_cmp maskedArgumentIs(unsigned argument, scmp_datum_t mask, sc
 
 class Filter {
 public:
-    explicit Filter(Refusals refusals) : _refusals(refusals), _context(seccomp_init(defaultAction())) {}
+    explicit Filter(Refusals refusals) : _refusals(refusals), _context(seccomp_init(_defaultAction())) {}
     ~Filter() { seccomp_release(_context); }
     Filter(const Filter&) = delete;
     Filter& operator=(const Filter&) = delete;
@@ -200,7 +200,7 @@ public:
     {
         const int number = seccomp_syscall_resolve_name(call);
         // The default answers it already (libseccomp takes no rule that says the same).
-        if (number == __NR_SCMP_ERROR || action == defaultAction())
+        if (number == __NR_SCMP_ERROR || action == _defaultAction())
             return true;
         const int result =
             seccomp_rule_add_array(_context, action, number, unsigned(conditions.size()), conditions.data());
@@ -225,7 +225,7 @@ public:
     QString problem() const { return _problem; }
 
 private:
-    uint32_t defaultAction() const { return _refusals == Refusals::Silent ? SCMP_ACT_ERRNO(EPERM) : SCMP_ACT_TRAP; }
+    uint32_t _defaultAction() const { return _refusals == Refusals::Silent ? SCMP_ACT_ERRNO(EPERM) : SCMP_ACT_TRAP; }
 
     Refusals _refusals;
     scmp_filter_ctx _context;

@@ -5,7 +5,7 @@
 #include <QPalette>
 #include <QStyleHints>
 
-SystemAppearance::SystemAppearance(QObject* parent) : Appearance(parent), _dark(systemIsDark())
+SystemAppearance::SystemAppearance(QObject* parent) : Appearance(parent), _dark(_systemIsDark())
 {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, this, [this] { reevaluate(); });
@@ -18,20 +18,20 @@ bool SystemAppearance::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == QCoreApplication::instance()
         && (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::ThemeChange))
-        reevaluate();
+        _reevaluate();
     return false;
 }
 
-void SystemAppearance::reevaluate()
+void SystemAppearance::_reevaluate()
 {
-    const bool dark = systemIsDark();
+    const bool dark = _systemIsDark();
     if (dark == _dark)
         return;
     _dark = dark;
     emit darkChanged(dark);
 }
 
-bool SystemAppearance::systemIsDark()
+bool SystemAppearance::_systemIsDark()
 {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     switch (QGuiApplication::styleHints()->colorScheme()) {

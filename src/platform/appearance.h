@@ -25,8 +25,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void reevaluate();
-    static bool systemIsDark();
+    void _reevaluate();
+    static bool _systemIsDark();
 
     bool _dark = false;
 };

@@ -95,9 +95,9 @@ MaterialButton::MaterialButton(ButtonVariant variant, QWidget* parent) : QAbstra
     _shadowLayer = new OverflowLayer(this, OverflowLayer::Stacking::BelowHost, [this](QPainter& painter) {
         paintBoxShadows(painter, containerRect(), containerRadius(), elevationShadows(currentElevation()));
     });
-    connect(this, &QAbstractButton::pressed, this, &MaterialButton::updateShadow);
-    connect(this, &QAbstractButton::released, this, &MaterialButton::updateShadow);
-    lookChanged();
+    connect(this, &QAbstractButton::pressed, this, &MaterialButton::_updateShadow);
+    connect(this, &QAbstractButton::released, this, &MaterialButton::_updateShadow);
+    _lookChanged();
 }
 
 MaterialButton::MaterialButton(ButtonVariant variant, const QString& text, QWidget* parent)
@@ -109,19 +109,19 @@ MaterialButton::MaterialButton(ButtonVariant variant, const QString& text, QWidg
 void MaterialButton::setTheme(const Theme& theme)
 {
     _theme = theme;
-    lookChanged();
+    _lookChanged();
 }
 
 void MaterialButton::setLook(const ButtonLook& look)
 {
     _look = look;
-    lookChanged();
+    _lookChanged();
 }
 
 void MaterialButton::setIconName(const QString& name)
 {
     _iconName = name;
-    lookChanged();
+    _lookChanged();
 }
 
 ResolvedButtonLook MaterialButton::resolved() const
@@ -149,7 +149,7 @@ qreal MaterialButton::containerRadius() const
     return radius ? qMin(*radius, half) : half;
 }
 
-qreal MaterialButton::contentWidth(const ResolvedButtonLook& look) const
+qreal MaterialButton::_contentWidth(const ResolvedButtonLook& look) const
 {
     const QFontMetricsF metrics(look.label.font(look.fontFamily));
     qreal width = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
@@ -161,14 +161,14 @@ qreal MaterialButton::contentWidth(const ResolvedButtonLook& look) const
 QSize MaterialButton::sizeHint() const
 {
     const ResolvedButtonLook look = resolved();
-    const qreal width = look.padding.left() + contentWidth(look) + look.padding.right();
+    const qreal width = look.padding.left() + _contentWidth(look) + look.padding.right();
     const qreal contentHeight = qMax(look.label.lineHeight, _iconName.isEmpty() ? 0.0 : look.iconSize);
     const qreal height = look.padding.top() + contentHeight + look.padding.bottom();
     return QSize(static_cast<int>(std::ceil(qMax(width, look.minimumSize.width()))),
                  static_cast<int>(std::ceil(qMax(height, look.minimumSize.height()))));
 }
 
-void MaterialButton::lookChanged()
+void MaterialButton::_lookChanged()
 {
     // Rebuilds hand the same look many times over; only a new size needs a new layout.
     const QSize hint = sizeHint();
@@ -176,11 +176,11 @@ void MaterialButton::lookChanged()
         _lastSizeHint = hint;
         updateGeometry();
     }
-    updateShadow();
+    _updateShadow();
     update();
 }
 
-void MaterialButton::updateShadow()
+void MaterialButton::_updateShadow()
 {
     if (!_shadowLayer)
         return;
@@ -193,7 +193,7 @@ void MaterialButton::updateShadow()
 void MaterialButton::enterEvent(QEnterEvent* event)
 {
     _hovered = true;
-    updateShadow();
+    _updateShadow();
     update();
     QAbstractButton::enterEvent(event);
 }
@@ -201,7 +201,7 @@ void MaterialButton::enterEvent(QEnterEvent* event)
 void MaterialButton::leaveEvent(QEvent* event)
 {
     _hovered = false;
-    updateShadow();
+    _updateShadow();
     update();
     QAbstractButton::leaveEvent(event);
 }
@@ -209,13 +209,13 @@ void MaterialButton::leaveEvent(QEvent* event)
 void MaterialButton::focusInEvent(QFocusEvent* event)
 {
     QAbstractButton::focusInEvent(event);
-    updateShadow();
+    _updateShadow();
 }
 
 void MaterialButton::focusOutEvent(QFocusEvent* event)
 {
     QAbstractButton::focusOutEvent(event);
-    updateShadow();
+    _updateShadow();
 }
 
 void MaterialButton::changeEvent(QEvent* event)
@@ -223,7 +223,7 @@ void MaterialButton::changeEvent(QEvent* event)
     QAbstractButton::changeEvent(event);
     if (event->type() == QEvent::EnabledChange) {
         setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        lookChanged();
+        _lookChanged();
     }
 }
 
@@ -257,7 +257,7 @@ void MaterialButton::paintEvent(QPaintEvent*)
 
     // Content: icon, gap, label, centred as one group in the space inside the padding.
     const QRectF inside = box.marginsRemoved(look.padding);
-    qreal x = inside.center().x() - contentWidth(look) / 2;
+    qreal x = inside.center().x() - _contentWidth(look) / 2;
     const qreal centreY = inside.center().y();
     if (!_iconName.isEmpty()) {
         MaterialIcon::paint(painter, QRectF(x, centreY - look.iconSize / 2, look.iconSize, look.iconSize), _iconName,

@@ -99,9 +99,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void lookChanged();
-    void updateShadow();
-    qreal contentWidth(const ResolvedButtonLook& look) const;
+    void _lookChanged();
+    void _updateShadow();
+    qreal _contentWidth(const ResolvedButtonLook& look) const;
 
     ButtonVariant _variant;
     Theme _theme;

@@ -34,12 +34,12 @@ ModalDialog::ModalDialog(QWidget* inWindow, QWidget* content, const QColor& scri
     _content->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && _content->isAncestorOf(now))
-            bringIntoView(now);
+            _bringIntoView(now);
     });
-    placeContent();
+    _placeContent();
 }
 
-void ModalDialog::placeContent()
+void ModalDialog::_placeContent()
 {
     const int available = qMax(0, width() - 2 * kHorizontalInset);
     const int contentWidth = qMin(_content->sizeHint().width(), available);
@@ -53,25 +53,25 @@ void ModalDialog::placeContent()
     _content->setGeometry(x, y, contentWidth, contentHeight);
 }
 
-void ModalDialog::scrollBy(int delta)
+void ModalDialog::_scrollBy(int delta)
 {
     _scroll += delta;
-    placeContent();
+    _placeContent();
 }
 
-void ModalDialog::bringIntoView(QWidget* widget)
+void ModalDialog::_bringIntoView(QWidget* widget)
 {
     const QRect area = QRect(widget->mapTo(this, QPoint(0, 0)), widget->size());
     if (area.bottom() > height() - kVerticalInset)
-        scrollBy(area.bottom() - (height() - kVerticalInset));
+        _scrollBy(area.bottom() - (height() - kVerticalInset));
     else if (area.top() < kVerticalInset)
-        scrollBy(area.top() - kVerticalInset);
+        _scrollBy(area.top() - kVerticalInset);
 }
 
 bool ModalDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == _content && event->type() == QEvent::Wheel) {
-        scrollBy(-static_cast<QWheelEvent*>(event)->angleDelta().y() / 4);
+        _scrollBy(-static_cast<QWheelEvent*>(event)->angleDelta().y() / 4);
         return true;
     }
     return WindowOverlay::eventFilter(watched, event);
@@ -79,7 +79,7 @@ bool ModalDialog::eventFilter(QObject* watched, QEvent* event)
 
 void ModalDialog::windowResized()
 {
-    placeContent();
+    _placeContent();
 }
 
 void ModalDialog::close()
@@ -102,7 +102,7 @@ void ModalDialog::paintEvent(QPaintEvent*)
 void ModalDialog::wheelEvent(QWheelEvent* event)
 {
     event->accept();
-    scrollBy(-event->angleDelta().y() / 4);
+    _scrollBy(-event->angleDelta().y() / 4);
 }
 
 void ModalDialog::mousePressEvent(QMouseEvent* event)

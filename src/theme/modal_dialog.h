@@ -41,9 +41,9 @@ protected:
 
 private:
     ModalDialog(QWidget* inWindow, QWidget* content, const QColor& scrim);
-    void placeContent();
-    void scrollBy(int delta);
-    void bringIntoView(QWidget* widget);
+    void _placeContent();
+    void _scrollBy(int delta);
+    void _bringIntoView(QWidget* widget);
 
     QWidget* _content;
     QColor _scrim;

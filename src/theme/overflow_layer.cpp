@@ -37,7 +37,7 @@ void OverflowLayer::setOverhang(const QMarginsF& overhang)
     sync();
 }
 
-void OverflowLayer::adoptHostParent()
+void OverflowLayer::_adoptHostParent()
 {
     if (!_host || parentWidget() == _host->parentWidget())
         return;
@@ -51,7 +51,7 @@ void OverflowLayer::sync()
         hide();
         return;
     }
-    adoptHostParent();
+    _adoptHostParent();
     const QMargins whole(static_cast<int>(std::ceil(_overhang.left())), static_cast<int>(std::ceil(_overhang.top())),
                          static_cast<int>(std::ceil(_overhang.right())),
                          static_cast<int>(std::ceil(_overhang.bottom())));

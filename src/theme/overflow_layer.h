@@ -37,7 +37,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void adoptHostParent();
+    void _adoptHostParent();
 
     QPointer<QWidget> _host;
     Stacking _stacking;

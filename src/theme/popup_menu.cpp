@@ -156,7 +156,7 @@ protected:
     void mouseMoveEvent(QMouseEvent*) override
     {
         if (_menu->_entries.at(_index).isChoosable())
-            _menu->setHighlighted(_index);
+            _menu->_setHighlighted(_index);
     }
     void mousePressEvent(QMouseEvent* event) override
     {
@@ -164,7 +164,7 @@ protected:
         if (event->button() != Qt::LeftButton || !_menu->_entries.at(_index).isChoosable())
             return;
         _pressed = true;
-        _menu->setHighlighted(_index);
+        _menu->_setHighlighted(_index);
         update();
     }
     void mouseReleaseEvent(QMouseEvent* event) override
@@ -209,11 +209,11 @@ PopupMenu::PopupMenu(QWidget* inWindow, const QRectF& anchor, const QList<PopupM
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleRole(this, QAccessible::PopupMenu);
     setAccessibleName(QStringLiteral("Menu"));
-    buildEntries();
-    placePanel();
+    _buildEntries();
+    _placePanel();
 }
 
-void PopupMenu::buildEntries()
+void PopupMenu::_buildEntries()
 {
     _panel = new QWidget(this);
     _panel->setObjectName(QStringLiteral("popupMenuPanel"));
@@ -248,7 +248,7 @@ void PopupMenu::buildEntries()
     list->setAutoFillBackground(false);  // setWidget turns it on; the panel paints the surface
 }
 
-void PopupMenu::placePanel()
+void PopupMenu::_placePanel()
 {
     qreal content = 0;
     qreal height = 2 * _look.verticalPadding;
@@ -266,7 +266,7 @@ void PopupMenu::placePanel()
 
 void PopupMenu::windowResized()
 {
-    placePanel();
+    _placePanel();
 }
 
 QRect PopupMenu::panelGeometry() const
@@ -282,7 +282,7 @@ QRect PopupMenu::entryGeometry(int index) const
     return QRect(view->mapTo(const_cast<PopupMenu*>(this), QPoint(0, 0)), view->size());
 }
 
-void PopupMenu::setHighlighted(int index)
+void PopupMenu::_setHighlighted(int index)
 {
     if (index == _highlighted)
         return;
@@ -293,7 +293,7 @@ void PopupMenu::setHighlighted(int index)
         view->update();
 }
 
-int PopupMenu::firstChoosable(int from, int step) const
+int PopupMenu::_firstChoosable(int from, int step) const
 {
     for (int i = from; i >= 0 && i < _entries.size(); i += step) {
         if (_entries.at(i).isChoosable())
@@ -302,17 +302,17 @@ int PopupMenu::firstChoosable(int from, int step) const
     return -1;
 }
 
-void PopupMenu::moveHighlight(int step)
+void PopupMenu::_moveHighlight(int step)
 {
     int next;
     if (_highlighted < 0)
-        next = step > 0 ? firstChoosable(0, 1) : firstChoosable(static_cast<int>(_entries.size()) - 1, -1);
+        next = step > 0 ? _firstChoosable(0, 1) : _firstChoosable(static_cast<int>(_entries.size()) - 1, -1);
     else
-        next = firstChoosable(_highlighted + step, step);
+        next = _firstChoosable(_highlighted + step, step);
     if (next < 0)  // wrap around
-        next = step > 0 ? firstChoosable(0, 1) : firstChoosable(static_cast<int>(_entries.size()) - 1, -1);
+        next = step > 0 ? _firstChoosable(0, 1) : _firstChoosable(static_cast<int>(_entries.size()) - 1, -1);
     if (next >= 0)
-        setHighlighted(next);
+        _setHighlighted(next);
 }
 
 bool PopupMenu::choose(int index)
@@ -320,17 +320,17 @@ bool PopupMenu::choose(int index)
     if (_closing || index < 0 || index >= _entries.size() || !_entries.at(index).isChoosable())
         return false;
     const QString value = _entries.at(index).value;
-    finish(&value);
+    _finish(&value);
     return true;
 }
 
 void PopupMenu::dismiss()
 {
     if (!_closing)
-        finish(nullptr);
+        _finish(nullptr);
 }
 
-void PopupMenu::finish(const QString* chosen)
+void PopupMenu::_finish(const QString* chosen)
 {
     _closing = true;
     hide();
@@ -399,17 +399,17 @@ void PopupMenu::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Down:
     case Qt::Key_Tab:
-        moveHighlight(1);
+        _moveHighlight(1);
         break;
     case Qt::Key_Up:
     case Qt::Key_Backtab:
-        moveHighlight(-1);
+        _moveHighlight(-1);
         break;
     case Qt::Key_Home:
-        setHighlighted(firstChoosable(0, 1));
+        _setHighlighted(_firstChoosable(0, 1));
         break;
     case Qt::Key_End:
-        setHighlighted(firstChoosable(static_cast<int>(_entries.size()) - 1, -1));
+        _setHighlighted(_firstChoosable(static_cast<int>(_entries.size()) - 1, -1));
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:

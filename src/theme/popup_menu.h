@@ -78,12 +78,12 @@ private:
               const Theme& theme, ChoiceHandler onChosen);
     friend class PopupMenuEntryView;
 
-    void buildEntries();
-    void placePanel();
-    void setHighlighted(int index);
-    void moveHighlight(int step);
-    int firstChoosable(int from, int step) const;
-    void finish(const QString* chosen);
+    void _buildEntries();
+    void _placePanel();
+    void _setHighlighted(int index);
+    void _moveHighlight(int step);
+    int _firstChoosable(int from, int step) const;
+    void _finish(const QString* chosen);
 
     QList<PopupMenuEntry> _entries;
     PopupMenuLook _look;

@@ -27,7 +27,7 @@ void TextLabel::setText(const QString& text)
         return;
     _text = text;
     setAccessibleName(text);
-    textChanged();
+    _textChanged();
 }
 
 void TextLabel::setTextStyle(const TextStyle& style, const QString& family)
@@ -41,7 +41,7 @@ void TextLabel::setLineHeight(qreal lineHeight)
     if (lineHeight == _lineHeight)
         return;
     _lineHeight = lineHeight;
-    textChanged();
+    _textChanged();
 }
 
 qreal TextLabel::lineHeight() const
@@ -71,10 +71,10 @@ void TextLabel::setOverflow(Overflow overflow)
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(overflow == Overflow::Wrap);
     setSizePolicy(policy);
-    textChanged();
+    _textChanged();
 }
 
-void TextLabel::textChanged()
+void TextLabel::_textChanged()
 {
     updateGeometry();
     update();
@@ -84,17 +84,17 @@ void TextLabel::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange)
-        textChanged();
+        _textChanged();
 }
 
 qreal TextLabel::naturalWidth() const
 {
     QTextLayout layout(_text, font());
-    layOut(layout, 1e9);
+    _layOut(layout, 1e9);
     return layout.lineCount() > 0 ? layout.lineAt(0).naturalTextWidth() : 0;
 }
 
-void TextLabel::layOut(QTextLayout& layout, qreal width) const
+void TextLabel::_layOut(QTextLayout& layout, qreal width) const
 {
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -117,7 +117,7 @@ int TextLabel::lineCountForWidth(qreal width) const
     if (_overflow != Overflow::Wrap || _text.isEmpty())
         return 1;
     QTextLayout layout(_text, font());
-    layOut(layout, width);
+    _layOut(layout, width);
     return qMax(1, layout.lineCount());
 }
 
@@ -161,7 +161,7 @@ void TextLabel::paintEvent(QPaintEvent*)
     QStringList lines;
     if (_overflow == Overflow::Wrap) {
         QTextLayout layout(_text, font());
-        layOut(layout, width());
+        _layOut(layout, width());
         for (int i = 0; i < layout.lineCount(); ++i) {
             const QTextLine textLine = layout.lineAt(i);
             lines << _text.mid(textLine.textStart(), textLine.textLength()).trimmed();

@@ -49,8 +49,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void layOut(QTextLayout& layout, qreal width) const;
-    void textChanged();
+    void _layOut(QTextLayout& layout, qreal width) const;
+    void _textChanged();
 
     QString _text;
     QColor _color = Qt::black;

@@ -15,10 +15,10 @@ ThemeController::ThemeController(Appearance& appearance, QObject* parent)
         _current = Theme::interpolate(_from, _target, value.toDouble());
         emit themeChanged();
     });
-    connect(&appearance, &Appearance::darkChanged, this, &ThemeController::switchTo);
+    connect(&appearance, &Appearance::darkChanged, this, &ThemeController::_switchTo);
 }
 
-void ThemeController::switchTo(bool dark)
+void ThemeController::_switchTo(bool dark)
 {
     if (dark == _target.isDark)
         return;

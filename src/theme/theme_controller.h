@@ -27,7 +27,7 @@ signals:
     void themeChanged();
 
 private:
-    void switchTo(bool dark);
+    void _switchTo(bool dark);
 
     Theme _from;
     Theme _target;

@@ -152,7 +152,7 @@ OrvalisIcon::OrvalisIcon(qreal size, QColor color, QString label, QWidget* paren
     _tagLayer = new OverflowLayer(this, OverflowLayer::Stacking::AboveSiblings, [this](QPainter& painter) {
         paintTag(painter, QPointF(0, 0), _size, _color, _label, font());
     });
-    updateTagLayer();
+    _updateTagLayer();
 }
 
 void OrvalisIcon::setInputs(qreal size, QColor color, const QString& label)
@@ -163,7 +163,7 @@ void OrvalisIcon::setInputs(qreal size, QColor color, const QString& label)
     _label = label;
     if (resized)
         updateGeometry();
-    updateTagLayer();
+    _updateTagLayer();
     update();
 }
 
@@ -246,10 +246,10 @@ void OrvalisIcon::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange)
-        updateTagLayer();
+        _updateTagLayer();
 }
 
-void OrvalisIcon::updateTagLayer()
+void OrvalisIcon::_updateTagLayer()
 {
     if (!_tagLayer)
         return;

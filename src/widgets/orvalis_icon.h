@@ -81,7 +81,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void updateTagLayer();
+    void _updateTagLayer();
 
     qreal _size;
     QColor _color;

@@ -75,7 +75,7 @@ bool CurrentPageTracker::evaluate(const DocumentLayout& layout, const QRectF& vi
         return mayChangePage && setCurrentPage(_currentPage.value_or(1));
     }
 
-    updatePositionMode(layout, fractions);
+    _updatePositionMode(layout, fractions);
 
     int result = 0;
     const bool targetInDocument = _goToTarget && *_goToTarget >= 1 && *_goToTarget <= layout.pageCount();
@@ -85,14 +85,14 @@ bool CurrentPageTracker::evaluate(const DocumentLayout& layout, const QRectF& vi
         if (_goToTarget && !moveRunning)
             _goToTarget.reset();
         if (_positionMode)
-            result = pageByPosition(layout, visibleArea);
+            result = _pageByPosition(layout, visibleArea);
         else
-            result = pageByFractions(fractions);
+            result = _pageByFractions(fractions);
     }
     return mayChangePage && setCurrentPage(result);
 }
 
-void CurrentPageTracker::updatePositionMode(const DocumentLayout& layout, const QList<double>& fractions)
+void CurrentPageTracker::_updatePositionMode(const DocumentLayout& layout, const QList<double>& fractions)
 {
     const auto fullyVisible = std::count_if(fractions.cbegin(), fractions.cend(), isFullyVisible);
     const double overlap = largestOverlap(layout);
@@ -102,7 +102,7 @@ void CurrentPageTracker::updatePositionMode(const DocumentLayout& layout, const 
         _positionMode = false;
 }
 
-int CurrentPageTracker::pageByPosition(const DocumentLayout& layout, const QRectF& visibleArea) const
+int CurrentPageTracker::_pageByPosition(const DocumentLayout& layout, const QRectF& visibleArea) const
 {
     const Extent visible = verticalExtent(visibleArea);
     const double documentLength = layout.documentSize().height();
@@ -112,7 +112,7 @@ int CurrentPageTracker::pageByPosition(const DocumentLayout& layout, const QRect
     return std::clamp(static_cast<int>(std::floor(t * pageCount)) + 1, 1, std::max(pageCount, 1));
 }
 
-int CurrentPageTracker::pageByFractions(const QList<double>& fractions) const
+int CurrentPageTracker::_pageByFractions(const QList<double>& fractions) const
 {
     const int pageCount = static_cast<int>(fractions.size());
     if (!_currentPage) {

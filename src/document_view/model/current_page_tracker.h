@@ -33,9 +33,9 @@ public:
     bool evaluate(const DocumentLayout& layout, const QRectF& visibleArea, bool moveRunning, bool mayChangePage = true);
 
 private:
-    void updatePositionMode(const DocumentLayout& layout, const QList<double>& fractions);
-    int pageByPosition(const DocumentLayout& layout, const QRectF& visibleArea) const;
-    int pageByFractions(const QList<double>& fractions) const;
+    void _updatePositionMode(const DocumentLayout& layout, const QList<double>& fractions);
+    int _pageByPosition(const DocumentLayout& layout, const QRectF& visibleArea) const;
+    int _pageByFractions(const QList<double>& fractions) const;
 
     std::optional<int> _currentPage;
     std::optional<int> _goToTarget;

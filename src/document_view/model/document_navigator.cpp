@@ -21,7 +21,7 @@ void DocumentNavigator::setViewSize(QSizeF viewSize)
     const double oldMinimumZoom = metrics().minimumZoom();
     _viewSize = viewSize;
     if (_displayed)
-        adapt(_layout, oldViewSize, oldMinimumZoom);
+        _adapt(_layout, oldViewSize, oldMinimumZoom);
 }
 
 void DocumentNavigator::setLayout(const DocumentLayout& layout)
@@ -33,7 +33,7 @@ void DocumentNavigator::setLayout(const DocumentLayout& layout)
     _layout = layout;
     _hasLayout = true;
     if (_displayed)
-        adapt(oldLayout, _viewSize, oldMinimumZoom);
+        _adapt(oldLayout, _viewSize, oldMinimumZoom);
 }
 
 bool DocumentNavigator::showFirstDisplayIfReady(qint64 nowMs)
@@ -76,7 +76,7 @@ QRectF DocumentNavigator::restingVisibleArea() const
 
 BoundaryMargins DocumentNavigator::currentBoundaryMargins() const
 {
-    return boundaryMargins(documentSize(), _viewSize, _transform.zoom(), _anchor);
+    return boundaryMargins(_documentSize(), _viewSize, _transform.zoom(), _anchor);
 }
 
 void DocumentNavigator::showPage(int pageNumber, int durationMs, qint64 nowMs, std::optional<PageAnchor> anchor)
@@ -89,7 +89,7 @@ void DocumentNavigator::showPage(int pageNumber, int durationMs, qint64 nowMs, s
         return;
     _tracker.setGoToTarget(plan->goToTarget);
     _anchor = plan->anchor;
-    startMove(plan->target, durationMs, nowMs, PageMoveRequest{plan->pageNumber, pageNumber, anchor});
+    _startMove(plan->target, durationMs, nowMs, PageMoveRequest{plan->pageNumber, pageNumber, anchor});
 }
 
 double DocumentNavigator::stepZoomIn(int durationMs, qint64 nowMs)
@@ -97,7 +97,7 @@ double DocumentNavigator::stepZoomIn(int durationMs, qint64 nowMs)
     const double zoom = stops().stepIn(_transform.zoom());
     if (_displayed) {
         _anchor = PageAnchor::Top;
-        startMove(zoomStepTarget(_transform, zoom, documentSize(), _viewSize), durationMs, nowMs);
+        _startMove(zoomStepTarget(_transform, zoom, _documentSize(), _viewSize), durationMs, nowMs);
     }
     return zoom;
 }
@@ -107,7 +107,7 @@ double DocumentNavigator::stepZoomOut(int durationMs, qint64 nowMs)
     const double zoom = stops().stepOut(_transform.zoom());
     if (_displayed) {
         _anchor = PageAnchor::Top;
-        startMove(zoomStepTarget(_transform, zoom, documentSize(), _viewSize), durationMs, nowMs);
+        _startMove(zoomStepTarget(_transform, zoom, _documentSize(), _viewSize), durationMs, nowMs);
     }
     return zoom;
 }
@@ -117,11 +117,11 @@ void DocumentNavigator::applyZoom(QPointF requestedCentre, double zoom, int dura
     if (!_displayed || !(zoom > 0))
         return;
     _anchor = PageAnchor::Top;
-    startMove(zoomMoveTarget(requestedCentre, zoom, documentSize(), _viewSize), durationMs, nowMs);
+    _startMove(zoomMoveTarget(requestedCentre, zoom, _documentSize(), _viewSize), durationMs, nowMs);
 }
 
-void DocumentNavigator::startMove(const ViewTransform& target, int durationMs, qint64 nowMs,
-                                  std::optional<PageMoveRequest> page)
+void DocumentNavigator::_startMove(const ViewTransform& target, int durationMs, qint64 nowMs,
+                                   std::optional<PageMoveRequest> page)
 {
     _move = RunningMove{MoveAnimation(_transform, target, _viewSize, durationMs), nowMs, page};
     advance(nowMs);
@@ -134,29 +134,29 @@ void DocumentNavigator::advance(qint64 nowMs)
     _moveClockMs = nowMs;
     const double elapsed = static_cast<double>(nowMs - _move->startMs);
     if (_move->animation.isFinishedAt(elapsed)) {
-        finishRunningMove();
+        _finishRunningMove();
         return;
     }
-    setTransformAndEvaluate(_move->animation.transformAt(elapsed));
+    _setTransformAndEvaluate(_move->animation.transformAt(elapsed));
 }
 
-void DocumentNavigator::finishRunningMove()
+void DocumentNavigator::_finishRunningMove()
 {
     const RunningMove move = *_move;
     _move.reset();
     _transform = move.animation.target();
     if (move.page && _tracker.setCurrentPage(move.page->pageNumber))
         _pageChanged = true;
-    evaluateCurrentPage();
+    _evaluateCurrentPage();
 }
 
-void DocumentNavigator::setTransformAndEvaluate(const ViewTransform& transform)
+void DocumentNavigator::_setTransformAndEvaluate(const ViewTransform& transform)
 {
     _transform = transform;
-    evaluateCurrentPage();
+    _evaluateCurrentPage();
 }
 
-void DocumentNavigator::evaluateCurrentPage(bool mayChangePage)
+void DocumentNavigator::_evaluateCurrentPage(bool mayChangePage)
 {
     if (!_displayed)
         return;
@@ -169,7 +169,7 @@ void DocumentNavigator::scrollBy(QPointF documentDelta)
     if (!_displayed)
         return;
     _move.reset();
-    setTransformAndEvaluate(::scrollBy(_transform, documentDelta, documentSize(), _viewSize, _anchor));
+    _setTransformAndEvaluate(::scrollBy(_transform, documentDelta, _documentSize(), _viewSize, _anchor));
 }
 
 void DocumentNavigator::panByPixels(QPointF screenDelta)
@@ -183,11 +183,11 @@ bool DocumentNavigator::zoomAbout(QPointF screenPoint, double factor)
     if (!_displayed)
         return false;
     const std::optional<ViewTransform> zoomed =
-        zoomAboutPoint(_transform, screenPoint, factor, metrics().minimumZoom(), documentSize(), _viewSize, _anchor);
+        zoomAboutPoint(_transform, screenPoint, factor, metrics().minimumZoom(), _documentSize(), _viewSize, _anchor);
     if (!zoomed)
         return false;
     _move.reset();
-    setTransformAndEvaluate(*zoomed);
+    _setTransformAndEvaluate(*zoomed);
     return true;
 }
 
@@ -198,10 +198,10 @@ bool DocumentNavigator::takePageChanged()
     return changed;
 }
 
-void DocumentNavigator::adapt(const DocumentLayout& oldLayout, QSizeF oldViewSize, double oldMinimumZoom)
+void DocumentNavigator::_adapt(const DocumentLayout& oldLayout, QSizeF oldViewSize, double oldMinimumZoom)
 {
     // The change itself does not move the current page; the adapted position decides it below.
-    evaluateCurrentPage(false);
+    _evaluateCurrentPage(false);
 
     AdaptationInput input;
     input.oldLayout = oldLayout;
@@ -215,20 +215,20 @@ void DocumentNavigator::adapt(const DocumentLayout& oldLayout, QSizeF oldViewSiz
     input.anchor = _anchor;
     const ViewTransform adapted = adaptToChange(input).transform;
     if (_move)
-        carryOnRunningMove(input, adapted);
-    setTransformAndEvaluate(adapted);
+        _carryOnRunningMove(input, adapted);
+    _setTransformAndEvaluate(adapted);
 }
 
 // A move under way carries on from the adapted position for the rest of its time: a page move heads
 // for its page's place in the new layout, a zoom move for its target adapted like the position.
-void DocumentNavigator::carryOnRunningMove(AdaptationInput input, const ViewTransform& adaptedNow)
+void DocumentNavigator::_carryOnRunningMove(AdaptationInput input, const ViewTransform& adaptedNow)
 {
     input.transform = _move->animation.target();
     if (_move->page)
         input.currentPage = _move->page->pageNumber;
     ViewTransform target = adaptToChange(input).transform;
     if (_move->page) {
-        const BoundaryMargins margins = boundaryMargins(documentSize(), _viewSize, target.zoom(), _anchor);
+        const BoundaryMargins margins = boundaryMargins(_documentSize(), _viewSize, target.zoom(), _anchor);
         const std::optional<PageMovePlan> plan =
             planPageMove(_layout, _viewSize, target, margins, _move->page->requestedPage, _move->page->givenAnchor);
         if (plan)

@@ -88,14 +88,14 @@ private:
         std::optional<PageMoveRequest> page;  // set for a page move
     };
 
-    void startMove(const ViewTransform& target, int durationMs, qint64 nowMs,
-                   std::optional<PageMoveRequest> page = std::nullopt);
-    void carryOnRunningMove(AdaptationInput input, const ViewTransform& adaptedNow);
-    void finishRunningMove();
-    void setTransformAndEvaluate(const ViewTransform& transform);
-    void evaluateCurrentPage(bool mayChangePage = true);
-    void adapt(const DocumentLayout& oldLayout, QSizeF oldViewSize, double oldMinimumZoom);
-    QSizeF documentSize() const { return _layout.documentSize(); }
+    void _startMove(const ViewTransform& target, int durationMs, qint64 nowMs,
+                    std::optional<PageMoveRequest> page = std::nullopt);
+    void _carryOnRunningMove(AdaptationInput input, const ViewTransform& adaptedNow);
+    void _finishRunningMove();
+    void _setTransformAndEvaluate(const ViewTransform& transform);
+    void _evaluateCurrentPage(bool mayChangePage = true);
+    void _adapt(const DocumentLayout& oldLayout, QSizeF oldViewSize, double oldMinimumZoom);
+    QSizeF _documentSize() const { return _layout.documentSize(); }
 
     DocumentLayout _layout;
     bool _hasLayout = false;

@@ -84,11 +84,11 @@ void PdfEngineClient::start()
     if (_inbox.stopping)
         return;
     _inbox.startWanted = true;
-    startThreadIfNeeded();
-    wake();
+    _startThreadIfNeeded();
+    _wake();
 }
 
-void PdfEngineClient::startThreadIfNeeded()
+void PdfEngineClient::_startThreadIfNeeded()
 {
     if (std::exchange(_threadStarted, true))
         return;
@@ -97,7 +97,7 @@ void PdfEngineClient::startThreadIfNeeded()
     // starts its engine before its application exists: the thread that will run the
     // application makes itself known to the toolkit first.
     QThread::currentThread();
-    _thread = std::thread([this] { run(); });
+    _thread = std::thread([this] { _run(); });
 }
 
 void PdfEngineClient::adoptHelper(PdfHelperProcess helper)
@@ -114,7 +114,7 @@ void PdfEngineClient::stop()
         if (_inbox.stopping)
             return;
         _inbox.stopping = true;
-        wake();
+        _wake();
     }
     if (_thread.joinable())
         _thread.join();
@@ -128,14 +128,14 @@ void PdfEngineClient::stop()
     }
 }
 
-void PdfEngineClient::wake()
+void PdfEngineClient::_wake()
 {
     const char byte = 1;
     if (_wakeWrite.isValid()) [[maybe_unused]]
         const ssize_t written = ::write(_wakeWrite.get(), &byte, 1);
 }
 
-void PdfEngineClient::post(JobPtr job)
+void PdfEngineClient::_post(JobPtr job)
 {
     std::unique_lock lock(_inboxMutex);
     if (_inbox.stopping) {
@@ -144,31 +144,31 @@ void PdfEngineClient::post(JobPtr job)
         return;
     }
     _inbox.jobs.push_back(std::move(job));
-    startThreadIfNeeded();
-    wake();
+    _startThreadIfNeeded();
+    _wake();
 }
 
-void PdfEngineClient::release(quint64 id)
+void PdfEngineClient::_release(quint64 id)
 {
     std::lock_guard lock(_inboxMutex);
     _inbox.releases.push_back(id);
-    wake();
+    _wake();
 }
 
-void PdfEngineClient::releaseImage(quint64 helper, quint64 block)
+void PdfEngineClient::_releaseImage(quint64 helper, quint64 block)
 {
     std::lock_guard lock(_inboxMutex);
     if (_inbox.stopping)
         return;
     _inbox.releasedImages.emplace_back(helper, block);
-    wake();
+    _wake();
 }
 
 QFuture<PdfOpenResult> PdfEngineClient::open(const QString& path)
 {
     OpenWork work{path, absoluteNativePath(path), startedPromise<PdfOpenResult>()};
     QFuture<PdfOpenResult> future = work.opened->future();
-    post(std::make_unique<Job>(PdfRequestPriority::Visible, nullptr, std::move(work)));
+    _post(std::make_unique<Job>(PdfRequestPriority::Visible, nullptr, std::move(work)));
     return future;
 }
 
@@ -180,7 +180,7 @@ QFuture<QList<PdfPageInfo>> PdfEngineClient::readPageInfos(const PdfDocumentRef&
     if (firstPageIndex >= document->pageCount())
         deliver(work.infos, QList<PdfPageInfo>())();
     else
-        post(std::make_unique<Job>(PdfRequestPriority::PageSizes, document, std::move(work)));
+        _post(std::make_unique<Job>(PdfRequestPriority::PageSizes, document, std::move(work)));
     return future;
 }
 
@@ -194,7 +194,7 @@ QFuture<QImage> PdfEngineClient::render(const PdfDocumentRef& document, int page
         return future;
     }
     RenderWork work{pageIndex, pageImageSize, clip, {{std::move(promise), std::move(cancel)}}};
-    post(std::make_unique<Job>(priority, document, std::move(work)));
+    _post(std::make_unique<Job>(priority, document, std::move(work)));
     return future;
 }
 
@@ -205,7 +205,7 @@ QFuture<PdfPageText> PdfEngineClient::readText(const PdfDocumentRef& document, i
     if (pageIndex < 0 || pageIndex >= document->pageCount())
         deliver(work.text, PdfPageText())();
     else
-        post(std::make_unique<Job>(PdfRequestPriority::Text, document, std::move(work)));
+        _post(std::make_unique<Job>(PdfRequestPriority::Text, document, std::move(work)));
     return future;
 }
 
@@ -221,7 +221,7 @@ QFuture<QStringList> PdfEngineClient::readPlainTexts(const PdfDocumentRef& docum
     if (work.nextPageIndex > work.lastPageIndex)
         deliver(work.texts, QStringList())();
     else
-        post(std::make_unique<Job>(PdfRequestPriority::Text, document, std::move(work)));
+        _post(std::make_unique<Job>(PdfRequestPriority::Text, document, std::move(work)));
     return future;
 }
 
@@ -229,7 +229,7 @@ QFuture<PdfPermissions> PdfEngineClient::permissions(const PdfDocumentRef& docum
 {
     PermissionsWork work{startedPromise<PdfPermissions>()};
     QFuture<PdfPermissions> future = work.word->future();
-    post(std::make_unique<Job>(PdfRequestPriority::Text, document, std::move(work)));
+    _post(std::make_unique<Job>(PdfRequestPriority::Text, document, std::move(work)));
     return future;
 }
 
@@ -252,23 +252,23 @@ PdfEngineActivity PdfEngineClient::activity() const
 
 // ---- The client's thread --------------------------------------------------------------------
 
-void PdfEngineClient::run()
+void PdfEngineClient::_run()
 {
     for (;;) {
         Completions done;
-        if (!takeInbox())
+        if (!_takeInbox())
             break;
-        if (ensureHelper(done)) {
-            answerOpensOfOpenDocuments(done);
-            dispatch(done);
-            sendGiveWayIfUrgentWaits();
-            renewBloatedHelperOnceIdle(done);
+        if (_ensureHelper(done)) {
+            _answerOpensOfOpenDocuments(done);
+            _dispatch(done);
+            _sendGiveWayIfUrgentWaits();
+            _renewBloatedHelperOnceIdle(done);
         }
         runAll(done);
 
         // Work left waiting without a helper (the one just started ended as it was sent its
         // request) is looked at again soon: nothing else may wake this thread.
-        const int timeoutMs = hasWork() ? kWatchPeriodMs : -1;
+        const int timeoutMs = _hasWork() ? kWatchPeriodMs : -1;
         const int socket = _channel.descriptor();
         pollfd watched[2] = {{_wakeRead.get(), POLLIN, 0}, {socket, POLLIN, 0}};
         const int ready = ::poll(watched, socket >= 0 ? 2 : 1, timeoutMs);
@@ -279,15 +279,15 @@ void PdfEngineClient::run()
             while (::read(_wakeRead.get(), drained, sizeof drained) > 0) {}
         }
         if (socket >= 0 && socket == _channel.descriptor() && (watched[1].revents & (POLLIN | POLLHUP | POLLERR)))
-            readAnswers(done);
-        supervise(done);
+            _readAnswers(done);
+        _supervise(done);
         runAll(done);
     }
-    shutDownHere();
+    _shutDownHere();
 }
 
 // Takes what the UI thread handed over; false once the engine stops.
-bool PdfEngineClient::takeInbox()
+bool PdfEngineClient::_takeInbox()
 {
     Inbox taken;
     {
@@ -300,32 +300,32 @@ bool PdfEngineClient::takeInbox()
         _nextHelper = std::move(taken.adopted);
     _startWanted = _startWanted || taken.startWanted;
     for (quint64 id : taken.releases)
-        takeRelease(id);
+        _takeRelease(id);
     for (const auto& [helper, block] : taken.releasedImages)
         _lentImageBlocks.released(helper, block);
     _imagesReleased += int(taken.releasedImages.size());
     if (!_inFlight)
-        handBackImageBlocks();
+        _handBackImageBlocks();
     if (!taken.jobs.empty()) {
         // New work tries again to start a helper, and helpers that ended at start count anew.
         _unavailable.clear();
         _startFailures.reset();
     }
     for (JobPtr& job : taken.jobs)
-        take(std::move(job));
+        _take(std::move(job));
     return true;
 }
 
-void PdfEngineClient::take(JobPtr job)
+void PdfEngineClient::_take(JobPtr job)
 {
-    if (isRender(*job) && joinRender(*job))
+    if (isRender(*job) && _joinRender(*job))
         return;
     _queue.push(std::move(job));
 }
 
 // A render of exactly the same image already waiting or under way, at least as urgent: the new
 // request waits for that one's image.
-bool PdfEngineClient::joinRender(Job& job)
+bool PdfEngineClient::_joinRender(Job& job)
 {
     RenderWork& render = std::get<RenderWork>(job.work);
     Job* found = nullptr;
@@ -341,7 +341,7 @@ bool PdfEngineClient::joinRender(Job& job)
     return true;
 }
 
-void PdfEngineClient::takeRelease(quint64 id)
+void PdfEngineClient::_takeRelease(quint64 id)
 {
     bool wasOpenInHelper = false;
     if (!_documents.release(id, wasOpenInHelper))
@@ -351,33 +351,33 @@ void PdfEngineClient::takeRelease(quint64 id)
     --_openCount;
 }
 
-bool PdfEngineClient::hasWork() const
+bool PdfEngineClient::_hasWork() const
 {
     return _inFlight || !_queue.isEmpty();
 }
 
 // Starts a helper when there is work for one; false when none runs.
-bool PdfEngineClient::ensureHelper(Completions& done)
+bool PdfEngineClient::_ensureHelper(Completions& done)
 {
     if (_helper)
         return true;
-    if (!_unavailable.isEmpty() || (!hasWork() && !_startWanted))
+    if (!_unavailable.isEmpty() || (!_hasWork() && !_startWanted))
         return false;
     QString error;
     std::optional<PdfHelperProcess> started = std::exchange(_nextHelper, std::nullopt);
     _nextHelperIsSpare = false;
     _standbyPid = 0;
     if (!started)
-        started = startHelper(error);
+        started = _startHelper(error);
     if (!started) {
-        becomeUnavailable(error, done);
+        _becomeUnavailable(error, done);
         return false;
     }
     ++_helperStarts;
     _opensInHelper = 0;
     _helperAnswered = false;
     _helperPid = started->processId();
-    _helperServingSinceMs = nowMs();
+    _helperServingSinceMs = _nowMs();
     _channel = PdfHelperChannel(started->takeSocket());
     _lentImageBlocks.helperChanged();
     _helper = std::move(started);
@@ -387,7 +387,7 @@ bool PdfEngineClient::ensureHelper(Completions& done)
 
 // Opens of a document that is open already need nothing of the helper: they are answered at
 // once, ahead of whatever the helper is doing.
-void PdfEngineClient::answerOpensOfOpenDocuments(Completions& done)
+void PdfEngineClient::_answerOpensOfOpenDocuments(Completions& done)
 {
     _queue.dropWhere(
         [this](const Job& job) {
@@ -407,12 +407,12 @@ void PdfEngineClient::answerOpensOfOpenDocuments(Completions& done)
             OpenWork& open = std::get<OpenWork>(job->work);
             const quint64 id = *_documents.idForKey(open.key);
             DocumentTable::Document& document = *_documents.find(id);
-            done.push_back(deliver(open.opened, resultFor(id, document)));
+            done.push_back(deliver(open.opened, _resultFor(id, document)));
         });
 }
 
 // Requests nobody waits for any more leave the queue at once, so that nothing waits behind them.
-void PdfEngineClient::dropUnwanted(Completions& done)
+void PdfEngineClient::_dropUnwanted(Completions& done)
 {
     _queue.dropWhere(
         [this](const Job& job) {
@@ -425,16 +425,16 @@ void PdfEngineClient::dropUnwanted(Completions& done)
         [&done](JobPtr job) { fail(*job, done); });
 }
 
-void PdfEngineClient::dispatch(Completions& done)
+void PdfEngineClient::_dispatch(Completions& done)
 {
     while (!_inFlight && _helper) {
-        JobPtr job = takeNextJob(done);
+        JobPtr job = _takeNextJob(done);
         if (!job)
             return;
-        if (isDueForRenewal(*job)) {
+        if (_isDueForRenewal(*job)) {
             _queue.pushFront(std::move(job));
-            helperEnded(Ending::OnPurpose, done);
-            if (!ensureHelper(done))
+            _helperEnded(Ending::OnPurpose, done);
+            if (!_ensureHelper(done))
                 return;
             continue;
         }
@@ -442,28 +442,28 @@ void PdfEngineClient::dispatch(Completions& done)
         if (!isOpen(*job) && !_documents.find(job->documentId)->openInHelper) {
             const quint64 id = job->documentId;
             _queue.pushFront(std::move(job));
-            sendReopen(id, done);
+            _sendReopen(id, done);
             continue;
         }
-        send(std::move(job), done);
+        _send(std::move(job), done);
     }
 }
 
 // A helper that has opened its share of files is replaced before it opens another, while it
 // serves nothing.
-bool PdfEngineClient::isDueForRenewal(const Job& job) const
+bool PdfEngineClient::_isDueForRenewal(const Job& job) const
 {
     return isOpen(job) && helper_supervision::isDueForRenewal(_opensInHelper, _rules);
 }
 
 // The next job worth sending; jobs that need no helper any more are finished on the way.
-PdfEngineClient::JobPtr PdfEngineClient::takeNextJob(Completions& done)
+PdfEngineClient::JobPtr PdfEngineClient::_takeNextJob(Completions& done)
 {
-    dropUnwanted(done);
+    _dropUnwanted(done);
     return _queue.takeNext([](const Job&) { return true; }, [&done](JobPtr job) { fail(*job, done); });
 }
 
-void PdfEngineClient::send(JobPtr job, Completions& done)
+void PdfEngineClient::_send(JobPtr job, Completions& done)
 {
     InFlight flight;
     std::vector<int> descriptors;
@@ -494,34 +494,34 @@ void PdfEngineClient::send(JobPtr job, Completions& done)
         ++_textReadsSent;
     flight.job = std::move(job);
     _inFlight = std::move(flight);
-    sendInFlight(descriptors, done);
+    _sendInFlight(descriptors, done);
 }
 
-void PdfEngineClient::sendReopen(quint64 id, Completions& done)
+void PdfEngineClient::_sendReopen(quint64 id, Completions& done)
 {
     const DocumentTable::Document& document = *_documents.find(id);
     InFlight flight;
     flight.sent = protocol::Open{_nextSerial++, id, document.version.size, document.version.modifiedNs, document.key};
     flight.reopening = id;
     _inFlight = std::move(flight);
-    sendInFlight({document.file.get()}, done);
+    _sendInFlight({document.file.get()}, done);
 }
 
-void PdfEngineClient::sendInFlight(const std::vector<int>& descriptors, Completions& done)
+void PdfEngineClient::_sendInFlight(const std::vector<int>& descriptors, Completions& done)
 {
     if (std::holds_alternative<protocol::Open>(_inFlight->sent))
         ++_opensInHelper;
-    _inFlight->startedMs = nowMs();
+    _inFlight->startedMs = _nowMs();
     _inFlight->progress = PdfHelperProgressWatch(_inFlight->startedMs, _options.hungHelperAfterMs);
     _idleHelperLookedAt = false;
-    handBackImageBlocks();
+    _handBackImageBlocks();
     if (!_channel.send(protocol::encodeRequest(_inFlight->sent), descriptors))
-        helperEnded(Ending::BeforeServing, done);
+        _helperEnded(Ending::BeforeServing, done);
 }
 
 // Blocks go back while the helper serves nothing, or just before its next request: a message
 // waiting would make a batch under way end early.
-void PdfEngineClient::handBackImageBlocks()
+void PdfEngineClient::_handBackImageBlocks()
 {
     if (!_channel.isOpen() || !_lentImageBlocks.hasHandBacks())
         return;
@@ -531,7 +531,7 @@ void PdfEngineClient::handBackImageBlocks()
 
 // A batch of page sizes or texts ends early when something more urgent waits: an image of a page
 // in view for either, page sizes for a page's text.
-void PdfEngineClient::sendGiveWayIfUrgentWaits()
+void PdfEngineClient::_sendGiveWayIfUrgentWaits()
 {
     if (!_inFlight || !_inFlight->job || !isBatch(*_inFlight->job) || _inFlight->gaveWay
         || !_queue.hasWaitingBefore(_inFlight->job->priority))
@@ -540,14 +540,14 @@ void PdfEngineClient::sendGiveWayIfUrgentWaits()
     _channel.send(protocol::encodeRequest(protocol::GiveWay{}));
 }
 
-void PdfEngineClient::readAnswers(Completions& done)
+void PdfEngineClient::_readAnswers(Completions& done)
 {
     for (;;) {
         const PdfHelperChannel::ReadStatus status = _channel.readAvailable();
         while (std::optional<PdfHelperFrame> frame = _channel.takeFrame()) {
-            if (!takeAnswer(std::move(*frame), done)) {
+            if (!_takeAnswer(std::move(*frame), done)) {
                 qCWarning(lcPdfEngine) << "the engine's helper sent an answer that does not fit; it is replaced";
-                helperEnded(Ending::WhileServing, done);
+                _helperEnded(Ending::WhileServing, done);
                 return;
             }
         }
@@ -558,10 +558,10 @@ void PdfEngineClient::readAnswers(Completions& done)
             return;
         case PdfHelperChannel::ReadStatus::Malformed:
             qCWarning(lcPdfEngine) << "the engine's helper broke the message format; it is replaced";
-            helperEnded(Ending::WhileServing, done);
+            _helperEnded(Ending::WhileServing, done);
             return;
         case PdfHelperChannel::ReadStatus::Closed:
-            helperEnded(_inFlight && !hasFailedToStart() ? Ending::WhileServing : Ending::BeforeServing, done);
+            _helperEnded(_inFlight && !_hasFailedToStart() ? Ending::WhileServing : Ending::BeforeServing, done);
             return;
         }
     }
@@ -569,7 +569,7 @@ void PdfEngineClient::readAnswers(Completions& done)
 
 // Takes the answer to the request in flight; false when it is not one (nothing is in flight,
 // or it does not fit the request), which counts as a fault of the helper.
-bool PdfEngineClient::takeAnswer(PdfHelperFrame frame, Completions& done)
+bool PdfEngineClient::_takeAnswer(PdfHelperFrame frame, Completions& done)
 {
     if (!_inFlight)
         return false;
@@ -584,20 +584,20 @@ bool PdfEngineClient::takeAnswer(PdfHelperFrame frame, Completions& done)
     QImage image;
     const protocol::RenderAnswer* render = std::get_if<protocol::RenderAnswer>(&*answer);
     if (render && render->image) {
-        image = mapImage(frame.descriptors.front(), *render);
+        image = _mapImage(frame.descriptors.front(), *render);
         if (image.isNull())
             return false;
     }
     _helperAnswered = true;
     _startFailures.reset();
     if (_inFlight->reopening) {
-        finishReopen(std::get<protocol::OpenAnswer>(*answer));
+        _finishReopen(std::get<protocol::OpenAnswer>(*answer));
         _inFlight.reset();
         return true;
     }
     JobPtr job = std::move(_inFlight->job);
     // The job's own results go out after the flight is over, so that what they start may be sent.
-    finish(std::move(job), *answer, std::move(image), done);
+    _finish(std::move(job), *answer, std::move(image), done);
     _inFlight.reset();
     return true;
 }
@@ -605,7 +605,7 @@ bool PdfEngineClient::takeAnswer(PdfHelperFrame frame, Completions& done)
 // The image's mapping is the program's own: it stays valid after the helper has ended. Once its
 // last copy goes, the block is handed back to the helper that lent it, through the inbox, as
 // the image may go on any thread.
-QImage PdfEngineClient::mapImage(const UniqueFd& block, const protocol::RenderAnswer& answer)
+QImage PdfEngineClient::_mapImage(const UniqueFd& block, const protocol::RenderAnswer& answer)
 {
     const bool reused = _lentImageBlocks.wasLentBefore(answer.block);
     if (reused)
@@ -620,12 +620,12 @@ QImage PdfEngineClient::mapImage(const UniqueFd& block, const protocol::RenderAn
     if (answer.block != 0)
         released = [client = weak_from_this(), helper = _lentImageBlocks.helper(), number = answer.block] {
             if (const auto alive = client.lock())
-                alive->releaseImage(helper, number);
+                alive->_releaseImage(helper, number);
         };
     return mapSharedImage(block, *answer.image, std::move(released));
 }
 
-void PdfEngineClient::finishReopen(const protocol::OpenAnswer& answer)
+void PdfEngineClient::_finishReopen(const protocol::OpenAnswer& answer)
 {
     DocumentTable::Document* document = _documents.find(_inFlight->reopening);
     if (!document)
@@ -638,17 +638,17 @@ void PdfEngineClient::finishReopen(const protocol::OpenAnswer& answer)
                                          << "no longer opens as it did; its pages are not drawn again";
 }
 
-void PdfEngineClient::finish(JobPtr job, protocol::Answer& answer, QImage image, Completions& done)
+void PdfEngineClient::_finish(JobPtr job, protocol::Answer& answer, QImage image, Completions& done)
 {
     std::visit(
         [&](auto& work) {
             using W = std::decay_t<decltype(work)>;
             if constexpr (std::is_same_v<W, OpenWork>) {
-                finishOpen(*job, std::get<protocol::OpenAnswer>(answer), done);
+                _finishOpen(*job, std::get<protocol::OpenAnswer>(answer), done);
             } else if constexpr (std::is_same_v<W, PageInfosWork>) {
                 done.push_back(deliver(work.infos, std::get<protocol::PageInfosAnswer>(answer).pageInfos));
             } else if constexpr (std::is_same_v<W, RenderWork>) {
-                finishRender(*job, image, done);
+                _finishRender(*job, image, done);
             } else if constexpr (std::is_same_v<W, TextWork>) {
                 protocol::TextAnswer& text = std::get<protocol::TextAnswer>(answer);
                 // A reading that gave way goes on, ahead of other text work, once the urgent work is done.
@@ -657,7 +657,7 @@ void PdfEngineClient::finish(JobPtr job, protocol::Answer& answer, QImage image,
                 else
                     done.push_back(deliver(work.text, std::move(text.text)));
             } else if constexpr (std::is_same_v<W, PlainTextsWork>) {
-                finishPlainTexts(std::move(job), std::get<protocol::PlainTextsAnswer>(answer), done);
+                _finishPlainTexts(std::move(job), std::get<protocol::PlainTextsAnswer>(answer), done);
             } else {
                 done.push_back(deliver(work.word, std::get<protocol::PermissionsAnswer>(answer).permissions));
             }
@@ -667,7 +667,7 @@ void PdfEngineClient::finish(JobPtr job, protocol::Answer& answer, QImage image,
         done.push_back([keep = std::move(job->keepsOpen)] {});
 }
 
-void PdfEngineClient::finishOpen(Job& job, const protocol::OpenAnswer& answer, Completions& done)
+void PdfEngineClient::_finishOpen(Job& job, const protocol::OpenAnswer& answer, Completions& done)
 {
     OpenWork& open = std::get<OpenWork>(job.work);
     if (answer.failure) {
@@ -680,10 +680,10 @@ void PdfEngineClient::finishOpen(Job& job, const protocol::OpenAnswer& answer, C
     DocumentTable::Document& document = _documents.add(id, open.key, std::move(_inFlight->openedFile),
                                                        _inFlight->version, answer.pageCount, answer.firstPage);
     ++_openCount;
-    done.push_back(deliver(open.opened, resultFor(id, document)));
+    done.push_back(deliver(open.opened, _resultFor(id, document)));
 }
 
-void PdfEngineClient::finishRender(Job& job, const QImage& image, Completions& done)
+void PdfEngineClient::_finishRender(Job& job, const QImage& image, Completions& done)
 {
     RenderWork& render = std::get<RenderWork>(job.work);
     ++_renderCount;
@@ -694,7 +694,7 @@ void PdfEngineClient::finishRender(Job& job, const QImage& image, Completions& d
 // A batch holds at least one page and no page past the last one asked for. The rest is asked
 // for at once, ahead of other text work but after anything more urgent, so that the helper does
 // not wait for the requester between batches.
-void PdfEngineClient::finishPlainTexts(JobPtr job, const protocol::PlainTextsAnswer& answer, Completions& done)
+void PdfEngineClient::_finishPlainTexts(JobPtr job, const protocol::PlainTextsAnswer& answer, Completions& done)
 {
     PlainTextsWork& texts = std::get<PlainTextsWork>(job->work);
     texts.read << answer.plainTexts;
@@ -708,7 +708,7 @@ void PdfEngineClient::finishPlainTexts(JobPtr job, const protocol::PlainTextsAns
 
 // ---- Watching the helper --------------------------------------------------------------------
 
-void PdfEngineClient::supervise(Completions& done)
+void PdfEngineClient::_supervise(Completions& done)
 {
     if (_inFlight) {
         using helper_supervision::Intervention;
@@ -716,7 +716,7 @@ void PdfEngineClient::supervise(Completions& done)
             _inFlight->job ? _documents.find(_inFlight->job->documentId) : nullptr;
         const helper_supervision::Waiting waiting{!_queue.isEmpty(),
                                                   document && _queue.hasOpenWaitingFor(document->key)};
-        switch (helper_supervision::interventionFor(served(), waiting, nowMs(), _rules)) {
+        switch (helper_supervision::interventionFor(_served(), waiting, _nowMs(), _rules)) {
         case Intervention::None:
             break;
         case Intervention::GiveWay:
@@ -724,10 +724,10 @@ void PdfEngineClient::supervise(Completions& done)
             _channel.send(protocol::encodeRequest(protocol::GiveWay{}));
             break;
         case Intervention::StopUnwanted:
-            stopInFlight("a request nobody waits for", std::nullopt, done);
+            _stopInFlight("a request nobody waits for", std::nullopt, done);
             break;
         case Intervention::YieldToOpen:
-            yieldToOpen(done);
+            _yieldToOpen(done);
             break;
         case Intervention::StopPastDeadline:
             if (_inFlight->reopening) {
@@ -737,16 +737,16 @@ void PdfEngineClient::supervise(Completions& done)
                                                      << "again ran past its deadline; its pages are not drawn again";
                 }
             }
-            stopInFlight("a request past its deadline",
-                         PdfOpenFailure{PdfOpenFailure::Kind::EngineTimedOut, PdfiumError::Unknown, {}}, done);
+            _stopInFlight("a request past its deadline",
+                          PdfOpenFailure{PdfOpenFailure::Kind::EngineTimedOut, PdfiumError::Unknown, {}}, done);
             break;
         }
     }
-    replaceHungHelper(done);
-    keepSpareHelper();
+    _replaceHungHelper(done);
+    _keepSpareHelper();
 }
 
-helper_supervision::Served PdfEngineClient::served() const
+helper_supervision::Served PdfEngineClient::_served() const
 {
     using Kind = helper_supervision::Served::Kind;
     helper_supervision::Served served;
@@ -768,19 +768,19 @@ helper_supervision::Served PdfEngineClient::served() const
 // A helper that neither runs nor uses processor time while a request waits on it is ended, as
 // if it had crashed: the request is asked again of the next one (and given up once it has ended
 // two), and the view carries on.
-void PdfEngineClient::replaceHungHelper(Completions& done)
+void PdfEngineClient::_replaceHungHelper(Completions& done)
 {
-    if (!_inFlight || !_helper || !_inFlight->progress.looksHung(readHelperActivity(_helper->processId()), nowMs()))
+    if (!_inFlight || !_helper || !_inFlight->progress.looksHung(readHelperActivity(_helper->processId()), _nowMs()))
         return;
     qCWarning(lcPdfEngine) << "the engine's helper made no progress for" << _options.hungHelperAfterMs
                            << "ms while a request waited; it is replaced";
-    helperEnded(Ending::WhileServing, done);
+    _helperEnded(Ending::WhileServing, done);
 }
 
 // Looked at once each time the helper has finished its work.
-void PdfEngineClient::renewBloatedHelperOnceIdle(Completions& done)
+void PdfEngineClient::_renewBloatedHelperOnceIdle(Completions& done)
 {
-    if (hasWork() || !_helper || _idleHelperLookedAt)
+    if (_hasWork() || !_helper || _idleHelperLookedAt)
         return;
     _idleHelperLookedAt = true;
     const std::optional<qint64> held = privateResidentBytes(_helper->processId());
@@ -788,17 +788,17 @@ void PdfEngineClient::renewBloatedHelperOnceIdle(Completions& done)
         return;
     qCInfo(lcPdfEngine) << "the engine's helper holds" << (*held >> 20)
                         << "MiB with nothing to do; a new one takes over";
-    helperEnded(Ending::OnPurpose, done);
-    ensureHelper(done);  // ready before the next request comes
+    _helperEnded(Ending::OnPurpose, done);
+    _ensureHelper(done);  // ready before the next request comes
 }
 
 // Starting a helper takes tens of milliseconds (loading the PDF module, listing the fonts, locking
 // itself down). A render that has run long is the one most likely to be stopped, so a spare is
 // started beside it and the next request does not wait for a start; with nothing left to do,
 // the spare is ended.
-void PdfEngineClient::keepSpareHelper()
+void PdfEngineClient::_keepSpareHelper()
 {
-    if (!hasWork()) {
+    if (!_hasWork()) {
         if (_nextHelperIsSpare) {
             _nextHelper->end();
             _nextHelper.reset();
@@ -808,40 +808,41 @@ void PdfEngineClient::keepSpareHelper()
         return;
     }
     if (_nextHelper || !_helper || !_inFlight || !_inFlight->job
-        || !helper_supervision::wantsSpare(served(), nowMs(), _helperServingSinceMs, _rules))
+        || !helper_supervision::wantsSpare(_served(), _nowMs(), _helperServingSinceMs, _rules))
         return;
-    qCDebug(lcPdfEngine) << "starting a spare helper beside a render after" << nowMs() - _inFlight->startedMs << "ms";
+    qCDebug(lcPdfEngine) << "starting a spare helper beside a render after" << _nowMs() - _inFlight->startedMs << "ms";
     ++_standbyHelperStarts;
     QString error;
-    _nextHelper = startHelper(error);
+    _nextHelper = _startHelper(error);
     _nextHelperIsSpare = _nextHelper.has_value();
     _standbyPid = _nextHelper ? _nextHelper->processId() : 0;
 }
 
 // A render still wanted gives way to a new version of its file waiting to be opened: the helper
 // is ended, and the render asked again after the open, through no fault of its own.
-void PdfEngineClient::yieldToOpen(Completions& done)
+void PdfEngineClient::_yieldToOpen(Completions& done)
 {
-    qCInfo(lcPdfEngine) << "a render gives way to its file opened anew after" << nowMs() - _inFlight->startedMs << "ms";
+    qCInfo(lcPdfEngine) << "a render gives way to its file opened anew after" << _nowMs() - _inFlight->startedMs
+                        << "ms";
     JobPtr job = std::move(_inFlight->job);
     _inFlight.reset();
-    helperEnded(Ending::OnPurpose, done);
+    _helperEnded(Ending::OnPurpose, done);
     _queue.push(std::move(job));
 }
 
 // Ends the helper for the request it serves, which fails with `failure` (opens) or without a
 // result; what waits behind it goes to the next helper.
-void PdfEngineClient::stopInFlight(const char* why, std::optional<PdfOpenFailure> failure, Completions& done)
+void PdfEngineClient::_stopInFlight(const char* why, std::optional<PdfOpenFailure> failure, Completions& done)
 {
-    qCWarning(lcPdfEngine).noquote() << "stopping" << why << "after" << nowMs() - _inFlight->startedMs << "ms";
+    qCWarning(lcPdfEngine).noquote() << "stopping" << why << "after" << _nowMs() - _inFlight->startedMs << "ms";
     JobPtr job = std::move(_inFlight->job);
     _inFlight.reset();
-    helperEnded(Ending::OnPurpose, done);
+    _helperEnded(Ending::OnPurpose, done);
     if (job)
         fail(*job, done, std::move(failure));
 }
 
-std::optional<PdfHelperProcess> PdfEngineClient::startHelper(QString& error) const
+std::optional<PdfHelperProcess> PdfEngineClient::_startHelper(QString& error) const
 {
     return PdfHelperProcess::start(_options.helperProgram.isEmpty() ? PdfHelperProcess::executablePath()
                                                                     : _options.helperProgram,
@@ -852,13 +853,13 @@ std::optional<PdfHelperProcess> PdfEngineClient::startHelper(QString& error) con
 // installation, a library missing, no lock-down to be had), ended through no fault of the request
 // it was sent, which waits for the next helper; three in a row make the engine unavailable. One
 // that crashes is taken to have crashed on its request.
-bool PdfEngineClient::hasFailedToStart()
+bool PdfEngineClient::_hasFailedToStart()
 {
     constexpr int kExitWaitMs = 20;
     return !_helperAnswered && _helper && _helper->exitedUnableToStart(kExitWaitMs);
 }
 
-void PdfEngineClient::helperEnded(Ending ending, Completions& done)
+void PdfEngineClient::_helperEnded(Ending ending, Completions& done)
 {
     std::optional<InFlight> flight;
     flight.swap(_inFlight);
@@ -878,7 +879,7 @@ void PdfEngineClient::helperEnded(Ending ending, Completions& done)
         if (flight && flight->job)
             _queue.pushFront(std::move(flight->job));
         if (_startFailures.noteEndedAtStart())
-            becomeUnavailable(
+            _becomeUnavailable(
                 QStringLiteral("the helper program ended %1 times in a row at start").arg(_startFailures.count()),
                 done);
         return;
@@ -897,12 +898,12 @@ void PdfEngineClient::helperEnded(Ending ending, Completions& done)
             fail(*flight->job, done);
         return;
     }
-    requestEndedHelper(std::move(flight->job), done);
+    _requestEndedHelper(std::move(flight->job), done);
 }
 
 // The request served when its helper ended is asked again of the next helper, unless it has
 // ended two (a page that did, in that document, is not drawn again).
-void PdfEngineClient::requestEndedHelper(JobPtr job, Completions& done)
+void PdfEngineClient::_requestEndedHelper(JobPtr job, Completions& done)
 {
     bool givenUp = ++job->faults >= DocumentTable::kFaultsBeforeGivingUp;
     if (const RenderWork* render = std::get_if<RenderWork>(&job->work))
@@ -919,7 +920,7 @@ void PdfEngineClient::requestEndedHelper(JobPtr job, Completions& done)
 // No helper can be had: every request waiting is answered as failed, but renders, which wait
 // for a helper to serve them: the next request tries again to start one, and the pages shown
 // meanwhile are drawn once it does.
-void PdfEngineClient::becomeUnavailable(const QString& why, Completions& done)
+void PdfEngineClient::_becomeUnavailable(const QString& why, Completions& done)
 {
     if (_unavailable.isEmpty())
         qCWarning(lcPdfEngine).noquote() << "the PDF engine is unavailable:" << why;
@@ -932,7 +933,7 @@ void PdfEngineClient::becomeUnavailable(const QString& why, Completions& done)
     }
 }
 
-void PdfEngineClient::shutDownHere()
+void PdfEngineClient::_shutDownHere()
 {
     // Quitting never waits for a render: the helpers are ended, not asked.
     if (_helper)
@@ -950,7 +951,7 @@ void PdfEngineClient::shutDownHere()
     _standbyPid = 0;
 }
 
-PdfOpenResult PdfEngineClient::resultFor(quint64 id, DocumentTable::Document& document)
+PdfOpenResult PdfEngineClient::_resultFor(quint64 id, DocumentTable::Document& document)
 {
     PdfDocumentRef reference = document.reference.lock();
     if (!reference) {
@@ -960,7 +961,7 @@ PdfOpenResult PdfEngineClient::resultFor(quint64 id, DocumentTable::Document& do
         reference =
             std::make_shared<PdfDocumentHandle>(id, document.key, document.pageCount, document.firstPage, [client, id] {
                 if (const auto alive = client.lock())
-                    alive->release(id);
+                    alive->_release(id);
             });
         document.reference = reference;
         ++document.references;

@@ -73,59 +73,59 @@ private:
     };
 
     // On the UI thread.
-    void post(JobPtr job);
-    void release(quint64 id);
-    void releaseImage(quint64 helper, quint64 block);  // on whichever thread lets an image go
-    void startThreadIfNeeded();                        // with the inbox's mutex held
-    void wake();
+    void _post(JobPtr job);
+    void _release(quint64 id);
+    void _releaseImage(quint64 helper, quint64 block);  // on whichever thread lets an image go
+    void _startThreadIfNeeded();                        // with the inbox's mutex held
+    void _wake();
 
     // On the client's thread.
-    void run();
-    bool takeInbox();
-    void take(JobPtr job);
-    bool joinRender(Job& job);
-    void takeRelease(quint64 id);
-    bool hasWork() const;
-    qint64 nowMs() const { return _clock.elapsed(); }
+    void _run();
+    bool _takeInbox();
+    void _take(JobPtr job);
+    bool _joinRender(Job& job);
+    void _takeRelease(quint64 id);
+    bool _hasWork() const;
+    qint64 _nowMs() const { return _clock.elapsed(); }
 
-    bool ensureHelper(Completions& done);
-    void answerOpensOfOpenDocuments(Completions& done);
-    void dropUnwanted(Completions& done);
-    void dispatch(Completions& done);
-    bool isDueForRenewal(const Job& job) const;
-    JobPtr takeNextJob(Completions& done);
-    void send(JobPtr job, Completions& done);
-    void sendReopen(quint64 id, Completions& done);
-    void sendInFlight(const std::vector<int>& descriptors, Completions& done);
-    void sendGiveWayIfUrgentWaits();
-    void handBackImageBlocks();
-    QImage mapImage(const UniqueFd& block, const pdf_helper_protocol::RenderAnswer& answer);
-    void readAnswers(Completions& done);
-    bool takeAnswer(PdfHelperFrame frame, Completions& done);
-    void finishReopen(const pdf_helper_protocol::OpenAnswer& answer);
-    void finish(JobPtr job, pdf_helper_protocol::Answer& answer, QImage image, Completions& done);
-    void finishOpen(Job& job, const pdf_helper_protocol::OpenAnswer& answer, Completions& done);
-    void finishRender(Job& job, const QImage& image, Completions& done);
-    void finishPlainTexts(JobPtr job, const pdf_helper_protocol::PlainTextsAnswer& answer, Completions& done);
+    bool _ensureHelper(Completions& done);
+    void _answerOpensOfOpenDocuments(Completions& done);
+    void _dropUnwanted(Completions& done);
+    void _dispatch(Completions& done);
+    bool _isDueForRenewal(const Job& job) const;
+    JobPtr _takeNextJob(Completions& done);
+    void _send(JobPtr job, Completions& done);
+    void _sendReopen(quint64 id, Completions& done);
+    void _sendInFlight(const std::vector<int>& descriptors, Completions& done);
+    void _sendGiveWayIfUrgentWaits();
+    void _handBackImageBlocks();
+    QImage _mapImage(const UniqueFd& block, const pdf_helper_protocol::RenderAnswer& answer);
+    void _readAnswers(Completions& done);
+    bool _takeAnswer(PdfHelperFrame frame, Completions& done);
+    void _finishReopen(const pdf_helper_protocol::OpenAnswer& answer);
+    void _finish(JobPtr job, pdf_helper_protocol::Answer& answer, QImage image, Completions& done);
+    void _finishOpen(Job& job, const pdf_helper_protocol::OpenAnswer& answer, Completions& done);
+    void _finishRender(Job& job, const QImage& image, Completions& done);
+    void _finishPlainTexts(JobPtr job, const pdf_helper_protocol::PlainTextsAnswer& answer, Completions& done);
 
-    void supervise(Completions& done);
-    helper_supervision::Served served() const;
-    void replaceHungHelper(Completions& done);
-    void renewBloatedHelperOnceIdle(Completions& done);
-    void keepSpareHelper();
-    void stopInFlight(const char* why, std::optional<PdfOpenFailure> failure, Completions& done);
-    void yieldToOpen(Completions& done);
-    std::optional<PdfHelperProcess> startHelper(QString& error) const;
+    void _supervise(Completions& done);
+    helper_supervision::Served _served() const;
+    void _replaceHungHelper(Completions& done);
+    void _renewBloatedHelperOnceIdle(Completions& done);
+    void _keepSpareHelper();
+    void _stopInFlight(const char* why, std::optional<PdfOpenFailure> failure, Completions& done);
+    void _yieldToOpen(Completions& done);
+    std::optional<PdfHelperProcess> _startHelper(QString& error) const;
     // How a helper ended: ended here on purpose, while it served a request (a fault of that
     // request), or before it got to serve one.
     enum class Ending { OnPurpose, WhileServing, BeforeServing };
-    void helperEnded(Ending ending, Completions& done);
-    void requestEndedHelper(JobPtr job, Completions& done);
-    void becomeUnavailable(const QString& why, Completions& done);
-    bool hasFailedToStart();
-    void shutDownHere();
+    void _helperEnded(Ending ending, Completions& done);
+    void _requestEndedHelper(JobPtr job, Completions& done);
+    void _becomeUnavailable(const QString& why, Completions& done);
+    bool _hasFailedToStart();
+    void _shutDownHere();
 
-    PdfOpenResult resultFor(quint64 id, DocumentTable::Document& document);
+    PdfOpenResult _resultFor(quint64 id, DocumentTable::Document& document);
 
     const PdfEngine::Options _options;
     const helper_supervision::Options _rules;

@@ -54,14 +54,14 @@ std::optional<PdfFileVersion> PdfFileSnapshot::version() const
     return PdfFileVersion{quint64(status.st_dev), quint64(status.st_ino), _opened, _statusChangedNs};
 }
 
-PdfFileStamp PdfFileSnapshot::stamp() const
+PdfFileStamp PdfFileSnapshot::_stamp() const
 {
     return PdfFileStamp::of(_descriptor.get()).value_or(PdfFileStamp{});
 }
 
 bool PdfFileSnapshot::isUnchanged() const
 {
-    if (!_changed && stamp() != _opened)
+    if (!_changed && _stamp() != _opened)
         _changed = true;
     return !_changed;
 }

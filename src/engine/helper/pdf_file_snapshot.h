@@ -73,7 +73,7 @@ public:
 
 private:
     PdfFileSnapshot(UniqueFd descriptor, PdfFileStamp opened, qint64 statusChangedNs);
-    PdfFileStamp stamp() const;
+    PdfFileStamp _stamp() const;
     struct Block {
         qint64 index = -1;
         QByteArray bytes;

@@ -55,7 +55,7 @@ std::unique_ptr<PdfFileStructure> PdfFileStructure::read(std::shared_ptr<const P
     return structure;
 }
 
-void PdfFileStructure::walkTo(int pageIndex)
+void PdfFileStructure::_walkTo(int pageIndex)
 {
     const size_t known = _frames.size();
     bool ended = false;
@@ -96,7 +96,7 @@ std::optional<PdfPageFrame> PdfFileStructure::pageFrame(int pageIndex)
     if (pageIndex < 0)
         return std::nullopt;
     if (_parser && _frames.size() <= static_cast<size_t>(pageIndex) + 1)
-        walkTo(pageIndex);
+        _walkTo(pageIndex);
     if (static_cast<size_t>(pageIndex) >= _frames.size())
         return std::nullopt;
     return _frames[static_cast<size_t>(pageIndex)];

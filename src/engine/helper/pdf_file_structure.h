@@ -40,7 +40,7 @@ public:
 
 private:
     PdfFileStructure();
-    void walkTo(int pageIndex);
+    void _walkTo(int pageIndex);
 
     struct Parser;
     std::unique_ptr<Parser> _parser;

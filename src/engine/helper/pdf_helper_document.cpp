@@ -35,7 +35,7 @@ PdfHelperDocument::~PdfHelperDocument()
 }
 
 std::unique_ptr<PdfHelperDocument::ModuleDocument>
-PdfHelperDocument::load(const std::shared_ptr<PdfFileSnapshot>& snapshot)
+PdfHelperDocument::_load(const std::shared_ptr<PdfFileSnapshot>& snapshot)
 {
     auto document = std::make_unique<ModuleDocument>(snapshot);
     document->pdf.load(&document->device);
@@ -54,7 +54,7 @@ std::unique_ptr<PdfHelperDocument> PdfHelperDocument::open(std::shared_ptr<PdfFi
         failure = pdfOpenFailure(PdfiumError::File);
         return nullptr;
     }
-    std::unique_ptr<ModuleDocument> moduleDocument = load(snapshot);
+    std::unique_ptr<ModuleDocument> moduleDocument = _load(snapshot);
     QPdfDocument& pdf = moduleDocument->pdf;
     // The module reports a document without pages as an error with no error code; the
     // module did open it, so it is shown as an empty document.
@@ -102,10 +102,10 @@ int PdfHelperDocument::pageCount() const
 
 std::optional<PdfPageFrame> PdfHelperDocument::pageFrame(int pageIndex)
 {
-    return frameOfShownPage(pageIndex, pdf().pagePointSize(pageIndex));
+    return _frameOfShownPage(pageIndex, pdf().pagePointSize(pageIndex));
 }
 
-std::optional<PdfPageFrame> PdfHelperDocument::frameOfShownPage(int pageIndex, QSizeF shown)
+std::optional<PdfPageFrame> PdfHelperDocument::_frameOfShownPage(int pageIndex, QSizeF shown)
 {
     if (!structure())
         return std::nullopt;
@@ -128,10 +128,10 @@ PdfPageInfo PdfHelperDocument::firstPageSize() const
     return info;
 }
 
-QSizeF PdfHelperDocument::readPageSize(int pageIndex)
+QSizeF PdfHelperDocument::_readPageSize(int pageIndex)
 {
     if (!_sizeReader) {
-        _sizeReader = load(_snapshot);
+        _sizeReader = _load(_snapshot);
         _sizesReadByReader = 0;
     }
     const QSizeF size = _sizeReader->pdf.pagePointSize(pageIndex);
@@ -150,13 +150,13 @@ PdfPageInfo PdfHelperDocument::pageInfo(int pageIndex)
     PdfPageInfo info;
     if (pageIndex < 0 || pageIndex >= pageCount())
         return info;
-    info.size = readPageSize(pageIndex);
+    info.size = _readPageSize(pageIndex);
     // Read from blocks kept since before a change, a size is still the opened file's; but the
     // file that was opened is gone, and nothing more is told of it.
     if (!_snapshot->isUnchanged())
         return PdfPageInfo();
     info.known = info.size.width() > 0 && info.size.height() > 0;
-    if (const std::optional<PdfPageFrame> frame = frameOfShownPage(pageIndex, info.size))
+    if (const std::optional<PdfPageFrame> frame = _frameOfShownPage(pageIndex, info.size))
         info.rotation = frame->rotation;
     if (pageIndex == pageCount() - 1 && _structure)
         _structure->letGoOfParser();

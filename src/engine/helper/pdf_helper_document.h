@@ -75,11 +75,11 @@ public:
 private:
     PdfHelperDocument();
     PdfFileStructure* structure();
-    std::optional<PdfPageFrame> frameOfShownPage(int pageIndex, QSizeF shown);
-    QSizeF readPageSize(int pageIndex);
+    std::optional<PdfPageFrame> _frameOfShownPage(int pageIndex, QSizeF shown);
+    QSizeF _readPageSize(int pageIndex);
 
     struct ModuleDocument;
-    static std::unique_ptr<ModuleDocument> load(const std::shared_ptr<PdfFileSnapshot>& snapshot);
+    static std::unique_ptr<ModuleDocument> _load(const std::shared_ptr<PdfFileSnapshot>& snapshot);
 
     std::shared_ptr<PdfFileSnapshot> _snapshot;
     std::unique_ptr<ModuleDocument> _moduleDocument;

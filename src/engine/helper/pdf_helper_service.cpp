@@ -28,7 +28,7 @@ PdfHelperService::PdfHelperService(std::function<bool()> isRequestWaiting, Helpe
 
 PdfHelperService::~PdfHelperService() = default;
 
-PdfHelperDocument* PdfHelperService::find(quint64 id)
+PdfHelperDocument* PdfHelperService::_find(quint64 id)
 {
     const auto found = _documents.find(id);
     return found == _documents.end() ? nullptr : found->second.get();
@@ -41,7 +41,7 @@ PdfHelperService::Outcome PdfHelperService::serve(PdfHelperFrame frame, std::opt
     if (!request || int(frame.descriptors.size()) != descriptorCount(*request))
         return Outcome::Malformed;
     if (const Open* open = std::get_if<Open>(&*request)) {
-        reply = serve(*open, frame.descriptors);
+        reply = _serve(*open, frame.descriptors);
         return Outcome::Answered;
     }
     if (const Close* close = std::get_if<Close>(&*request)) {
@@ -62,13 +62,13 @@ PdfHelperService::Outcome PdfHelperService::serve(PdfHelperFrame frame, std::opt
                     R,
                     std::
                         monostate> && !std::is_same_v<R, Open> && !std::is_same_v<R, Close> && !std::is_same_v<R, GiveWay> && !std::is_same_v<R, ReleaseImage>)
-                reply = serve(asked);
+                reply = _serve(asked);
         },
         *request);
     return Outcome::Answered;
 }
 
-PdfHelperService::Reply PdfHelperService::serve(const Open& request, std::vector<UniqueFd>& descriptors)
+PdfHelperService::Reply PdfHelperService::_serve(const Open& request, std::vector<UniqueFd>& descriptors)
 {
     _faults.beforeOpen();
     std::optional<PdfOpenFailure> failure;
@@ -89,11 +89,11 @@ PdfHelperService::Reply PdfHelperService::serve(const Open& request, std::vector
 }
 
 // A document the program never opened here answers as one that cannot be read.
-PdfHelperService::Reply PdfHelperService::serve(const ReadPageInfos& request)
+PdfHelperService::Reply PdfHelperService::_serve(const ReadPageInfos& request)
 {
     PageInfosAnswer answer;
     answer.serial = request.serial;
-    PdfHelperDocument* document = find(request.document);
+    PdfHelperDocument* document = _find(request.document);
     QElapsedTimer timer;
     timer.start();
     for (int pageIndex = request.firstPageIndex; document && pageIndex < document->pageCount(); ++pageIndex) {
@@ -106,11 +106,11 @@ PdfHelperService::Reply PdfHelperService::serve(const ReadPageInfos& request)
     return replyWith(answer);
 }
 
-PdfHelperService::Reply PdfHelperService::serve(const ReadText& request)
+PdfHelperService::Reply PdfHelperService::_serve(const ReadText& request)
 {
     TextAnswer answer;
     answer.serial = request.serial;
-    if (PdfHelperDocument* document = find(request.document)) {
+    if (PdfHelperDocument* document = _find(request.document)) {
         const QDeadlineTimer deadline =
             request.budgetMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(request.budgetMs);
         const std::optional<PdfPageText> text = document->pageText(request.pageIndex, deadline, _isRequestWaiting);
@@ -122,12 +122,12 @@ PdfHelperService::Reply PdfHelperService::serve(const ReadText& request)
 
 // Whole pages, at least one, until the budget is spent, the answer is long, or the program waits
 // for something more urgent.
-PdfHelperService::Reply PdfHelperService::serve(const ReadPlainTexts& request)
+PdfHelperService::Reply PdfHelperService::_serve(const ReadPlainTexts& request)
 {
     constexpr qsizetype kBatchCharacters = 4 * 1024 * 1024;
     PlainTextsAnswer answer;
     answer.serial = request.serial;
-    PdfHelperDocument* document = find(request.document);
+    PdfHelperDocument* document = _find(request.document);
     if (!document)
         return replyWith(answer);
     QElapsedTimer timer;
@@ -144,20 +144,20 @@ PdfHelperService::Reply PdfHelperService::serve(const ReadPlainTexts& request)
     return replyWith(answer);
 }
 
-PdfHelperService::Reply PdfHelperService::serve(const ReadPermissions& request)
+PdfHelperService::Reply PdfHelperService::_serve(const ReadPermissions& request)
 {
     PermissionsAnswer answer;
     answer.serial = request.serial;
-    if (PdfHelperDocument* document = find(request.document))
+    if (PdfHelperDocument* document = _find(request.document))
         answer.permissions = document->permissions();
     return replyWith(answer);
 }
 
-PdfHelperService::Reply PdfHelperService::serve(const Render& request)
+PdfHelperService::Reply PdfHelperService::_serve(const Render& request)
 {
     RenderAnswer answer;
     answer.serial = request.serial;
-    PdfHelperDocument* document = find(request.document);
+    PdfHelperDocument* document = _find(request.document);
     if (!document)
         return replyWith(answer);
     _faults.beforeRender(request.pageIndex);

@@ -35,13 +35,13 @@ public:
     int imageBlockCount() const { return _imageBlocks.blockCount(); }
 
 private:
-    Reply serve(const pdf_helper_protocol::Open& request, std::vector<UniqueFd>& descriptors);
-    Reply serve(const pdf_helper_protocol::ReadPageInfos& request);
-    Reply serve(const pdf_helper_protocol::Render& request);
-    Reply serve(const pdf_helper_protocol::ReadText& request);
-    Reply serve(const pdf_helper_protocol::ReadPlainTexts& request);
-    Reply serve(const pdf_helper_protocol::ReadPermissions& request);
-    PdfHelperDocument* find(quint64 id);
+    Reply _serve(const pdf_helper_protocol::Open& request, std::vector<UniqueFd>& descriptors);
+    Reply _serve(const pdf_helper_protocol::ReadPageInfos& request);
+    Reply _serve(const pdf_helper_protocol::Render& request);
+    Reply _serve(const pdf_helper_protocol::ReadText& request);
+    Reply _serve(const pdf_helper_protocol::ReadPlainTexts& request);
+    Reply _serve(const pdf_helper_protocol::ReadPermissions& request);
+    PdfHelperDocument* _find(quint64 id);
 
     std::function<bool()> _isRequestWaiting;
     HelperFaultPlan _faults;

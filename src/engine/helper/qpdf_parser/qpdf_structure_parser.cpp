@@ -128,7 +128,7 @@ public:
         size_t done = 0;
         while (done < length && _position < _source.size()) {
             if (_position < _blockStart || _position >= _blockStart + _blockLength)
-                loadBlockAt(_position);
+                _loadBlockAt(_position);
             if (_blockLength == 0)
                 break;
             const size_t from = static_cast<size_t>(_position - _blockStart);
@@ -149,7 +149,7 @@ public:
 private:
     static constexpr qpdf_offset_t kBlockSize = 64 * 1024;
 
-    void loadBlockAt(qpdf_offset_t offset)
+    void _loadBlockAt(qpdf_offset_t offset)
     {
         _blockStart = offset / kBlockSize * kBlockSize;
         _blockLength = std::max<qpdf_offset_t>(0, _source.readAt(_blockStart, _block.data(), kBlockSize));
@@ -189,7 +189,7 @@ public:
     Step step(std::optional<PdfParsedPage>& page) override
     {
         try {
-            return walk(page);
+            return _walk(page);
         } catch (const std::exception&) {
             _pending.clear();
             return Step::End;
@@ -197,10 +197,10 @@ public:
     }
 
 private:
-    Step walk(std::optional<PdfParsedPage>& page)
+    Step _walk(std::optional<PdfParsedPage>& page)
     {
         if (_lonePage) {
-            page = readOnce(*std::exchange(_lonePage, std::nullopt));
+            page = _readOnce(*std::exchange(_lonePage, std::nullopt));
             return Step::Page;
         }
         if (_pending.empty())
@@ -222,7 +222,7 @@ private:
                 _pending.emplace_back(kid, 0);
             return Step::Node;
         }
-        page = readOnce(kid);
+        page = _readOnce(kid);
         return Step::Page;
     }
 
@@ -230,7 +230,7 @@ private:
     // page. A page is read once and its frame kept by the helper, so the object is dropped once
     // read: a page tree of thousands of pages is walked in the memory of a few. A second mention
     // of the same page is then a null, skipped as the visited page it is.
-    std::optional<PdfParsedPage> readOnce(const QPDFObjectHandle& page)
+    std::optional<PdfParsedPage> _readOnce(const QPDFObjectHandle& page)
     {
         std::optional<PdfParsedPage> frame = frameOf(page);
         if (page.isIndirect())

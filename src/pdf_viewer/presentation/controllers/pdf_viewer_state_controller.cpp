@@ -35,7 +35,7 @@ void PdfViewerStateController::loadPdf(const QString& path)
     _filePath = path;
     _fileName = fileNameOf(path);
     ++_openGeneration;
-    resetDocumentPosition();
+    _resetDocumentPosition();
     emit changed();
 }
 
@@ -43,11 +43,11 @@ void PdfViewerStateController::closePdf()
 {
     _filePath.reset();
     _fileName.reset();
-    resetDocumentPosition();
+    _resetDocumentPosition();
     emit changed();
 }
 
-void PdfViewerStateController::resetDocumentPosition()
+void PdfViewerStateController::_resetDocumentPosition()
 {
     _currentPage = 1;
     _pageCount = 0;

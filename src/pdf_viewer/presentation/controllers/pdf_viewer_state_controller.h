@@ -62,7 +62,7 @@ signals:
     void changed();
 
 private:
-    void resetDocumentPosition();
+    void _resetDocumentPosition();
 
     PdfRepository& _repository;
     std::unique_ptr<DocumentViewHandle> _viewHandle;

@@ -53,7 +53,7 @@ PdfViewerPage::PdfViewerPage(PdfViewerStateController& controller, ThemeControll
         _column->addWidget(_toolbarStandIn);
         _chromeFallback = new QTimer(this);
         _chromeFallback->setSingleShot(true);
-        connect(_chromeFallback, &QTimer::timeout, this, &PdfViewerPage::completeChrome);
+        connect(_chromeFallback, &QTimer::timeout, this, &PdfViewerPage::_completeChrome);
         _chromeFallback->start(kChromeFallbackMs);
     } else {
         _toolbar = new PdfToolbar(this);
@@ -71,11 +71,11 @@ PdfViewerPage::PdfViewerPage(PdfViewerStateController& controller, ThemeControll
     _bodyStack->addWidget(_documentRow);
     _column->addWidget(_body, 1);
 
-    bindShortcuts();
+    _bindShortcuts();
     connect(&_controller, &PdfViewerStateController::changed, this, &PdfViewerPage::_onStateChanged);
     connect(&_theme, &ThemeController::themeChanged, this, &PdfViewerPage::_onStateChanged);
-    connect(qApp, &QApplication::focusChanged, this, &PdfViewerPage::onFocusChanged);
-    rebuild();
+    connect(qApp, &QApplication::focusChanged, this, &PdfViewerPage::_onFocusChanged);
+    _rebuild();
 }
 
 QSize PdfViewerPage::documentViewSizeIn(QSize pageSize, bool sidebarVisible)
@@ -93,7 +93,7 @@ PdfViewerPage::~PdfViewerPage()
     disconnect(qApp, nullptr, this, nullptr);
 }
 
-void PdfViewerPage::bindShortcuts()
+void PdfViewerPage::_bindShortcuts()
 {
     struct Binding {
         QKeySequence keys;
@@ -123,10 +123,10 @@ void PdfViewerPage::_onStateChanged()
     if (_rebuildScheduled)
         return;
     _rebuildScheduled = true;
-    QMetaObject::invokeMethod(this, &PdfViewerPage::rebuild, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &PdfViewerPage::_rebuild, Qt::QueuedConnection);
 }
 
-void PdfViewerPage::rebuild()
+void PdfViewerPage::_rebuild()
 {
     _rebuildScheduled = false;
     ++_rebuildCount;
@@ -152,7 +152,7 @@ void PdfViewerPage::rebuild()
     callbacks.onZoomIn = [this] { _controller.zoomIn(); };
     callbacks.onPageSubmitted = [this](qint64 page) {
         _controller.goToPage(page);
-        returnFocusFromPageField();
+        _returnFocusFromPageField();
     };
     callbacks.onClose = [this] { _controller.closePdf(); };
     callbacks.onAbout = [this] { _showAboutDialog(); };
@@ -164,7 +164,7 @@ void PdfViewerPage::rebuild()
         _toolbarStandIn->setFill(PdfToolbar::backgroundFor(theme));
 
     static_cast<DividerLine*>(_divider)->setColor(theme.dividerColor());
-    rebuildBody(dark);
+    _rebuildBody(dark);
 
     // Built at the first drag: a window that is never dragged onto does not pay for it.
     if (_controller.isDragging() && !_dropOverlay)
@@ -180,7 +180,7 @@ void PdfViewerPage::rebuild()
     update();
 }
 
-void PdfViewerPage::rebuildBody(bool dark)
+void PdfViewerPage::_rebuildBody(bool dark)
 {
     const Theme& theme = _theme.current();
     const bool documentOpen = _controller.filePath().has_value();
@@ -191,7 +191,7 @@ void PdfViewerPage::rebuildBody(bool dark)
         if (!_emptyState) {
             _emptyState = new PdfEmptyState(_body);
             _bodyStack->addWidget(_emptyState);
-            orderFocusChain();
+            _orderFocusChain();
         }
         _emptyState->rebuild([this] { _controller.pickFile(); }, theme);
         _bodyStack->setCurrentWidget(_emptyState);
@@ -205,7 +205,7 @@ void PdfViewerPage::rebuildBody(bool dark)
         _sidebar->setContentsVisible(!_chromePending);
         _documentRowLayout->insertWidget(0, _sidebar);
         _sidebar->show();
-        orderFocusChain();
+        _orderFocusChain();
     } else if (!showSidebar && _sidebar) {
         delete _sidebar;
     }
@@ -221,7 +221,7 @@ void PdfViewerPage::rebuildBody(bool dark)
         attachToHandleWhileOpen(_controller.viewHandle(), *_documentRegion->view());
         _documentRowLayout->addWidget(_documentRegion, 1);
         _documentRegion->show();
-        orderFocusChain();
+        _orderFocusChain();
     }
     DocumentRegionInputs regionInputs;
     regionInputs.filePath = *_controller.filePath();
@@ -249,10 +249,10 @@ void PdfViewerPage::paintEvent(QPaintEvent*)
     QPainter(this).fillRect(rect(), _theme.current().pageBackground);
     // Queued behind the frame being painted, so that the chrome is built once it is shown.
     if (_chromePending && !std::exchange(_chromeScheduled, true))
-        QTimer::singleShot(0, this, &PdfViewerPage::completeChrome);
+        QTimer::singleShot(0, this, &PdfViewerPage::_completeChrome);
 }
 
-void PdfViewerPage::completeChrome()
+void PdfViewerPage::_completeChrome()
 {
     if (!std::exchange(_chromePending, false))
         return;
@@ -261,10 +261,10 @@ void PdfViewerPage::completeChrome()
     delete _column->replaceWidget(_toolbarStandIn, _toolbar);
     delete std::exchange(_toolbarStandIn, nullptr);
     _toolbar->show();
-    orderFocusChain();
+    _orderFocusChain();
     if (_sidebar)
         _sidebar->setContentsVisible(true);
-    rebuild();
+    _rebuild();
 }
 
 namespace {
@@ -289,7 +289,7 @@ QList<QWidget*> tabStopsIn(QWidget* part)
 // bottom. The chain follows the order the widgets were made in, and the toolbar may come after
 // the document (built after the first frame), or the sidebar after the view (hidden and shown
 // again); so the chain is put in order whenever one of them is made.
-void PdfViewerPage::orderFocusChain()
+void PdfViewerPage::_orderFocusChain()
 {
     QWidget* previous = this;
     for (QWidget* part : {static_cast<QWidget*>(_toolbar), static_cast<QWidget*>(_sidebar),
@@ -323,7 +323,7 @@ void PdfViewerPage::showEvent(QShowEvent* event)
 // (a closed or replaced document) leaves the window with no focus at all, and one that is
 // hidden passes it to whatever comes next in the tab chain; either way the page takes the
 // focus back, once the change that removed the child has run to its end.
-void PdfViewerPage::onFocusChanged(QWidget* old, QWidget* now)
+void PdfViewerPage::_onFocusChanged(QWidget* old, QWidget* now)
 {
     if (_toolbar && now == _toolbar->pageField() && old && old != now)
         _focusBeforePageField = old;
@@ -331,12 +331,12 @@ void PdfViewerPage::onFocusChanged(QWidget* old, QWidget* now)
         return;
     if (now && old->isVisible())
         return;  // moved on by the user, or to a menu or dialog
-    QMetaObject::invokeMethod(this, &PdfViewerPage::takeBackFocus, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &PdfViewerPage::_takeBackFocus, Qt::QueuedConnection);
 }
 
 // A page number typed and submitted: the keys go back to reading at once, to the document
 // view when it had the focus before the field took it, else to the page and its shortcuts.
-void PdfViewerPage::returnFocusFromPageField()
+void PdfViewerPage::_returnFocusFromPageField()
 {
     if (!_toolbar || !_toolbar->pageField()->hasFocus())
         return;
@@ -347,7 +347,7 @@ void PdfViewerPage::returnFocusFromPageField()
         setFocus(Qt::OtherFocusReason);
 }
 
-void PdfViewerPage::takeBackFocus()
+void PdfViewerPage::_takeBackFocus()
 {
     const QWidget* focused = QApplication::focusWidget();
     if (isVisible() && isActiveWindow() && (!focused || isAncestorOf(focused)))

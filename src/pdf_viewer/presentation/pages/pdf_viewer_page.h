@@ -75,14 +75,14 @@ private:
     void _exitApp();
     void _showContextMenu(QPoint windowPosition);
     void _onStateChanged();
-    void rebuild();
-    void bindShortcuts();
-    void rebuildBody(bool dark);
-    void onFocusChanged(QWidget* old, QWidget* now);
-    void takeBackFocus();
-    void returnFocusFromPageField();
-    void completeChrome();
-    void orderFocusChain();
+    void _rebuild();
+    void _bindShortcuts();
+    void _rebuildBody(bool dark);
+    void _onFocusChanged(QWidget* old, QWidget* now);
+    void _takeBackFocus();
+    void _returnFocusFromPageField();
+    void _completeChrome();
+    void _orderFocusChain();
 
     PdfViewerStateController& _controller;
     DocumentEngine& _engine;

@@ -152,11 +152,11 @@ PdfAboutDialog::PdfAboutDialog(UrlOpener& urlOpener, QWidget* parent)
     for (MaterialButton* button : {_dismissButton, _websiteButton})
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
-    buildColumn();
+    _buildColumn();
     rebuild(Theme::light());
 }
 
-void PdfAboutDialog::buildColumn()
+void PdfAboutDialog::_buildColumn()
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(contentMargins());

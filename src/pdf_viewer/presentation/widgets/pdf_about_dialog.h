@@ -63,7 +63,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void buildColumn();
+    void _buildColumn();
 
     IconButton* _closeButton;
     SurfaceBox* _badgeCircle;

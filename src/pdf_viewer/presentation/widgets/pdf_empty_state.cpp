@@ -93,39 +93,39 @@ void PdfEmptyState::rebuild(std::function<void()> onOpen, const Theme& theme)
     _column->placeIn(rect());
 }
 
-QRect PdfEmptyState::geometryOf(const QWidget* part) const
+QRect PdfEmptyState::_geometryOf(const QWidget* part) const
 {
     return QRect(part->mapTo(this, QPoint(0, 0)), part->size());
 }
 
 QRect PdfEmptyState::discGeometry() const
 {
-    return geometryOf(_disc);
+    return _geometryOf(_disc);
 }
 
 QRect PdfEmptyState::badgeGeometry() const
 {
-    return geometryOf(_badge);
+    return _geometryOf(_badge);
 }
 
 QRect PdfEmptyState::headingGeometry() const
 {
-    return geometryOf(_heading);
+    return _geometryOf(_heading);
 }
 
 QRect PdfEmptyState::invitationGeometry() const
 {
-    return geometryOf(_invitation);
+    return _geometryOf(_invitation);
 }
 
 QRect PdfEmptyState::shortcutBoxGeometry() const
 {
-    return geometryOf(_shortcutBox);
+    return _geometryOf(_shortcutBox);
 }
 
 QRect PdfEmptyState::shortcutTextGeometry() const
 {
-    return geometryOf(_shortcuts);
+    return _geometryOf(_shortcuts);
 }
 
 void PdfEmptyState::resizeEvent(QResizeEvent* event)

@@ -37,7 +37,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QRect geometryOf(const QWidget* part) const;
+    QRect _geometryOf(const QWidget* part) const;
 
     std::function<void()> _onOpen;
     CentredColumn* _column;

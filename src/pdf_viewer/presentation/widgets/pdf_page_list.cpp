@@ -159,13 +159,13 @@ void PdfPageListView::selectCurrentRow()
         selectionModel()->clearSelection();
 }
 
-int PdfPageListView::rowAt(QPoint position) const
+int PdfPageListView::_rowAt(QPoint position) const
 {
     const QModelIndex index = indexAt(position);
     return index.isValid() ? index.row() : -1;
 }
 
-void PdfPageListView::setHoveredRow(int row)
+void PdfPageListView::_setHoveredRow(int row)
 {
     if (row == _hoveredRow)
         return;
@@ -184,7 +184,7 @@ void PdfPageListView::mousePressEvent(QMouseEvent* event)
     }
     if (event->button() != Qt::LeftButton)
         return;
-    _pressedRow = rowAt(event->position().toPoint());
+    _pressedRow = _rowAt(event->position().toPoint());
     viewport()->update();
 }
 
@@ -196,14 +196,14 @@ void PdfPageListView::mouseReleaseEvent(QMouseEvent* event)
     const int pressed = _pressedRow;
     _pressedRow = -1;
     viewport()->update();
-    if (pressed >= 0 && pressed == rowAt(event->position().toPoint()))
+    if (pressed >= 0 && pressed == _rowAt(event->position().toPoint()))
         emit rowClicked(pressed);
 }
 
 void PdfPageListView::mouseMoveEvent(QMouseEvent* event)
 {
     event->accept();
-    setHoveredRow(rowAt(event->position().toPoint()));
+    _setHoveredRow(_rowAt(event->position().toPoint()));
 }
 
 void PdfPageListView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -218,7 +218,7 @@ int PdfPageListView::keyboardRow() const
     return row.isValid() ? row.row() : -1;
 }
 
-int PdfPageListView::firstKeyboardRow() const
+int PdfPageListView::_firstKeyboardRow() const
 {
     const auto* pages = qobject_cast<const PdfPageListModel*>(model());
     if (!pages || pages->rowCount() == 0)
@@ -233,7 +233,7 @@ int PdfPageListView::firstKeyboardRow() const
     return top.isValid() ? top.row() : 0;
 }
 
-void PdfPageListView::moveKeyboardRowTo(int row)
+void PdfPageListView::_moveKeyboardRowTo(int row)
 {
     const QModelIndex index = model() ? model()->index(row, 0) : QModelIndex();
     if (!index.isValid())
@@ -243,10 +243,10 @@ void PdfPageListView::moveKeyboardRowTo(int row)
     viewport()->update();
 }
 
-std::optional<int> PdfPageListView::keyboardRowAfter(int key) const
+std::optional<int> PdfPageListView::_keyboardRowAfter(int key) const
 {
     const int count = model() ? model()->rowCount() : 0;
-    const int row = keyboardRow() >= 0 ? keyboardRow() : firstKeyboardRow();
+    const int row = keyboardRow() >= 0 ? keyboardRow() : _firstKeyboardRow();
     const int rowsInView = qMax(1, viewport()->height() / PdfPageRowDelegate::kRowHeight);
     switch (key) {
     case Qt::Key_Up:
@@ -275,14 +275,14 @@ void PdfPageListView::keyPressEvent(QKeyEvent* event)
     }
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-        const int row = keyboardRow() >= 0 ? keyboardRow() : firstKeyboardRow();
-        moveKeyboardRowTo(row);
+        const int row = keyboardRow() >= 0 ? keyboardRow() : _firstKeyboardRow();
+        _moveKeyboardRowTo(row);
         emit rowClicked(row);
         event->accept();
         return;
     }
-    if (const std::optional<int> row = keyboardRowAfter(key)) {
-        moveKeyboardRowTo(*row);
+    if (const std::optional<int> row = _keyboardRowAfter(key)) {
+        _moveKeyboardRowTo(*row);
         event->accept();
         return;
     }
@@ -298,7 +298,7 @@ void PdfPageListView::focusInEvent(QFocusEvent* event)
     QListView::focusInEvent(event);
     _focusCue.focusIn(event->reason());
     if (!keepRow) {
-        const int row = firstKeyboardRow();
+        const int row = _firstKeyboardRow();
         const QModelIndex index = row >= 0 ? model()->index(row, 0) : QModelIndex();
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     }
@@ -319,6 +319,6 @@ void PdfPageListView::focusOutEvent(QFocusEvent* event)
 bool PdfPageListView::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::Leave)
-        setHoveredRow(-1);
+        _setHoveredRow(-1);
     return QListView::viewportEvent(event);
 }

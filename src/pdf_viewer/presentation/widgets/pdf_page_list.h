@@ -116,14 +116,14 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
-    void setHoveredRow(int row);
+    void _setHoveredRow(int row);
     // The row the keyboard starts on when Tab brings it in.
-    int firstKeyboardRow() const;
-    void moveKeyboardRowTo(int row);
+    int _firstKeyboardRow() const;
+    void _moveKeyboardRowTo(int row);
     // The row the key moves the keyboard row to; nullopt for a key that does not move it.
-    std::optional<int> keyboardRowAfter(int key) const;
+    std::optional<int> _keyboardRowAfter(int key) const;
 
-    int rowAt(QPoint position) const;
+    int _rowAt(QPoint position) const;
 
     QColor _scrollHandle;
     QColor _hoveredScrollHandle;

@@ -36,11 +36,11 @@ PdfToolbar::PdfToolbar(QWidget* parent) : QWidget(parent)
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Barra de ferramentas"));
-    buildChildren();
+    _buildChildren();
     rebuild({}, {}, Theme::light());
 }
 
-void PdfToolbar::buildChildren()
+void PdfToolbar::_buildChildren()
 {
     _sidebarButton = new IconButton(this);
     _sidebarButton->setToolTip(QStringLiteral("Alternar Barra Lateral (Cmd + B)"));
@@ -88,7 +88,7 @@ void PdfToolbar::buildChildren()
     zoomLayout->addWidget(_zoomText);
 
     _pageField = new PageNumberField(this);
-    connect(_pageField, &QLineEdit::returnPressed, this, &PdfToolbar::submitPageField);
+    connect(_pageField, &QLineEdit::returnPressed, this, &PdfToolbar::_submitPageField);
 
     _pageCount = new TextLabel(this);
     _pageCount->setOverflow(TextLabel::Overflow::Clip);
@@ -131,8 +131,8 @@ void PdfToolbar::rebuild(const PdfToolbarInputs& inputs, const PdfToolbarCallbac
     _pageField->setText(QString::number(inputs.currentPage));
     _pageCount->setText(QStringLiteral("/ ") + QString::number(inputs.pageCount));
 
-    applyTheme(theme);
-    layOutRow();
+    _applyTheme(theme);
+    _layOutRow();
     update();
 }
 
@@ -141,7 +141,7 @@ QColor PdfToolbar::backgroundFor(const Theme& theme)
     return theme.darkOrLight(0xFF282828, 0xFFEBECEF);
 }
 
-void PdfToolbar::applyTheme(const Theme& theme)
+void PdfToolbar::_applyTheme(const Theme& theme)
 {
     _background = backgroundFor(theme);
 
@@ -176,7 +176,7 @@ void PdfToolbar::applyTheme(const Theme& theme)
         divider->setColor(theme.dividerColor());
 }
 
-QList<QList<PdfToolbar::Slot>> PdfToolbar::documentGroups() const
+QList<QList<PdfToolbar::Slot>> PdfToolbar::_documentGroups() const
 {
     return {
         {{_centreButton, 0}, {_handButton, 0}, {nullptr, 4}, {_dividers[0], 0}, {nullptr, 4}},
@@ -185,7 +185,7 @@ QList<QList<PdfToolbar::Slot>> PdfToolbar::documentGroups() const
     };
 }
 
-int PdfToolbar::widthOf(const QList<Slot>& part)
+int PdfToolbar::_widthOf(const QList<Slot>& part)
 {
     int width = 0;
     for (const Slot& slot : part)
@@ -193,20 +193,20 @@ int PdfToolbar::widthOf(const QList<Slot>& part)
     return width;
 }
 
-QList<PdfToolbar::Slot> PdfToolbar::rowSlots() const
+QList<PdfToolbar::Slot> PdfToolbar::_rowSlots() const
 {
     // The title gives up its width first, down to its badge. When even that is not
     // enough, the document groups nearest the title give way one by one, so that the
     // options button at the right end always stays on screen.
-    const QList<QList<Slot>> groups = _inputs.fileName ? documentGroups() : QList<QList<Slot>>();
+    const QList<QList<Slot>> groups = _inputs.fileName ? _documentGroups() : QList<QList<Slot>>();
     const QList<Slot> start = {{_sidebarButton, 0}, {nullptr, 8}, {_openButton, 0}, {nullptr, 16}};
     const QList<Slot> end = {{_menuButton, 0}};
-    int needed = widthOf(start) + _title->minimumSizeHint().width() + 16 + widthOf(end);
+    int needed = _widthOf(start) + _title->minimumSizeHint().width() + 16 + _widthOf(end);
     for (const QList<Slot>& group : groups)
-        needed += widthOf(group);
+        needed += _widthOf(group);
     qsizetype firstShown = 0;
     while (firstShown < groups.size() && needed > width() - 2 * kSidePadding)
-        needed -= widthOf(groups[firstShown++]);
+        needed -= _widthOf(groups[firstShown++]);
 
     QList<Slot> row = start;
     row << Slot{_title, 0} << Slot{nullptr, 16};
@@ -215,7 +215,7 @@ QList<PdfToolbar::Slot> PdfToolbar::rowSlots() const
     return row + end;
 }
 
-void PdfToolbar::showOnly(const QList<Slot>& row)
+void PdfToolbar::_showOnly(const QList<Slot>& row)
 {
     QList<QWidget*> documentElements = {_centreButton, _handButton, _zoomOutButton, _zoomBox,
                                         _zoomInButton, _pageField,  _pageCount};
@@ -228,7 +228,7 @@ void PdfToolbar::showOnly(const QList<Slot>& row)
     }
 }
 
-void PdfToolbar::layOutRow()
+void PdfToolbar::_layOutRow()
 {
     _zoomBox->setFixedSize(_zoomBox->layout()->sizeHint());
     const QSize countText = _pageCount->sizeHint();
@@ -236,12 +236,12 @@ void PdfToolbar::layOutRow()
 
     // Everything but the title keeps its own width; the title takes what is left, but
     // never less than its badge.
-    const QList<Slot> row = rowSlots();
-    showOnly(row);
+    const QList<Slot> row = _rowSlots();
+    _showOnly(row);
     int fixed = 0;
     for (const Slot& slot : row) {
         if (slot.widget != _title)
-            fixed += widthOf({slot});
+            fixed += _widthOf({slot});
     }
     const int titleWidth = qMax(_title->minimumSizeHint().width(), width() - 2 * kSidePadding - fixed);
 
@@ -274,7 +274,7 @@ PopupMenu* PdfToolbar::openOptionsMenu()
     return _menu;
 }
 
-void PdfToolbar::submitPageField()
+void PdfToolbar::_submitPageField()
 {
     const std::optional<qint64> page = parsePageFieldText(_pageField->text());
     if (page && _callbacks.onPageSubmitted)
@@ -289,5 +289,5 @@ void PdfToolbar::paintEvent(QPaintEvent*)
 void PdfToolbar::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    layOutRow();
+    _layOutRow();
 }

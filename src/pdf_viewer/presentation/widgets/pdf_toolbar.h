@@ -65,14 +65,14 @@ private:
         int gap = 0;
     };
 
-    void buildChildren();
-    void applyTheme(const Theme& theme);
-    static int widthOf(const QList<Slot>& part);
-    QList<QList<Slot>> documentGroups() const;
-    QList<Slot> rowSlots() const;
-    void showOnly(const QList<Slot>& row);
-    void layOutRow();
-    void submitPageField();
+    void _buildChildren();
+    void _applyTheme(const Theme& theme);
+    static int _widthOf(const QList<Slot>& part);
+    QList<QList<Slot>> _documentGroups() const;
+    QList<Slot> _rowSlots() const;
+    void _showOnly(const QList<Slot>& row);
+    void _layOutRow();
+    void _submitPageField();
 
     PdfToolbarInputs _inputs;
     PdfToolbarCallbacks _callbacks;

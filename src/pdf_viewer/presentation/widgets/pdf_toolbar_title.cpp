@@ -30,51 +30,51 @@ void PdfToolbarTitle::setContent(const QString& title, const QColor& badgeColor,
     update();
 }
 
-qreal PdfToolbarTitle::badgeSide() const
+qreal PdfToolbarTitle::_badgeSide() const
 {
     return OrvalisIcon::boxSide(kBadgeSize);
 }
 
-qreal PdfToolbarTitle::textWidthAvailable() const
+qreal PdfToolbarTitle::_textWidthAvailable() const
 {
     const qreal natural = QFontMetricsF(_font).horizontalAdvance(_title);
-    return qMax<qreal>(0, qMin(natural, width() - badgeSide() - kGap));
+    return qMax<qreal>(0, qMin(natural, width() - _badgeSide() - kGap));
 }
 
-qreal PdfToolbarTitle::groupLeft() const
+qreal PdfToolbarTitle::_groupLeft() const
 {
-    const qreal group = badgeSide() + kGap + textWidthAvailable();
+    const qreal group = _badgeSide() + kGap + _textWidthAvailable();
     return qMax<qreal>(0, (width() - group) / 2);
 }
 
 QString PdfToolbarTitle::shownText() const
 {
     // A little slack keeps a text that fits exactly from being elided by rounding.
-    return QFontMetricsF(_font).elidedText(_title, Qt::ElideRight, textWidthAvailable() + 0.5);
+    return QFontMetricsF(_font).elidedText(_title, Qt::ElideRight, _textWidthAvailable() + 0.5);
 }
 
 QRectF PdfToolbarTitle::badgeBox() const
 {
-    const qreal side = badgeSide();
-    return QRectF(groupLeft(), (height() - side) / 2, side, side);
+    const qreal side = _badgeSide();
+    return QRectF(_groupLeft(), (height() - side) / 2, side, side);
 }
 
 QRectF PdfToolbarTitle::textRect() const
 {
     const QFontMetricsF metrics(_font);
-    const qreal left = groupLeft() + badgeSide() + kGap;
-    return QRectF(left, (height() - metrics.height()) / 2, textWidthAvailable(), metrics.height());
+    const qreal left = _groupLeft() + _badgeSide() + kGap;
+    return QRectF(left, (height() - metrics.height()) / 2, _textWidthAvailable(), metrics.height());
 }
 
 QSize PdfToolbarTitle::sizeHint() const
 {
     const qreal natural = QFontMetricsF(_font).horizontalAdvance(_title);
-    return QSize(static_cast<int>(std::ceil(badgeSide() + kGap + natural)), static_cast<int>(std::ceil(badgeSide())));
+    return QSize(static_cast<int>(std::ceil(_badgeSide() + kGap + natural)), static_cast<int>(std::ceil(_badgeSide())));
 }
 
 QSize PdfToolbarTitle::minimumSizeHint() const
 {
-    return QSize(static_cast<int>(std::ceil(badgeSide())), static_cast<int>(std::ceil(badgeSide())));
+    return QSize(static_cast<int>(std::ceil(_badgeSide())), static_cast<int>(std::ceil(_badgeSide())));
 }
 
 void PdfToolbarTitle::paintEvent(QPaintEvent*)

@@ -30,9 +30,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    qreal badgeSide() const;
-    qreal textWidthAvailable() const;
-    qreal groupLeft() const;
+    qreal _badgeSide() const;
+    qreal _textWidthAvailable() const;
+    qreal _groupLeft() const;
 
     QString _title;
     QColor _badgeColor;
