@@ -26,7 +26,7 @@ void DocumentViewAccessible::registerFactory()
     Q_UNUSED(registered);
 }
 
-PdfDocumentView* DocumentViewAccessible::view() const
+PdfDocumentView* DocumentViewAccessible::_view() const
 {
     return static_cast<PdfDocumentView*>(widget());
 }
@@ -41,19 +41,19 @@ void* DocumentViewAccessible::interface_cast(QAccessible::InterfaceType type)
 QString DocumentViewAccessible::text(QAccessible::Text kind) const
 {
     if (kind == QAccessible::Value) {
-        view()->readVisibleTextNow();  // the pages' texts come in later; their arrival is announced
-        return view()->visibleText();
+        _view()->readVisibleTextNow();  // the pages' texts come in later; their arrival is announced
+        return _view()->visibleText();
     }
     return QAccessibleWidget::text(kind);
 }
 
-std::pair<int, int> DocumentViewAccessible::selectedOffsets() const
+std::pair<int, int> DocumentViewAccessible::_selectedOffsets() const
 {
-    const TextSelection& selection = view()->selection();
+    const TextSelection& selection = _view()->selection();
     int start = -1;
     int end = -1;
-    for (const auto& [page, offset] : view()->visibleTextPages()) {
-        const int length = static_cast<int>(view()->pageText(page)->text.size());
+    for (const auto& [page, offset] : _view()->visibleTextPages()) {
+        const int length = static_cast<int>(_view()->pageText(page)->text.size());
         const auto [from, to] = selection.rangeOnPage(page, length);
         if (from >= to)
             continue;
@@ -66,14 +66,14 @@ std::pair<int, int> DocumentViewAccessible::selectedOffsets() const
 
 void DocumentViewAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const
 {
-    const auto [start, end] = selectionIndex == 0 ? selectedOffsets() : std::pair{0, 0};
+    const auto [start, end] = selectionIndex == 0 ? _selectedOffsets() : std::pair{0, 0};
     *startOffset = start;
     *endOffset = end;
 }
 
 int DocumentViewAccessible::selectionCount() const
 {
-    const auto [start, end] = selectedOffsets();
+    const auto [start, end] = _selectedOffsets();
     return start < end ? 1 : 0;
 }
 
@@ -95,8 +95,8 @@ void DocumentViewAccessible::setCursorPosition(int)
 
 QString DocumentViewAccessible::text(int startOffset, int endOffset) const
 {
-    view()->readVisibleTextNow();
-    const QString all = view()->visibleText();
+    _view()->readVisibleTextNow();
+    const QString all = _view()->visibleText();
     startOffset = qBound(0, startOffset, int(all.size()));
     endOffset = qBound(startOffset, endOffset, int(all.size()));
     return all.mid(startOffset, endOffset - startOffset);
@@ -104,24 +104,24 @@ QString DocumentViewAccessible::text(int startOffset, int endOffset) const
 
 int DocumentViewAccessible::characterCount() const
 {
-    view()->readVisibleTextNow();
-    return static_cast<int>(view()->visibleText().size());
+    _view()->readVisibleTextNow();
+    return static_cast<int>(_view()->visibleText().size());
 }
 
 QRect DocumentViewAccessible::characterRect(int offset) const
 {
-    const auto pages = view()->visibleTextPages();
+    const auto pages = _view()->visibleTextPages();
     for (auto it = pages.crbegin(); it != pages.crend(); ++it) {
         if (offset < it->second)
             continue;
-        const PdfPageText* text = view()->pageText(it->first);
+        const PdfPageText* text = _view()->pageText(it->first);
         const int index = offset - it->second;
         if (index >= text->chars.size())
             return {};
-        const ViewTransform& transform = view()->navigator().transform();
-        const QRectF page = view()->navigator().layout().pageRect(it->first);
+        const ViewTransform& transform = _view()->navigator().transform();
+        const QRectF page = _view()->navigator().layout().pageRect(it->first);
         const QRectF box = transform.toScreen(text->chars[index].box.translated(page.topLeft()));
-        return QRect(view()->mapToGlobal(box.topLeft().toPoint()), box.size().toSize());
+        return QRect(_view()->mapToGlobal(box.topLeft().toPoint()), box.size().toSize());
     }
     return {};
 }

@@ -37,7 +37,7 @@ public:
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
 private:
-    PdfDocumentView* view() const;
+    PdfDocumentView* _view() const;
     // The selection's part of the text, as [start, end); start == end when none shows.
-    std::pair<int, int> selectedOffsets() const;
+    std::pair<int, int> _selectedOffsets() const;
 };

@@ -29,7 +29,7 @@ void PageTextStore::setDocument(PdfDocumentRef document)
     _pendingCopies = {};
 }
 
-int PageTextStore::pageCount() const
+int PageTextStore::_pageCount() const
 {
     return _document ? _document->pageCount() : 0;
 }
@@ -43,7 +43,7 @@ const PdfPageText* PageTextStore::text(int pageIndex) const
 void PageTextStore::request(int pageIndex)
 {
     Q_ASSERT(isOnUiThread());
-    if (!_document || pageIndex < 0 || pageIndex >= pageCount() || _requested.contains(pageIndex))
+    if (!_document || pageIndex < 0 || pageIndex >= _pageCount() || _requested.contains(pageIndex))
         return;
     _requested.insert(pageIndex);
     const quint64 generation = _generation;
@@ -61,13 +61,13 @@ void PageTextStore::request(int pageIndex)
             if (!isCurrent())
                 return;
             _reading.remove(pageIndex);
-            onText(pageIndex, text);
+            _onText(pageIndex, text);
         },
         [this, isCurrent, pageIndex] {
             if (!isCurrent())
                 return;
             _reading.remove(pageIndex);
-            onText(pageIndex, PdfPageText());  // taken as a page without text, so a copy does not wait for it
+            _onText(pageIndex, PdfPageText());  // taken as a page without text, so a copy does not wait for it
         });
 }
 
@@ -84,10 +84,10 @@ void PageTextStore::giveUpReads(const std::function<bool(int pageIndex)>& leftBe
     }
 }
 
-void PageTextStore::onText(int pageIndex, const PdfPageText& text)
+void PageTextStore::_onText(int pageIndex, const PdfPageText& text)
 {
     _texts.insert(pageIndex, text);
-    finishPendingCopies();
+    _finishPendingCopies();
     emit textArrived(pageIndex);
 }
 
@@ -99,15 +99,15 @@ void PageTextStore::requestPermissions()
     const quint64 generation = _generation;
     const auto known = [this, generation](const PdfPermissions& permissions) {
         if (generation == _generation)
-            onPermissions(permissions);
+            _onPermissions(permissions);
     };
     whenFinished(_engine.permissions(_document), this, known, [known] { known(PdfPermissions::unknown()); });
 }
 
-void PageTextStore::onPermissions(const PdfPermissions& permissions)
+void PageTextStore::_onPermissions(const PdfPermissions& permissions)
 {
     _permissions = permissions;
-    finishPendingCopies();
+    _finishPendingCopies();
 }
 
 bool PageTextStore::isCopyAllowed() const
@@ -117,28 +117,28 @@ bool PageTextStore::isCopyAllowed() const
 
 void PageTextStore::copy(const TextSelection& selection)
 {
-    copyTo(CopyTarget::Clipboard, selection);
+    _copyTo(CopyTarget::Clipboard, selection);
 }
 
 void PageTextStore::offerAsSelection(const TextSelection& selection)
 {
     if (!selection.isEmpty() && _clipboard.hasSelection())
-        copyTo(CopyTarget::Selection, selection);
+        _copyTo(CopyTarget::Selection, selection);
 }
 
-void PageTextStore::copyTo(CopyTarget target, const TextSelection& selection)
+void PageTextStore::_copyTo(CopyTarget target, const TextSelection& selection)
 {
     Q_ASSERT(isOnUiThread());
     if (!_document)
         return;
     _pendingCopies[size_t(target)] = selection;
     requestPermissions();
-    readTextsForCopy();
-    finishPendingCopy(target);
+    _readTextsForCopy();
+    _finishPendingCopy(target);
 }
 
 // The text a copy takes of a page: the one read with boxes, else the one read without.
-const QString* PageTextStore::copyText(int pageIndex) const
+const QString* PageTextStore::_copyText(int pageIndex) const
 {
     if (const PdfPageText* withBoxes = text(pageIndex))
         return &withBoxes->text;
@@ -146,11 +146,11 @@ const QString* PageTextStore::copyText(int pageIndex) const
     return found == _plainTexts.constEnd() ? nullptr : &*found;
 }
 
-std::optional<int> PageTextStore::firstPageMissing(const TextSelection& selection) const
+std::optional<int> PageTextStore::_firstPageMissing(const TextSelection& selection) const
 {
-    const auto [first, last] = selection.pageSpan(pageCount());
+    const auto [first, last] = selection.pageSpan(_pageCount());
     for (int pageIndex = first; pageIndex <= last; ++pageIndex) {
-        if (!copyText(pageIndex))
+        if (!_copyText(pageIndex))
             return pageIndex;
     }
     return std::nullopt;
@@ -158,15 +158,15 @@ std::optional<int> PageTextStore::firstPageMissing(const TextSelection& selectio
 
 // One read at a time, from the first page a waiting copy lacks to the end of its span; an
 // answer that ends early is followed by a read of the rest, and then of what the other lacks.
-void PageTextStore::readTextsForCopy()
+void PageTextStore::_readTextsForCopy()
 {
     if (_plainTextsPending)
         return;
     std::optional<int> first;
     int last = 0;
     for (const std::optional<TextSelection>& pending : _pendingCopies) {
-        if (pending && (first = firstPageMissing(*pending))) {
-            last = pending->pageSpan(pageCount()).second;
+        if (pending && (first = _firstPageMissing(*pending))) {
+            last = pending->pageSpan(_pageCount()).second;
             break;
         }
     }
@@ -176,31 +176,31 @@ void PageTextStore::readTextsForCopy()
     const quint64 generation = _generation;
     const auto arrived = [this, generation, from = *first](const QStringList& texts) {
         if (generation == _generation)
-            onPlainTexts(from, texts);
+            _onPlainTexts(from, texts);
     };
     whenFinished(_engine.readPlainTexts(_document, *first, last), this, arrived, [arrived] { arrived({}); });
 }
 
-void PageTextStore::onPlainTexts(int firstPage, const QStringList& texts)
+void PageTextStore::_onPlainTexts(int firstPageIndex, const QStringList& texts)
 {
     _plainTextsPending = false;
     // A batch that could not be read counts its first page as one without text, so that the
     // copy neither waits for it nor asks for it again and again.
     if (texts.isEmpty())
-        _plainTexts.insert(firstPage, QString());
+        _plainTexts.insert(firstPageIndex, QString());
     for (qsizetype i = 0; i < texts.size(); ++i)
-        _plainTexts.insert(firstPage + int(i), texts[i]);
-    finishPendingCopies();
-    readTextsForCopy();
+        _plainTexts.insert(firstPageIndex + int(i), texts[i]);
+    _finishPendingCopies();
+    _readTextsForCopy();
 }
 
-void PageTextStore::finishPendingCopies()
+void PageTextStore::_finishPendingCopies()
 {
-    finishPendingCopy(CopyTarget::Clipboard);
-    finishPendingCopy(CopyTarget::Selection);
+    _finishPendingCopy(CopyTarget::Clipboard);
+    _finishPendingCopy(CopyTarget::Selection);
 }
 
-void PageTextStore::finishPendingCopy(CopyTarget target)
+void PageTextStore::_finishPendingCopy(CopyTarget target)
 {
     std::optional<TextSelection>& pending = _pendingCopies[size_t(target)];
     if (!pending || !_permissions)
@@ -209,10 +209,10 @@ void PageTextStore::finishPendingCopy(CopyTarget target)
         pending.reset();
         return;
     }
-    if (firstPageMissing(*pending))
+    if (_firstPageMissing(*pending))
         return;  // still being read
     const QString copied =
-        clipboardText(selectedText(*pending, pageCount(), [this](int pageIndex) { return copyText(pageIndex); }));
+        clipboardText(selectedText(*pending, _pageCount(), [this](int pageIndex) { return _copyText(pageIndex); }));
     pending.reset();
     if (target == CopyTarget::Clipboard)
         _clipboard.setText(copied);

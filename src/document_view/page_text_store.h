@@ -57,16 +57,16 @@ signals:
     void textArrived(int pageIndex);
 
 private:
-    void onText(int pageIndex, const PdfPageText& text);
-    void onPermissions(const PdfPermissions& permissions);
-    void onPlainTexts(int firstPage, const QStringList& texts);
-    void copyTo(CopyTarget target, const TextSelection& selection);
-    void readTextsForCopy();
-    std::optional<int> firstPageMissing(const TextSelection& selection) const;
-    const QString* copyText(int pageIndex) const;
-    void finishPendingCopies();
-    void finishPendingCopy(CopyTarget target);
-    int pageCount() const;
+    void _onText(int pageIndex, const PdfPageText& text);
+    void _onPermissions(const PdfPermissions& permissions);
+    void _onPlainTexts(int firstPageIndex, const QStringList& texts);
+    void _copyTo(CopyTarget target, const TextSelection& selection);
+    void _readTextsForCopy();
+    std::optional<int> _firstPageMissing(const TextSelection& selection) const;
+    const QString* _copyText(int pageIndex) const;
+    void _finishPendingCopies();
+    void _finishPendingCopy(CopyTarget target);
+    int _pageCount() const;
 
     DocumentEngine& _engine;
     Clipboard& _clipboard;

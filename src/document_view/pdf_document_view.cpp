@@ -22,9 +22,9 @@ constexpr int kFrameMs = 16;
 PdfDocumentView::PdfDocumentView(DocumentEngine& engine, Clipboard& clipboard, UrlOpener& urlOpener, QWidget* parent)
     : QWidget(parent),
       _urlOpener(urlOpener),
-      _opened(engine, [this] { return nowMs(); }),
+      _opened(engine, [this] { return _nowMs(); }),
       _scheduler(
-          engine, _navigator, [this] { return renderConditions(); }, [this] { return nowMs(); }),
+          engine, _navigator, [this] { return _renderConditions(); }, [this] { return _nowMs(); }),
       _texts(engine, clipboard)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -37,23 +37,23 @@ PdfDocumentView::PdfDocumentView(DocumentEngine& engine, Clipboard& clipboard, U
     _clock.start();
     _frameTimer.setInterval(kFrameMs);
     _frameTimer.setTimerType(Qt::PreciseTimer);
-    connect(&_frameTimer, &QTimer::timeout, this, &PdfDocumentView::onFrame);
+    connect(&_frameTimer, &QTimer::timeout, this, &PdfDocumentView::_onFrame);
     _glideTimer.setInterval(kFrameMs);
     _glideTimer.setTimerType(Qt::PreciseTimer);
-    connect(&_glideTimer, &QTimer::timeout, this, &PdfDocumentView::onGlideFrame);
+    connect(&_glideTimer, &QTimer::timeout, this, &PdfDocumentView::_onGlideFrame);
     connect(&_scheduler, &RenderScheduler::imagesChanged, this, qOverload<>(&QWidget::update));
     connect(&_scheduler, &RenderScheduler::previewArrived, &_opened, &OpenedDocument::notePageImageArrived);
     connect(&_opened, &OpenedDocument::permissionsDue, &_texts, &PageTextStore::requestPermissions);
-    connect(&_texts, &PageTextStore::textArrived, this, &PdfDocumentView::onPageTextArrived);
-    connect(&_scheduler, &RenderScheduler::passFinished, this, &PdfDocumentView::readTextOfPagesInView);
-    connect(&_opened, &OpenedDocument::opened, this, &PdfDocumentView::onOpened);
-    connect(&_opened, &OpenedDocument::failed, this, &PdfDocumentView::onFailed);
+    connect(&_texts, &PageTextStore::textArrived, this, &PdfDocumentView::_onPageTextArrived);
+    connect(&_scheduler, &RenderScheduler::passFinished, this, &PdfDocumentView::_readTextOfPagesInView);
+    connect(&_opened, &OpenedDocument::opened, this, &PdfDocumentView::_onOpened);
+    connect(&_opened, &OpenedDocument::failed, this, &PdfDocumentView::_onFailed);
     connect(&_opened, &OpenedDocument::openFinished, this, &PdfDocumentView::openFinished);
-    connect(&_opened, &OpenedDocument::openStartedOver, this, &PdfDocumentView::forgetDocument);
-    connect(&_opened, &OpenedDocument::reopened, this, &PdfDocumentView::showNewVersion);
-    connect(&_opened, &OpenedDocument::pageSizesRead, this, &PdfDocumentView::onPageSizesRead);
+    connect(&_opened, &OpenedDocument::openStartedOver, this, &PdfDocumentView::_forgetDocument);
+    connect(&_opened, &OpenedDocument::reopened, this, &PdfDocumentView::_showNewVersion);
+    connect(&_opened, &OpenedDocument::pageSizesRead, this, &PdfDocumentView::_onPageSizesRead);
     _textReadTimer.setSingleShot(true);
-    connect(&_textReadTimer, &QTimer::timeout, this, &PdfDocumentView::readTextOfPagesInView);
+    connect(&_textReadTimer, &QTimer::timeout, this, &PdfDocumentView::_readTextOfPagesInView);
 }
 
 PdfDocumentView::~PdfDocumentView()
@@ -81,7 +81,7 @@ void PdfDocumentView::setDocument(const QString& path, quint64 openGeneration)
     if (state() != State::Empty && path == this->path() && openGeneration == _openGeneration)
         return;
     _placeBeforeFailure.reset();
-    forgetDocument();
+    _forgetDocument();
     _openGeneration = openGeneration;
     _opened.open(path);
 }
@@ -122,7 +122,7 @@ bool PdfDocumentView::hasFirstPageImage() const
     return pageOne && !pageOne->partial.isNull();
 }
 
-void PdfDocumentView::forgetDocument()
+void PdfDocumentView::_forgetDocument()
 {
     emit documentReleased();
     _firstPageDrawDue.reset();
@@ -132,7 +132,7 @@ void PdfDocumentView::forgetDocument()
     _textReadTimer.stop();
     _scheduler.setDocument(nullptr);
     _frameTimer.stop();
-    stopGlide();
+    _stopGlide();
     _readyReportDue = false;
     _reportedPage.reset();
     _pageChangeDue = false;
@@ -146,10 +146,10 @@ void PdfDocumentView::forgetDocument()
 }
 
 // The file opened, or a version of it did while the failure display showed.
-void PdfDocumentView::onOpened(State left)
+void PdfDocumentView::_onOpened(State left)
 {
     if (left == State::Failed)
-        forgetDocument();  // the failure display goes; the place stays
+        _forgetDocument();  // the failure display goes; the place stays
     _scheduler.setDocument(_opened.document());
     _texts.setDocument(_opened.document());
     const std::optional<DocumentNavigator> place = std::exchange(_placeBeforeFailure, std::nullopt);
@@ -158,43 +158,43 @@ void PdfDocumentView::onOpened(State left)
     emit documentOpened();
     if (place)
         _navigator.setViewSize(size());
-    applyLayout();
+    _applyLayout();
     if (std::optional<FirstPageDraw> draw = std::exchange(_firstPageDrawDue, std::nullopt))
         adoptFirstPageDraw(draw->part, draw->image);
     if (place)
-        returnToPlace();
+        _returnToPlace();
     else
-        tryFirstDisplay();
+        _tryFirstDisplay();
     update();
 }
 
-void PdfDocumentView::onFailed(State left)
+void PdfDocumentView::_onFailed(State left)
 {
     if (left == State::Open) {
-        failAfterChange();
+        _failAfterChange();
         return;
     }
     if (left == State::Failed)
-        forgetDocument();  // the failure display of the version before goes
-    showFailure(failureText());
+        _forgetDocument();  // the failure display of the version before goes
+    _showFailure(failureText());
 }
 
 // Where the reader stood when the last version that opened gave way to the failure display,
 // adapted to this version as for a rewrite the view showed at once. The controller heard of no
 // pages meanwhile, so the count is reported again, and the page with it.
-void PdfDocumentView::returnToPlace()
+void PdfDocumentView::_returnToPlace()
 {
     qCInfo(lcDocumentView) << "back where the reader stood, on page" << _navigator.currentPage().value_or(1);
     _readyReportDue = true;
-    queueReports();
-    afterTransformChange();
+    _queueReports();
+    _afterTransformChange();
 }
 
 // ---- The file changed on disk ------------------------------------------------------------
 
 // The new version takes the old one's place where the view stands; the old images are painted
 // until new ones replace them, so the view never goes blank in between.
-void PdfDocumentView::showNewVersion(int oldPageCount)
+void PdfDocumentView::_showNewVersion(int oldPageCount)
 {
     _scheduler.replaceDocument(_opened.document());
     _texts.setDocument(_opened.document());
@@ -202,30 +202,30 @@ void PdfDocumentView::showNewVersion(int oldPageCount)
     _selectionBeforeClick = TextSelection();
     if (_drag == Drag::Select)
         _drag = Drag::None;
-    applyLayout();
+    _applyLayout();
     if (_navigator.isDisplayed() && pageCount() != oldPageCount) {
         _readyReportDue = true;
-        queueReports();
+        _queueReports();
     }
-    afterTransformChange();
+    _afterTransformChange();
 }
 
 // What a file that has stayed unopenable shows, as when it was opened first; the controller hears
 // of no pages, as for a failed open. Where the reader stood is the document's: a version that
 // opens later comes back there.
-void PdfDocumentView::failAfterChange()
+void PdfDocumentView::_failAfterChange()
 {
     DocumentNavigator place = _navigator;
-    forgetDocument();
+    _forgetDocument();
     _placeBeforeFailure = std::move(place);
-    showFailure(failureText());
+    _showFailure(failureText());
     if (_onReady)
         _onReady(0, 1.0);
     if (_onPageChanged && state() == State::Failed)
         _onPageChanged(1);
 }
 
-void PdfDocumentView::showFailure(const QString& text)
+void PdfDocumentView::_showFailure(const QString& text)
 {
     if (_failureBuilder) {
         _failureWidget = _failureBuilder(text, this);
@@ -240,13 +240,13 @@ void PdfDocumentView::showFailure(const QString& text)
     }
 }
 
-void PdfDocumentView::onPageSizesRead()
+void PdfDocumentView::_onPageSizesRead()
 {
-    applyLayout();
-    afterTransformChange();
+    _applyLayout();
+    _afterTransformChange();
 }
 
-void PdfDocumentView::applyLayout()
+void PdfDocumentView::_applyLayout()
 {
     const DocumentLayout before = _navigator.layout();
     _navigator.setLayout(DocumentLayout(_opened.pageSizes()));
@@ -255,18 +255,18 @@ void PdfDocumentView::applyLayout()
 
 // The first display fixes the zoom from the view's size. Inside a window that is not shown yet
 // the view has no size of its own: the window's layouts give it one when the window is shown.
-void PdfDocumentView::tryFirstDisplay()
+void PdfDocumentView::_tryFirstDisplay()
 {
     if (state() != State::Open || _navigator.isDisplayed())
         return;
     if (!isVisible() && !isWindow())
         return;
     _navigator.setViewSize(size());
-    if (!_navigator.showFirstDisplayIfReady(nowMs()))
+    if (!_navigator.showFirstDisplayIfReady(_nowMs()))
         return;
     _readyReportDue = true;
-    queueReports();
-    afterTransformChange();
+    _queueReports();
+    _afterTransformChange();
 }
 
 // ---- Moves from outside ------------------------------------------------------------------
@@ -278,61 +278,61 @@ bool PdfDocumentView::isLaidOut() const
 
 void PdfDocumentView::showPage(qint64 pageNumber)
 {
-    stopGlide();
+    _stopGlide();
     // The controller has taken the page as current already: should another move take this one's
     // place, the page the view ends on is reported.
     if (_reportedPage && pageNumber >= 1 && pageNumber <= pageCount())
         _reportedPage = static_cast<int>(pageNumber);
-    _navigator.showPage(static_cast<int>(qBound(qint64(-1), pageNumber, qint64(INT_MAX))), kHandleMoveMs, nowMs());
-    afterTransformChange();
+    _navigator.showPage(static_cast<int>(qBound(qint64(-1), pageNumber, qint64(INT_MAX))), kHandleMoveMs, _nowMs());
+    _afterTransformChange();
 }
 
 double PdfDocumentView::stepZoomIn()
 {
-    stopGlide();
-    const double zoom = _navigator.stepZoomIn(kHandleMoveMs, nowMs());
-    afterTransformChange();
+    _stopGlide();
+    const double zoom = _navigator.stepZoomIn(kHandleMoveMs, _nowMs());
+    _afterTransformChange();
     return zoom;
 }
 
 double PdfDocumentView::stepZoomOut()
 {
-    stopGlide();
-    const double zoom = _navigator.stepZoomOut(kHandleMoveMs, nowMs());
-    afterTransformChange();
+    _stopGlide();
+    const double zoom = _navigator.stepZoomOut(kHandleMoveMs, _nowMs());
+    _afterTransformChange();
     return zoom;
 }
 
 void PdfDocumentView::applyZoom(QPointF centre, double factor)
 {
-    stopGlide();
-    _navigator.applyZoom(centre, factor, kHandleMoveMs, nowMs());
-    afterTransformChange();
+    _stopGlide();
+    _navigator.applyZoom(centre, factor, kHandleMoveMs, _nowMs());
+    _afterTransformChange();
 }
 
 // ---- Moves and reports -----------------------------------------------------------------
 
-void PdfDocumentView::afterTransformChange()
+void PdfDocumentView::_afterTransformChange()
 {
     if (_navigator.isMoveRunning() && !_frameTimer.isActive())
         _frameTimer.start();
     if (_navigator.isMoveRunning())
-        giveUpTextReadsLeftBehind();
+        _giveUpTextReadsLeftBehind();
     if (_navigator.takePageChanged()) {
         _pageChangeDue = true;
-        queueReports();
+        _queueReports();
     } else if (_reportedPage && !_navigator.isMoveRunning() && _navigator.currentPage()
                && _navigator.currentPage() != _reportedPage) {
-        queueReports();  // the view stands on another page than the controller was told of
+        _queueReports();  // the view stands on another page than the controller was told of
     }
     update();
-    scheduleRenderPass();
+    _scheduleRenderPass();
 }
 
 // A page's text is read with a box for every character, which may take the engine seconds: a
 // read of a page the view moves away from is given up, so that the pages where it comes to
 // rest do not wait for it.
-void PdfDocumentView::giveUpTextReadsLeftBehind()
+void PdfDocumentView::_giveUpTextReadsLeftBehind()
 {
     const QRectF resting = _navigator.restingVisibleArea();
     const DocumentLayout& layout = _navigator.layout();
@@ -341,25 +341,25 @@ void PdfDocumentView::giveUpTextReadsLeftBehind()
     });
 }
 
-void PdfDocumentView::onFrame()
+void PdfDocumentView::_onFrame()
 {
-    _navigator.advance(nowMs());
+    _navigator.advance(_nowMs());
     if (!_navigator.isMoveRunning())
         _frameTimer.stop();
-    afterTransformChange();
+    _afterTransformChange();
 }
 
 // Reports go out after the event that caused them has been handled, never from inside a
 // handle operation; the page-changed report carries the current page when it is sent.
-void PdfDocumentView::queueReports()
+void PdfDocumentView::_queueReports()
 {
     if (_reportQueued)
         return;
     _reportQueued = true;
-    QMetaObject::invokeMethod(this, &PdfDocumentView::sendQueuedReports, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &PdfDocumentView::_sendQueuedReports, Qt::QueuedConnection);
 }
 
-void PdfDocumentView::sendQueuedReports()
+void PdfDocumentView::_sendQueuedReports()
 {
     _reportQueued = false;
     if (state() != State::Open)
@@ -395,7 +395,7 @@ void PdfDocumentView::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.fillRect(event->rect(), QColor::fromRgba(kBackground));
     if (isLaidOut()) {
-        paintPages(painter);
+        _paintPages(painter);
         // What the first frame shows is painted; the engine's next work can start.
         if (_scheduler.arePassesHeld())
             _scheduler.releasePasses();
@@ -404,7 +404,7 @@ void PdfDocumentView::paintEvent(QPaintEvent* event)
         FocusRing::of(_theme).paint(painter, rect());
 }
 
-void PdfDocumentView::paintPages(QPainter& painter) const
+void PdfDocumentView::_paintPages(QPainter& painter) const
 {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const ViewTransform& transform = _navigator.transform();
@@ -431,14 +431,14 @@ void PdfDocumentView::paintPages(QPainter& painter) const
             painter.fillRect(onScreen, Qt::white);
         if (hasPartial)
             drawImageInto(painter, partialOnScreen, images->partial, devicePixelRatioF());
-        paintSelection(painter, i, onScreen);
+        _paintSelection(painter, i, onScreen);
     }
 }
 
 void PdfDocumentView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    tryFirstDisplay();
+    _tryFirstDisplay();
 }
 
 void PdfDocumentView::resizeEvent(QResizeEvent* event)
@@ -449,38 +449,38 @@ void PdfDocumentView::resizeEvent(QResizeEvent* event)
     if (state() != State::Open)
         return;
     if (!_navigator.isDisplayed()) {
-        tryFirstDisplay();
+        _tryFirstDisplay();
         return;
     }
     _navigator.setViewSize(size());
-    afterTransformChange();
+    _afterTransformChange();
 }
 
 // ---- Rendering -------------------------------------------------------------------------
 
-RenderConditions PdfDocumentView::renderConditions() const
+RenderConditions PdfDocumentView::_renderConditions() const
 {
     return {devicePixelRatioF(), !_navigator.isMoveRunning() && !_glideTimer.isActive()};
 }
 
-void PdfDocumentView::scheduleRenderPass()
+void PdfDocumentView::_scheduleRenderPass()
 {
     _scheduler.schedulePass();
 }
 
-void PdfDocumentView::readTextOfPagesInView()
+void PdfDocumentView::_readTextOfPagesInView()
 {
-    readPageTexts(TextReadDemand());
+    _readPageTexts(TextReadDemand());
 }
 
-void PdfDocumentView::readPageTexts(TextReadDemand demand)
+void PdfDocumentView::_readPageTexts(TextReadDemand demand)
 {
     if (!isLaidOut())
         return;
-    const qint64 now = nowMs();
+    const qint64 now = _nowMs();
     const DocumentLayout& layout = _navigator.layout();
     const QRectF visible = _navigator.visibleArea();
-    const bool settled = renderConditions().settled;
+    const bool settled = _renderConditions().settled;
     _textReadRest.see(settled ? std::optional(pagesInView(layout, visible)) : std::nullopt, now);
     demand.readable = pagesToReadTextOf(layout, visible, _scheduler.images(), settled);
     demand.restingSinceMs = _textReadRest.sinceMs();

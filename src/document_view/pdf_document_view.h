@@ -164,65 +164,65 @@ private:
     // Tests hold the view's time still and watch its renders through this seam (tests/support).
     friend class PdfDocumentViewTestSeam;
 
-    void forgetDocument();
-    void onOpened(State left);
-    void onFailed(State left);
-    void showNewVersion(int oldPageCount);
-    void failAfterChange();
-    void returnToPlace();
-    void showFailure(const QString& text);
-    void onPageSizesRead();
-    void applyLayout();
-    void tryFirstDisplay();
+    void _forgetDocument();
+    void _onOpened(State left);
+    void _onFailed(State left);
+    void _showNewVersion(int oldPageCount);
+    void _failAfterChange();
+    void _returnToPlace();
+    void _showFailure(const QString& text);
+    void _onPageSizesRead();
+    void _applyLayout();
+    void _tryFirstDisplay();
 
     // After anything that moved the view: repaint, keep frames coming while a move runs,
     // queue the page-changed report and refresh the render requests.
-    void afterTransformChange();
-    void giveUpTextReadsLeftBehind();
-    void onFrame();
+    void _afterTransformChange();
+    void _giveUpTextReadsLeftBehind();
+    void _onFrame();
     // The ready report, when due, then the page-changed report.
-    void queueReports();
-    void sendQueuedReports();
+    void _queueReports();
+    void _sendQueuedReports();
 
-    RenderConditions renderConditions() const;
-    void scheduleRenderPass();
+    RenderConditions _renderConditions() const;
+    void _scheduleRenderPass();
     // After a render pass and when the view may have rested long enough on its pages.
-    void readTextOfPagesInView();
+    void _readTextOfPagesInView();
     // Reads the page texts `demand` and the rest on the pages in view call for (text_read_rule.h).
-    void readPageTexts(TextReadDemand demand);
+    void _readPageTexts(TextReadDemand demand);
 
     // Input.
-    bool claimsKey(const QKeyEvent& event) const;
-    void perform(ViewKeyAction action);
-    void handleNativeGesture(QNativeGestureEvent* event);
-    void handleTouch(QTouchEvent* event);
-    void beginPan(QPointF position);
-    void panTo(QPointF position);
-    void endPan();
-    void reportPanDrag(bool dragging);
+    bool _claimsKey(const QKeyEvent& event) const;
+    void _perform(ViewKeyAction action);
+    void _handleNativeGesture(QNativeGestureEvent* event);
+    void _handleTouch(QTouchEvent* event);
+    void _beginPan(QPointF position);
+    void _panTo(QPointF position);
+    void _endPan();
+    void _reportPanDrag(bool dragging);
 
     // Text and selection.
-    void onPageTextArrived();
+    void _onPageTextArrived();
     // The page under a view position (within the slop), or the nearest one along the column.
-    std::optional<int> pageAt(QPointF viewPosition, bool nearest) const;
+    std::optional<int> _pageAt(QPointF viewPosition, bool nearest) const;
     // The caret at a view position; none while that page's text is not read yet, which it
     // then asks for.
-    std::optional<TextCaret> caretOrTextRequestAt(QPointF viewPosition);
-    std::optional<TextCaret> characterUnder(QPointF viewPosition) const;
-    void setSelection(const TextSelection& selection);
-    void extendSelectionTo(QPointF viewPosition);
-    void selectWordAt(QPointF viewPosition);
-    void offerSelection();
-    void showSelectionMenu(QPointF viewPosition);
-    void updateTextCursor(QPointF viewPosition);
-    void paintPages(QPainter& painter) const;
-    void paintSelection(QPainter& painter, int pageIndex, const QRectF& pageOnScreen) const;
+    std::optional<TextCaret> _caretOrTextRequestAt(QPointF viewPosition);
+    std::optional<TextCaret> _characterUnder(QPointF viewPosition) const;
+    void _setSelection(const TextSelection& selection);
+    void _extendSelectionTo(QPointF viewPosition);
+    void _selectWordAt(QPointF viewPosition);
+    void _offerSelection();
+    void _showSelectionMenu(QPointF viewPosition);
+    void _updateTextCursor(QPointF viewPosition);
+    void _paintPages(QPainter& painter) const;
+    void _paintSelection(QPainter& painter, int pageIndex, const QRectF& pageOnScreen) const;
 
-    void startGlide(QPointF velocity);
-    void onGlideFrame();
-    void stopGlide();
+    void _startGlide(QPointF velocity);
+    void _onGlideFrame();
+    void _stopGlide();
 
-    qint64 nowMs() const { return _steppedClock ? _steppedClock() : _clock.elapsed(); }
+    qint64 _nowMs() const { return _steppedClock ? _steppedClock() : _clock.elapsed(); }
 
     quint64 _openGeneration = 0;  // of the file set last (setDocument)
     // Where the reader stood in the last version that opened, kept while the failure display

@@ -30,7 +30,7 @@ bool PdfDocumentView::event(QEvent* event)
     case QEvent::ShortcutOverride:
         // Claiming a key here keeps the page's shortcut for it from running; the key then
         // arrives as a key press.
-        if (claimsKey(*static_cast<QKeyEvent*>(event))) {
+        if (_claimsKey(*static_cast<QKeyEvent*>(event))) {
             event->accept();
             return true;
         }
@@ -42,21 +42,21 @@ bool PdfDocumentView::event(QEvent* event)
     case QEvent::FocusOut:
         _keysDown.clear();  // their releases go elsewhere now
         _focusCue.focusOut(static_cast<QFocusEvent*>(event)->reason());
-        reportPanDrag(false);
+        _reportPanDrag(false);
         update();
         break;
     case QEvent::Hide:
     case QEvent::UngrabMouse:
-        reportPanDrag(false);  // the drag was cancelled
+        _reportPanDrag(false);  // the drag was cancelled
         break;
     case QEvent::NativeGesture:
-        handleNativeGesture(static_cast<QNativeGestureEvent*>(event));
+        _handleNativeGesture(static_cast<QNativeGestureEvent*>(event));
         return true;
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
     case QEvent::TouchCancel:
-        handleTouch(static_cast<QTouchEvent*>(event));
+        _handleTouch(static_cast<QTouchEvent*>(event));
         return true;
     default:
         break;
@@ -66,19 +66,19 @@ bool PdfDocumentView::event(QEvent* event)
 
 // ---- Keys ------------------------------------------------------------------------------
 
-bool PdfDocumentView::claimsKey(const QKeyEvent& event) const
+bool PdfDocumentView::_claimsKey(const QKeyEvent& event) const
 {
     return isLaidOut() && viewKeyAction(event.key(), event.modifiers()) != ViewKeyAction::None;
 }
 
 void PdfDocumentView::keyPressEvent(QKeyEvent* event)
 {
-    if (!claimsKey(*event)) {
+    if (!_claimsKey(*event)) {
         event->ignore();  // on to the page's shortcuts
         return;
     }
     _keysDown.insert(event->key());
-    perform(viewKeyAction(event->key(), event->modifiers()));
+    _perform(viewKeyAction(event->key(), event->modifiers()));
     event->accept();
 }
 
@@ -93,10 +93,10 @@ void PdfDocumentView::keyReleaseEvent(QKeyEvent* event)
     event->accept();
 }
 
-void PdfDocumentView::perform(ViewKeyAction action)
+void PdfDocumentView::_perform(ViewKeyAction action)
 {
-    const qint64 now = nowMs();
-    stopGlide();
+    const qint64 now = _nowMs();
+    _stopGlide();
     switch (action) {
     case ViewKeyAction::None:
         return;
@@ -137,7 +137,7 @@ void PdfDocumentView::perform(ViewKeyAction action)
         copySelection();
         return;
     }
-    afterTransformChange();
+    _afterTransformChange();
 }
 
 // ---- Wheel, trackpad and pinch ---------------------------------------------------------
@@ -147,7 +147,7 @@ void PdfDocumentView::wheelEvent(QWheelEvent* event)
     event->accept();
     if (!isLaidOut())
         return;
-    stopGlide();
+    _stopGlide();
     const bool trackpad = isTrackpadScroll(*event);
     if (trackpad)
         setFocus(Qt::MouseFocusReason);
@@ -162,10 +162,10 @@ void PdfDocumentView::wheelEvent(QWheelEvent* event)
     } else {
         _navigator.scrollBy(wheelScrollDistance(angle, event->modifiers().testFlag(Qt::ShiftModifier)));
     }
-    afterTransformChange();
+    _afterTransformChange();
 }
 
-void PdfDocumentView::handleNativeGesture(QNativeGestureEvent* event)
+void PdfDocumentView::_handleNativeGesture(QNativeGestureEvent* event)
 {
     event->accept();
     if (!isLaidOut())
@@ -173,14 +173,14 @@ void PdfDocumentView::handleNativeGesture(QNativeGestureEvent* event)
     switch (event->gestureType()) {
     case Qt::BeginNativeGesture:
         setFocus(Qt::MouseFocusReason);
-        stopGlide();
+        _stopGlide();
         break;
     case Qt::ZoomNativeGesture:
         setFocus(Qt::MouseFocusReason);
-        stopGlide();
+        _stopGlide();
         // The value is the change of scale since the last event.
         _navigator.zoomAbout(event->position(), 1.0 + event->value());
-        afterTransformChange();
+        _afterTransformChange();
         break;
     default:
         break;
@@ -188,7 +188,7 @@ void PdfDocumentView::handleNativeGesture(QNativeGestureEvent* event)
 }
 
 // One finger pans like a drag; two or more pinch about their centre and pan with it.
-void PdfDocumentView::handleTouch(QTouchEvent* event)
+void PdfDocumentView::_handleTouch(QTouchEvent* event)
 {
     event->accept();
     if (!isLaidOut())
@@ -199,11 +199,11 @@ void PdfDocumentView::handleTouch(QTouchEvent* event)
             points.append(point.position());
     if (event->type() == QEvent::TouchBegin) {
         setFocus(Qt::MouseFocusReason);
-        stopGlide();
+        _stopGlide();
     }
     if (event->type() == QEvent::TouchCancel || points.isEmpty()) {
         if (event->type() == QEvent::TouchEnd && _fingers.count == 1)
-            endPan();
+            _endPan();
         _dragLast.reset();
         _fingers = FingerSpread();
         return;
@@ -213,13 +213,13 @@ void PdfDocumentView::handleTouch(QTouchEvent* event)
     if (fingers.count != _fingers.count) {  // a finger came or went: start over from here
         _fingers = fingers;
         if (fingers.count == 1)
-            beginPan(fingers.centre);
+            _beginPan(fingers.centre);
         else
             _dragLast.reset();
         return;
     }
     if (fingers.count == 1) {
-        panTo(fingers.centre);
+        _panTo(fingers.centre);
         return;
     }
     const PinchStep step = PinchStep::between(_fingers, fingers);
@@ -227,7 +227,7 @@ void PdfDocumentView::handleTouch(QTouchEvent* event)
     if (step.zoomFactor != 1.0)
         _navigator.zoomAbout(fingers.centre, step.zoomFactor);
     _fingers = fingers;
-    afterTransformChange();
+    _afterTransformChange();
 }
 
 // ---- Mouse -----------------------------------------------------------------------------
@@ -235,7 +235,7 @@ void PdfDocumentView::handleTouch(QTouchEvent* event)
 void PdfDocumentView::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
-    stopGlide();
+    _stopGlide();
     if (_focusCue.isShown(hasFocus())) {
         _focusCue.pointerPressed();
         update();
@@ -246,33 +246,33 @@ void PdfDocumentView::mousePressEvent(QMouseEvent* event)
     _lastPointer = event->position();
     _pressMoved = false;
     if (hitsText(event->position())) {
-        if (const std::optional<TextCaret> caret = caretOrTextRequestAt(event->position())) {
+        if (const std::optional<TextCaret> caret = _caretOrTextRequestAt(event->position())) {
             _drag = Drag::Select;
             _selectionAnchor = *caret;
             return;
         }
     }
     _drag = Drag::Pan;
-    beginPan(event->position());
+    _beginPan(event->position());
 }
 
 void PdfDocumentView::mouseMoveEvent(QMouseEvent* event)
 {
     _lastPointer = event->position();
     if (!event->buttons().testFlag(Qt::LeftButton) || _drag == Drag::None) {
-        updateTextCursor(event->position());
+        _updateTextCursor(event->position());
         return;
     }
     if ((event->position() - _pressPosition).manhattanLength() >= QApplication::startDragDistance())
         _pressMoved = true;
     if (_drag == Drag::Pan && _pressMoved)
-        reportPanDrag(true);
+        _reportPanDrag(true);
     if (_drag == Drag::Select) {
         if (_pressMoved)
-            extendSelectionTo(event->position());
+            _extendSelectionTo(event->position());
         return;
     }
-    panTo(event->position());
+    _panTo(event->position());
 }
 
 void PdfDocumentView::mouseReleaseEvent(QMouseEvent* event)
@@ -280,7 +280,7 @@ void PdfDocumentView::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
     if (event->button() == Qt::RightButton) {
         if (isLaidOut() && hitsText(event->position()))
-            showSelectionMenu(event->position());
+            _showSelectionMenu(event->position());
         return;
     }
     if (event->button() != Qt::LeftButton || _drag == Drag::None)
@@ -293,11 +293,11 @@ void PdfDocumentView::mouseReleaseEvent(QMouseEvent* event)
     if (!_pressMoved)
         clearSelection();
     else if (drag == Drag::Select)
-        offerSelection();
+        _offerSelection();
     if (drag == Drag::Pan)
-        endPan();
-    reportPanDrag(false);
-    updateTextCursor(event->position());
+        _endPan();
+    _reportPanDrag(false);
+    _updateTextCursor(event->position());
 }
 
 void PdfDocumentView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -309,77 +309,77 @@ void PdfDocumentView::mouseDoubleClickEvent(QMouseEvent* event)
     // drag from here is a click or a pan.
     _drag = Drag::None;
     _dragLast.reset();
-    reportPanDrag(false);
+    _reportPanDrag(false);
     const TextSelection before = std::exchange(_selectionBeforeClick, TextSelection());
-    const std::optional<TextCaret> hit = characterUnder(event->position());
+    const std::optional<TextCaret> hit = _characterUnder(event->position());
     if (hit && before.containsCharacter(hit->pageIndex, hit->index)) {
         // On text that was selected: the selection stays and its menu shows.
-        setSelection(before);
-        showSelectionMenu(event->position());
+        _setSelection(before);
+        _showSelectionMenu(event->position());
     } else if (hitsText(event->position())) {
-        selectWordAt(event->position());
+        _selectWordAt(event->position());
     }
 }
 
 // ---- Drag panning and its glide --------------------------------------------------------
 
-void PdfDocumentView::reportPanDrag(bool dragging)
+void PdfDocumentView::_reportPanDrag(bool dragging)
 {
     if (std::exchange(_panDragReported, dragging) != dragging)
         emit panDragChanged(dragging);
 }
 
-void PdfDocumentView::beginPan(QPointF position)
+void PdfDocumentView::_beginPan(QPointF position)
 {
     _dragLast = position;
-    _dragVelocity.start(nowMs(), position);
+    _dragVelocity.start(_nowMs(), position);
 }
 
-void PdfDocumentView::panTo(QPointF position)
+void PdfDocumentView::_panTo(QPointF position)
 {
     if (!_dragLast)
         return;
     const QPointF delta = position - *_dragLast;
     _dragLast = position;
-    _dragVelocity.moveTo(nowMs(), position);
+    _dragVelocity.moveTo(_nowMs(), position);
     _navigator.panByPixels(delta);
-    afterTransformChange();
+    _afterTransformChange();
 }
 
-void PdfDocumentView::endPan()
+void PdfDocumentView::_endPan()
 {
     if (!_dragLast)
         return;
     _dragLast.reset();
-    if (const std::optional<QPointF> velocity = _dragVelocity.releaseVelocity(nowMs()))
-        startGlide(*velocity);
+    if (const std::optional<QPointF> velocity = _dragVelocity.releaseVelocity(_nowMs()))
+        _startGlide(*velocity);
 }
 
-void PdfDocumentView::startGlide(QPointF velocity)
+void PdfDocumentView::_startGlide(QPointF velocity)
 {
     if (!DragGlide::isWorthStarting(velocity))
         return;
-    _glide.emplace(velocity, nowMs());
+    _glide.emplace(velocity, _nowMs());
     _glideTimer.start();
 }
 
-void PdfDocumentView::onGlideFrame()
+void PdfDocumentView::_onGlideFrame()
 {
     if (!_glide)
         return;
-    const QPointF travelled = _glide->step(nowMs());
+    const QPointF travelled = _glide->step(_nowMs());
     const ViewTransform before = _navigator.transform();
     _navigator.panByPixels(travelled);
     if (_glide->endsAfter(travelled, _navigator.transform() != before))
-        stopGlide();
-    afterTransformChange();
+        _stopGlide();
+    _afterTransformChange();
 }
 
-void PdfDocumentView::stopGlide()
+void PdfDocumentView::_stopGlide()
 {
     _glide.reset();
     if (!_glideTimer.isActive())
         return;
     _glideTimer.stop();
-    scheduleRenderPass();
+    _scheduleRenderPass();
 }

@@ -25,12 +25,12 @@ const PdfPageText* PdfDocumentView::pageText(int pageIndex) const
     return _texts.text(pageIndex);
 }
 
-void PdfDocumentView::onPageTextArrived()
+void PdfDocumentView::_onPageTextArrived()
 {
     if (_drag == Drag::Select && _pressMoved)
-        extendSelectionTo(_lastPointer);
+        _extendSelectionTo(_lastPointer);
     else if (underMouse() && _drag == Drag::None)
-        updateTextCursor(_lastPointer);
+        _updateTextCursor(_lastPointer);
     update();
     QAccessibleEvent changed(this, QAccessible::VisibleDataChanged);
     QAccessible::updateAccessibility(&changed);
@@ -63,7 +63,7 @@ void PdfDocumentView::readVisibleTextNow()
 {
     TextReadDemand demand;
     demand.assistiveToolAsked = true;
-    readPageTexts(demand);
+    _readPageTexts(demand);
 }
 
 QString PdfDocumentView::visibleText() const
@@ -76,16 +76,16 @@ QString PdfDocumentView::visibleText() const
 
 // ---- Hit-testing -----------------------------------------------------------------------
 
-std::optional<int> PdfDocumentView::pageAt(QPointF viewPosition, bool nearest) const
+std::optional<int> PdfDocumentView::_pageAt(QPointF viewPosition, bool nearest) const
 {
     if (!isLaidOut())
         return std::nullopt;
     return _navigator.layout().pageAt(_navigator.transform().toDocument(viewPosition), kTextHitSlop, nearest);
 }
 
-std::optional<TextCaret> PdfDocumentView::characterUnder(QPointF viewPosition) const
+std::optional<TextCaret> PdfDocumentView::_characterUnder(QPointF viewPosition) const
 {
-    const std::optional<int> pageIndex = pageAt(viewPosition, false);
+    const std::optional<int> pageIndex = _pageAt(viewPosition, false);
     const PdfPageText* text = pageIndex ? pageText(*pageIndex) : nullptr;
     if (!text)
         return std::nullopt;
@@ -99,19 +99,19 @@ std::optional<TextCaret> PdfDocumentView::characterUnder(QPointF viewPosition) c
 
 bool PdfDocumentView::hitsText(QPointF viewPosition) const
 {
-    return characterUnder(viewPosition).has_value();
+    return _characterUnder(viewPosition).has_value();
 }
 
-std::optional<TextCaret> PdfDocumentView::caretOrTextRequestAt(QPointF viewPosition)
+std::optional<TextCaret> PdfDocumentView::_caretOrTextRequestAt(QPointF viewPosition)
 {
-    const std::optional<int> pageIndex = pageAt(viewPosition, true);
+    const std::optional<int> pageIndex = _pageAt(viewPosition, true);
     if (!pageIndex)
         return std::nullopt;
     const PdfPageText* text = pageText(*pageIndex);
     if (!text) {
         TextReadDemand demand;
         demand.pointerPage = *pageIndex;
-        readPageTexts(demand);
+        _readPageTexts(demand);
         return std::nullopt;
     }
     const QPointF point =
@@ -119,16 +119,16 @@ std::optional<TextCaret> PdfDocumentView::caretOrTextRequestAt(QPointF viewPosit
     return TextCaret{*pageIndex, ::caretAt(*text, point)};
 }
 
-void PdfDocumentView::updateTextCursor(QPointF viewPosition)
+void PdfDocumentView::_updateTextCursor(QPointF viewPosition)
 {
     if (!isLaidOut()) {
         unsetCursor();
         return;
     }
-    if (const std::optional<int> pageIndex = pageAt(viewPosition, false)) {
+    if (const std::optional<int> pageIndex = _pageAt(viewPosition, false)) {
         TextReadDemand demand;
         demand.pointerPage = *pageIndex;
-        readPageTexts(demand);
+        _readPageTexts(demand);
     }
     if (_drag == Drag::Select || hitsText(viewPosition))
         setCursor(Qt::IBeamCursor);
@@ -138,7 +138,7 @@ void PdfDocumentView::updateTextCursor(QPointF viewPosition)
 
 // ---- Selecting -------------------------------------------------------------------------
 
-void PdfDocumentView::setSelection(const TextSelection& selection)
+void PdfDocumentView::_setSelection(const TextSelection& selection)
 {
     if (selection == _selection)
         return;
@@ -150,35 +150,35 @@ void PdfDocumentView::selectAll()
 {
     if (!isLaidOut())
         return;
-    setSelection(TextSelection::everything());
-    readPageTexts(TextReadDemand());  // the selection shows on the pages in view
-    offerSelection();
+    _setSelection(TextSelection::everything());
+    _readPageTexts(TextReadDemand());  // the selection shows on the pages in view
+    _offerSelection();
 }
 
 void PdfDocumentView::clearSelection()
 {
-    setSelection(TextSelection());
+    _setSelection(TextSelection());
 }
 
-void PdfDocumentView::extendSelectionTo(QPointF viewPosition)
+void PdfDocumentView::_extendSelectionTo(QPointF viewPosition)
 {
-    if (const std::optional<TextCaret> caret = caretOrTextRequestAt(viewPosition))
-        setSelection(TextSelection::between(_selectionAnchor, *caret));
+    if (const std::optional<TextCaret> caret = _caretOrTextRequestAt(viewPosition))
+        _setSelection(TextSelection::between(_selectionAnchor, *caret));
 }
 
-void PdfDocumentView::selectWordAt(QPointF viewPosition)
+void PdfDocumentView::_selectWordAt(QPointF viewPosition)
 {
-    const std::optional<TextCaret> hit = characterUnder(viewPosition);
+    const std::optional<TextCaret> hit = _characterUnder(viewPosition);
     if (!hit)
         return;
     const auto [from, to] = wordAt(pageText(hit->pageIndex)->text, hit->index);
     if (from < to) {
-        setSelection(TextSelection::between({hit->pageIndex, from}, {hit->pageIndex, to}));
-        offerSelection();
+        _setSelection(TextSelection::between({hit->pageIndex, from}, {hit->pageIndex, to}));
+        _offerSelection();
     }
 }
 
-void PdfDocumentView::paintSelection(QPainter& painter, int pageIndex, const QRectF& pageOnScreen) const
+void PdfDocumentView::_paintSelection(QPainter& painter, int pageIndex, const QRectF& pageOnScreen) const
 {
     if (_selection.isEmpty())
         return;
@@ -193,7 +193,7 @@ void PdfDocumentView::paintSelection(QPainter& painter, int pageIndex, const QRe
         painter.fillRect(QRectF(pageOnScreen.topLeft() + box.topLeft() * zoom, box.size() * zoom), _selectionColor);
 }
 
-void PdfDocumentView::showSelectionMenu(QPointF viewPosition)
+void PdfDocumentView::_showSelectionMenu(QPointF viewPosition)
 {
     const QList<PopupMenuEntry> entries =
         SelectionMenu::entries(isCopyAllowed(), !_selection.isEmpty(), _selection.isAll());
@@ -221,7 +221,7 @@ void PdfDocumentView::copySelection()
 }
 
 // A selection just made is offered for a middle-click paste, as every program on X11 does.
-void PdfDocumentView::offerSelection()
+void PdfDocumentView::_offerSelection()
 {
     _texts.offerAsSelection(_selection);
 }

@@ -14,9 +14,9 @@ public:
     }
     // One frame of the glide under way, as its timer runs it: with the clock stepped between
     // frames, a test runs a whole glide without waiting for the timer.
-    static void runGlideFrame(PdfDocumentView& view) { view.onGlideFrame(); }
+    static void runGlideFrame(PdfDocumentView& view) { view._onGlideFrame(); }
     static const RenderScheduler& scheduler(const PdfDocumentView& view) { return view._scheduler; }
     // Looks whether the view has rested long enough on its pages to read their text, as its timer
     // does once the rest may be over: with the clock stepped, a test need not wait for the timer.
-    static void lookAtTextRest(PdfDocumentView& view) { view.readTextOfPagesInView(); }
+    static void lookAtTextRest(PdfDocumentView& view) { view._readTextOfPagesInView(); }
 };

@@ -31,19 +31,14 @@ PdfEngine::~PdfEngine()
     _client->stop();
 }
 
-PdfEngineClient& PdfEngine::client()
-{
-    return *_client;
-}
-
 void PdfEngine::start()
 {
-    client().start();
+    _client->start();
 }
 
 void PdfEngine::adoptHelper(PdfHelperProcess helper)
 {
-    client().adoptHelper(std::move(helper));
+    _client->adoptHelper(std::move(helper));
 }
 
 // The client's thread has ended once stop returns, so nothing it runs (a continuation of an open
@@ -62,7 +57,7 @@ PdfEngineActivity PdfEngine::activity() const
 QFuture<PdfOpenResult> PdfEngine::open(const QString& path)
 {
     Q_ASSERT(isOnUiThread());
-    return client().open(path);
+    return _client->open(path);
 }
 
 QFuture<QList<PdfPageInfo>> PdfEngine::readPageInfos(const PdfDocumentRef& document, int firstPageIndex, int budgetMs)
@@ -70,7 +65,7 @@ QFuture<QList<PdfPageInfo>> PdfEngine::readPageInfos(const PdfDocumentRef& docum
     Q_ASSERT(isOnUiThread());
     if (!document)
         return readyFuture(QList<PdfPageInfo>());
-    return client().readPageInfos(document, firstPageIndex, budgetMs);
+    return _client->readPageInfos(document, firstPageIndex, budgetMs);
 }
 
 QFuture<QImage> PdfEngine::render(const PdfDocumentRef& document, int pageIndex, QSize pageImageSize, QRect clip,
@@ -78,7 +73,7 @@ QFuture<QImage> PdfEngine::render(const PdfDocumentRef& document, int pageIndex,
 {
     if (!document)
         return readyFuture(QImage());
-    return client().render(document, pageIndex, pageImageSize, clip, std::move(cancel), priority);
+    return _client->render(document, pageIndex, pageImageSize, clip, std::move(cancel), priority);
 }
 
 QFuture<PdfPageText> PdfEngine::readText(const PdfDocumentRef& document, int pageIndex)
@@ -86,7 +81,7 @@ QFuture<PdfPageText> PdfEngine::readText(const PdfDocumentRef& document, int pag
     Q_ASSERT(isOnUiThread());
     if (!document)
         return readyFuture(PdfPageText());
-    return client().readText(document, pageIndex, _textBoxBudgetMs);
+    return _client->readText(document, pageIndex, _textBoxBudgetMs);
 }
 
 void PdfEngine::setTextBoxBudgetMs(int budgetMs)
@@ -99,7 +94,7 @@ QFuture<QStringList> PdfEngine::readPlainTexts(const PdfDocumentRef& document, i
     Q_ASSERT(isOnUiThread());
     if (!document)
         return readyFuture(QStringList());
-    return client().readPlainTexts(document, firstPageIndex, lastPageIndex, _options.plainTextBatchMs);
+    return _client->readPlainTexts(document, firstPageIndex, lastPageIndex, _options.plainTextBatchMs);
 }
 
 QFuture<PdfPermissions> PdfEngine::permissions(const PdfDocumentRef& document)
@@ -107,5 +102,5 @@ QFuture<PdfPermissions> PdfEngine::permissions(const PdfDocumentRef& document)
     Q_ASSERT(isOnUiThread());
     if (!document)
         return readyFuture(PdfPermissions::unknown());
-    return client().permissions(document);
+    return _client->permissions(document);
 }

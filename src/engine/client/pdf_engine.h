@@ -147,7 +147,6 @@ public:
     void shutDown();
 
 private:
-    PdfEngineClient& client();
     Options _options;
     std::shared_ptr<PdfEngineClient> _client;
     int _textBoxBudgetMs = 5000;

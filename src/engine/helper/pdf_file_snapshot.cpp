@@ -76,10 +76,10 @@ qint64 PdfFileSnapshot::readAt(qint64 offset, char* data, qint64 length) const
     length = qMin(length, _size - offset);
     bool read = !_changed;
     if (read && length > kBlockBytes) {
-        read = readWhole(offset, data, length);
+        read = _readWhole(offset, data, length);
     } else {
         for (qint64 done = 0; read && done < length;) {
-            const QByteArray* bytes = block((offset + done) / kBlockBytes);
+            const QByteArray* bytes = _block((offset + done) / kBlockBytes);
             read = bytes != nullptr;
             if (!read)
                 break;
@@ -96,7 +96,7 @@ qint64 PdfFileSnapshot::readAt(qint64 offset, char* data, qint64 length) const
     return length;
 }
 
-const QByteArray* PdfFileSnapshot::block(qint64 index) const
+const QByteArray* PdfFileSnapshot::_block(qint64 index) const
 {
     ++_uses;
     for (Block& kept : _blocks) {
@@ -107,7 +107,7 @@ const QByteArray* PdfFileSnapshot::block(qint64 index) const
     }
     const qint64 start = index * kBlockBytes;
     QByteArray bytes(int(qMin(kBlockBytes, _size - start)), Qt::Uninitialized);
-    if (!readWhole(start, bytes.data(), bytes.size()))
+    if (!_readWhole(start, bytes.data(), bytes.size()))
         return nullptr;
     if (int(_blocks.size()) < kKeptBlocks) {
         _blocks.push_back(Block{index, std::move(bytes), _uses});
@@ -121,7 +121,7 @@ const QByteArray* PdfFileSnapshot::block(qint64 index) const
 
 // Whether all `length` bytes at `offset` were read while the file was as opened: checked after
 // reading, so that bytes read before a change show it here.
-bool PdfFileSnapshot::readWhole(qint64 offset, char* data, qint64 length) const
+bool PdfFileSnapshot::_readWhole(qint64 offset, char* data, qint64 length) const
 {
     qint64 done = 0;
     while (done < length) {

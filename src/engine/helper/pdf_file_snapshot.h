@@ -80,8 +80,8 @@ private:
         quint64 lastUse = 0;
     };
     // Block `index` of the file as opened; null when it cannot be read so.
-    const QByteArray* block(qint64 index) const;
-    bool readWhole(qint64 offset, char* data, qint64 length) const;
+    const QByteArray* _block(qint64 index) const;
+    bool _readWhole(qint64 offset, char* data, qint64 length) const;
 
     UniqueFd _descriptor;
     qint64 _size = 0;

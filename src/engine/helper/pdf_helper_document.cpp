@@ -81,7 +81,7 @@ QPdfDocument& PdfHelperDocument::pdf()
     return _moduleDocument->pdf;
 }
 
-PdfFileStructure* PdfHelperDocument::structure()
+PdfFileStructure* PdfHelperDocument::_readStructure()
 {
     if (!_structureRead) {
         _structureRead = true;
@@ -107,7 +107,7 @@ std::optional<PdfPageFrame> PdfHelperDocument::pageFrame(int pageIndex)
 
 std::optional<PdfPageFrame> PdfHelperDocument::_frameOfShownPage(int pageIndex, QSizeF shown)
 {
-    if (!structure())
+    if (!_readStructure())
         return std::nullopt;
     std::optional<PdfPageFrame> frame = _structure->pageFrame(pageIndex);
     // Only a frame that matches the page the PDF module shows describes that page.
@@ -165,7 +165,7 @@ PdfPageInfo PdfHelperDocument::pageInfo(int pageIndex)
 
 PdfPermissions PdfHelperDocument::permissions()
 {
-    const PdfFileStructure* read = structure();
+    const PdfFileStructure* read = _readStructure();
     if (!read)
         return PdfPermissions::unknown();
     const std::optional<quint32> word = read->permissions();

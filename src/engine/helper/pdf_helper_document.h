@@ -74,7 +74,7 @@ public:
 
 private:
     PdfHelperDocument();
-    PdfFileStructure* structure();
+    PdfFileStructure* _readStructure();
     std::optional<PdfPageFrame> _frameOfShownPage(int pageIndex, QSizeF shown);
     QSizeF _readPageSize(int pageIndex);
 
