@@ -3,7 +3,6 @@
 #include "platform/file_version.h"
 #include "platform/regular_file.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -79,13 +78,13 @@ qint64 PdfFileSnapshot::readAt(qint64 offset, char* data, qint64 length) const
         read = _readWhole(offset, data, length);
     } else {
         for (qint64 done = 0; read && done < length;) {
-            const QByteArray* bytes = _block((offset + done) / kBlockBytes);
-            read = bytes != nullptr;
+            const QByteArrayView bytes = _block((offset + done) / kBlockBytes);
+            read = !bytes.isEmpty();
             if (!read)
                 break;
             const qint64 within = (offset + done) % kBlockBytes;
-            const qint64 count = qMin(length - done, qint64(bytes->size()) - within);
-            std::memcpy(data + done, bytes->constData() + within, size_t(count));
+            const qint64 count = qMin(length - done, bytes.size() - within);
+            std::memcpy(data + done, bytes.data() + within, size_t(count));
             done += count;
         }
     }
@@ -96,27 +95,28 @@ qint64 PdfFileSnapshot::readAt(qint64 offset, char* data, qint64 length) const
     return length;
 }
 
-const QByteArray* PdfFileSnapshot::_block(qint64 index) const
+QByteArrayView PdfFileSnapshot::_block(qint64 index) const
 {
     ++_uses;
+    if (!_blockBytes)
+        _blockBytes.reset(new char[size_t(kKeptBlocks * kBlockBytes)]);
+    Block* oldest = &_blocks[0];
     for (Block& kept : _blocks) {
         if (kept.index == index) {
             kept.lastUse = _uses;
-            return &kept.bytes;
+            return QByteArrayView(_blockBytes.get() + (&kept - _blocks.data()) * kBlockBytes, kept.size);
         }
+        if (kept.lastUse < oldest->lastUse)
+            oldest = &kept;
     }
+    char* bytes = _blockBytes.get() + (oldest - _blocks.data()) * kBlockBytes;
     const qint64 start = index * kBlockBytes;
-    QByteArray bytes(int(qMin(kBlockBytes, _size - start)), Qt::Uninitialized);
-    if (!_readWhole(start, bytes.data(), bytes.size()))
-        return nullptr;
-    if (int(_blocks.size()) < kKeptBlocks) {
-        _blocks.push_back(Block{index, std::move(bytes), _uses});
-        return &_blocks.back().bytes;
-    }
-    Block& oldest = *std::min_element(_blocks.begin(), _blocks.end(),
-                                      [](const Block& a, const Block& b) { return a.lastUse < b.lastUse; });
-    oldest = Block{index, std::move(bytes), _uses};
-    return &oldest.bytes;
+    const qint64 size = qMin(kBlockBytes, _size - start);
+    *oldest = Block();
+    if (!_readWhole(start, bytes, size))
+        return {};
+    *oldest = Block{index, size, _uses};
+    return QByteArrayView(bytes, size);
 }
 
 // Whether all `length` bytes at `offset` were read while the file was as opened: checked after

@@ -2,12 +2,12 @@
 
 #include "platform/unique_fd.h"
 
-#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
+#include <array>
 #include <memory>
 #include <optional>
-#include <vector>
 
 // What tells one version of a file from another: its size and modification time.
 struct PdfFileStamp {
@@ -76,11 +76,11 @@ private:
     PdfFileStamp _stamp() const;
     struct Block {
         qint64 index = -1;
-        QByteArray bytes;
+        qint64 size = 0;
         quint64 lastUse = 0;
     };
-    // Block `index` of the file as opened; null when it cannot be read so.
-    const QByteArray* _block(qint64 index) const;
+    // The bytes of block `index` of the file as opened; empty when they cannot be read so.
+    QByteArrayView _block(qint64 index) const;
     bool _readWhole(qint64 offset, char* data, qint64 length) const;
 
     UniqueFd _descriptor;
@@ -90,6 +90,9 @@ private:
     // moves it too, and such a file is still read as opened.
     qint64 _statusChangedNs = -1;
     mutable bool _changed = false;
-    mutable std::vector<Block> _blocks;
+    // The kept blocks' bytes lie in one buffer made at the first read and reused, so that reading
+    // thousands of blocks while the module walks a large file does not scatter the heap.
+    mutable std::array<Block, kKeptBlocks> _blocks{};
+    mutable std::unique_ptr<char[]> _blockBytes;
     mutable quint64 _uses = 0;
 };
