@@ -6,6 +6,7 @@
 #include "support/document_view_wiring.h"
 #include "support/fake_document_engine.h"
 #include "support/fakes.h"
+#include "support/stepped_fake_view.h"
 
 #include <QTest>
 #include <algorithm>
@@ -16,7 +17,7 @@
 // one image of what shows at the screen's resolution; nothing for the pages that only pass by on
 // the way. The engine draws one request at a time, pages in view first, as the real one does;
 // it answers when the test says so, and the view's clock is stepped.
-class TestViewJumpRenders : public QObject {
+class TestViewJumpRenders : public QObject, public SteppedFakeView {
     Q_OBJECT
 
 private slots:
@@ -38,30 +39,16 @@ private:
     // Each render asked from `first` on, as "page N preview" or "page N screen".
     QStringList rendersAskedFrom(qsizetype first) const;
     QList<int> pagesMeeting(const QRectF& area) const;
-
-    qint64 now = 0;
-    DocumentViewHandle handle;
-    FakePlatform platform;  // what the view copies to and opens the failure display's link with
-    std::unique_ptr<FakeDocumentEngine> fake;
-    std::unique_ptr<PdfDocumentView> view;
 };
 
 void TestViewJumpRenders::init()
 {
-    now = 1000;
-    fake = std::make_unique<FakeDocumentEngine>();
-    view = std::make_unique<PdfDocumentView>(*fake, platform.clipboard, platform.urlOpener);
-    PdfDocumentViewTestSeam::setClock(*view, [this] { return now; });
-    wireHandle(handle, *view);
-    view->resize(1000, 800);
-    view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    QVERIFY(showView());
 }
 
 void TestViewJumpRenders::cleanup()
 {
-    view.reset();
-    fake.reset();
+    releaseView();
 }
 
 void TestViewJumpRenders::openLongDocument(const QList<QSizeF>& sizes)

@@ -4,6 +4,7 @@
 #include "support/document_view_wiring.h"
 #include "support/fake_document_engine.h"
 #include "support/fakes.h"
+#include "support/stepped_fake_view.h"
 
 #include <QAccessible>
 #include <QSet>
@@ -14,7 +15,7 @@
 // view comes to rest, once it has stood there for a while, never those of pages that only pass
 // by on the way; the page under the pointer at once. The engine answers when the test says so,
 // and the view's clock is stepped.
-class TestViewTextReads : public QObject {
+class TestViewTextReads : public QObject, public SteppedFakeView {
     Q_OBJECT
 
 private slots:
@@ -42,30 +43,16 @@ private:
     QSet<int> pagesRead() const;
     bool hasPreview(int pageIndex) const;
     QSet<int> pagesInView() const;
-
-    qint64 now = 0;
-    DocumentViewHandle handle;
-    FakePlatform platform;  // what the view copies to and opens the failure display's link with
-    std::unique_ptr<FakeDocumentEngine> fake;
-    std::unique_ptr<PdfDocumentView> view;
 };
 
 void TestViewTextReads::init()
 {
-    now = 1000;
-    fake = std::make_unique<FakeDocumentEngine>();
-    view = std::make_unique<PdfDocumentView>(*fake, platform.clipboard, platform.urlOpener);
-    PdfDocumentViewTestSeam::setClock(*view, [this] { return now; });
-    wireHandle(handle, *view);
-    view->resize(1000, 800);
-    view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    QVERIFY(showView());
 }
 
 void TestViewTextReads::cleanup()
 {
-    view.reset();
-    fake.reset();
+    releaseView();
 }
 
 void TestViewTextReads::open(int pageCount)
