@@ -19,6 +19,11 @@ public:
 
     // The median of durations given in milliseconds; -1 for none.
     static double medianOfMs(const QList<double>& milliseconds);
+    // numerator / denominator when both are known (above 0); -1 otherwise.
+    static double ratioOf(double numerator, double denominator)
+    {
+        return numerator > 0 && denominator > 0 ? numerator / denominator : -1;
+    }
 
 private:
     QList<qint64> _samples;

@@ -122,75 +122,19 @@ double moduleRenderMs(QPdfDocument& document, int pageIndex, QSize pageImageSize
     return image.isNull() ? -1 : ms;
 }
 
-double PaperEndFigures::paperMedianMs() const
-{
-    return DurationStats::medianOfMs(paperMs);
-}
-
-double PaperEndFigures::twinMedianMs() const
-{
-    return DurationStats::medianOfMs(twinMs);
-}
-
 double PaperEndFigures::ratio() const
 {
-    const double paper = paperMedianMs();
-    const double twin = twinMedianMs();
-    return paper > 0 && twin > 0 ? paper / twin : -1;
-}
-
-double ActionCostFigures::cpuMedianMs() const
-{
-    return DurationStats::medianOfMs(cpuMs);
-}
-
-double ActionCostFigures::programCpuMedianMs() const
-{
-    return DurationStats::medianOfMs(programCpuMs);
-}
-
-double ActionCostFigures::helperCpuMedianMs() const
-{
-    return DurationStats::medianOfMs(helperCpuMs);
-}
-
-double ActionCostFigures::untilTextReadCpuMedianMs() const
-{
-    return DurationStats::medianOfMs(untilTextReadCpuMs);
-}
-
-double ActionCostFigures::neededModuleMedianMs() const
-{
-    return DurationStats::medianOfMs(neededModuleMs);
-}
-
-double ActionCostFigures::freshModuleMedianMs() const
-{
-    return DurationStats::medianOfMs(freshModuleMs);
-}
-
-double ActionCostFigures::allModuleMedianMs() const
-{
-    return DurationStats::medianOfMs(allModuleMs);
-}
-
-double ActionCostFigures::textMedianMs() const
-{
-    return DurationStats::medianOfMs(textMs);
+    return DurationStats::ratioOf(paperMedianMs(), twinMedianMs());
 }
 
 double ActionCostFigures::ratio() const
 {
-    const double cpu = untilTextReadCpuMedianMs();
-    const double module = freshModuleMedianMs();
-    return cpu >= 0 && module > 0 ? cpu / module : -1;
+    return DurationStats::ratioOf(untilTextReadCpuMedianMs(), freshModuleMedianMs());
 }
 
 double ActionCostFigures::warmRatio() const
 {
-    const double cpu = untilTextReadCpuMedianMs();
-    const double module = neededModuleMedianMs();
-    return cpu >= 0 && module > 0 ? cpu / module : -1;
+    return DurationStats::ratioOf(untilTextReadCpuMedianMs(), neededModuleMedianMs());
 }
 
 KeyActionRun::KeyActionRun(BenchApplication& application, OrvalisViewerApp& viewer, PdfEngine& engine,

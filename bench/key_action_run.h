@@ -1,5 +1,7 @@
 #pragma once
 
+#include "duration_stats.h"
+
 #include "bench_application.h"
 #include "recording_engine.h"
 #include "task_wait.h"
@@ -35,8 +37,8 @@ struct PaperEndFigures {
     qsizetype twinCharacters = 0;
     QStringList notes;
 
-    double paperMedianMs() const;
-    double twinMedianMs() const;
+    double paperMedianMs() const { return DurationStats::medianOfMs(paperMs); }
+    double twinMedianMs() const { return DurationStats::medianOfMs(twinMs); }
     double ratio() const;  // −1 when either side never got there
 };
 
@@ -76,14 +78,14 @@ struct ActionCostFigures {
     QStringList threads;
     QStringList notes;
 
-    double cpuMedianMs() const;
-    double programCpuMedianMs() const;
-    double helperCpuMedianMs() const;
-    double untilTextReadCpuMedianMs() const;
-    double neededModuleMedianMs() const;
-    double freshModuleMedianMs() const;
-    double allModuleMedianMs() const;
-    double textMedianMs() const;
+    double cpuMedianMs() const { return DurationStats::medianOfMs(cpuMs); }
+    double programCpuMedianMs() const { return DurationStats::medianOfMs(programCpuMs); }
+    double helperCpuMedianMs() const { return DurationStats::medianOfMs(helperCpuMs); }
+    double untilTextReadCpuMedianMs() const { return DurationStats::medianOfMs(untilTextReadCpuMs); }
+    double neededModuleMedianMs() const { return DurationStats::medianOfMs(neededModuleMs); }
+    double freshModuleMedianMs() const { return DurationStats::medianOfMs(freshModuleMs); }
+    double allModuleMedianMs() const { return DurationStats::medianOfMs(allModuleMs); }
+    double textMedianMs() const { return DurationStats::medianOfMs(textMs); }
     // CPU until the first text read / needed renders' module cost on a fresh document, and on the
     // module's warm one; −1 when either is missing.
     double ratio() const;

@@ -29,36 +29,9 @@ QString endedText(bool asked, double ms)
 }
 }  // namespace
 
-double LaunchFigures::viewerMedianMs() const
-{
-    return DurationStats::medianOfMs(viewerMs);
-}
-
-double LaunchFigures::bareMedianMs() const
-{
-    return DurationStats::medianOfMs(bareMs);
-}
-
-double LaunchFigures::viewerToolbarMedianMs() const
-{
-    return DurationStats::medianOfMs(viewerToolbarMs);
-}
-
 double LaunchFigures::ratio() const
 {
-    const double viewer = viewerMedianMs();
-    const double bare = bareMedianMs();
-    return viewer > 0 && bare > 0 ? viewer / bare : -1;
-}
-
-double QuitFigures::programEndedMedianMs() const
-{
-    return DurationStats::medianOfMs(programEndedMs);
-}
-
-double QuitFigures::allEndedMedianMs() const
-{
-    return DurationStats::medianOfMs(allEndedMs);
+    return DurationStats::ratioOf(viewerMedianMs(), bareMedianMs());
 }
 
 double QuitFigures::allEndedSlowestMs() const

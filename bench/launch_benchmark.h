@@ -1,5 +1,7 @@
 #pragma once
 
+#include "duration_stats.h"
+
 #include "launch_timer.h"
 #include "marked_document.h"
 #include "quit_timer.h"
@@ -18,9 +20,9 @@ struct LaunchFigures {
     QList<double> bareMs;
     QList<double> viewerToolbarMs;  // the viewer's toolbar with its controls on screen
     int runs = 0;
-    double viewerMedianMs() const;
-    double bareMedianMs() const;
-    double viewerToolbarMedianMs() const;
+    double viewerMedianMs() const { return DurationStats::medianOfMs(viewerMs); }
+    double bareMedianMs() const { return DurationStats::medianOfMs(bareMs); }
+    double viewerToolbarMedianMs() const { return DurationStats::medianOfMs(viewerToolbarMs); }
     double ratio() const;  // −1 when either side never showed page 1
 };
 
@@ -47,8 +49,8 @@ struct QuitFigures {
     int runs = 0;
     int withHelper = 0;  // runs in which the program had its helper process when asked
     int helperBusy = 0;  // runs in which the helper was drawing when asked
-    double programEndedMedianMs() const;
-    double allEndedMedianMs() const;
+    double programEndedMedianMs() const { return DurationStats::medianOfMs(programEndedMs); }
+    double allEndedMedianMs() const { return DurationStats::medianOfMs(allEndedMs); }
     double allEndedSlowestMs() const;  // −1 when some run did not end in time
 };
 

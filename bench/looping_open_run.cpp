@@ -13,26 +13,9 @@ constexpr int kHelperPollMs = 1;
 
 }  // namespace
 
-double LoopingOpenFigures::afterLoopingMedianMs() const
-{
-    return DurationStats::medianOfMs(afterLoopingMs);
-}
-
-double LoopingOpenFigures::afterOrdinaryMedianMs() const
-{
-    return DurationStats::medianOfMs(afterOrdinaryMs);
-}
-
-double LoopingOpenFigures::helperReplacedMedianMs() const
-{
-    return DurationStats::medianOfMs(helperReplacedMs);
-}
-
 double LoopingOpenFigures::ratio() const
 {
-    const double looping = afterLoopingMedianMs();
-    const double ordinary = afterOrdinaryMedianMs();
-    return looping > 0 && ordinary > 0 ? looping / ordinary : -1;
+    return DurationStats::ratioOf(afterLoopingMedianMs(), afterOrdinaryMedianMs());
 }
 
 LoopingOpenRun::LoopingOpenRun(BenchApplication& application, OrvalisViewerApp& viewer, PdfEngine& engine, int runs)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "duration_stats.h"
+
 #include "bench_application.h"
 #include "task_wait.h"
 #include "viewer_session.h"
@@ -26,9 +28,9 @@ struct LoopingOpenFigures {
     QString aloneFailure;       // what the view said
     QStringList notes;
 
-    double afterLoopingMedianMs() const;
-    double afterOrdinaryMedianMs() const;
-    double helperReplacedMedianMs() const;
+    double afterLoopingMedianMs() const { return DurationStats::medianOfMs(afterLoopingMs); }
+    double afterOrdinaryMedianMs() const { return DurationStats::medianOfMs(afterOrdinaryMs); }
+    double helperReplacedMedianMs() const { return DurationStats::medianOfMs(helperReplacedMs); }
     double ratio() const;  // −1 when either side never got there
 };
 

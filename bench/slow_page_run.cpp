@@ -18,21 +18,9 @@ constexpr int kActionLimitMs = 60000;
 
 }  // namespace
 
-double SlowPageComparison::slowMedianMs() const
-{
-    return DurationStats::medianOfMs(slowMs);
-}
-
-double SlowPageComparison::twinMedianMs() const
-{
-    return DurationStats::medianOfMs(twinMs);
-}
-
 double SlowPageComparison::ratio() const
 {
-    const double slow = slowMedianMs();
-    const double twin = twinMedianMs();
-    return slow > 0 && twin > 0 ? slow / twin : -1;
+    return DurationStats::ratioOf(slowMedianMs(), twinMedianMs());
 }
 
 SlowPageRun::SlowPageRun(BenchApplication& application, OrvalisViewerApp& viewer, PdfEngine& engine, int runs)

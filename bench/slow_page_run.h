@@ -1,5 +1,7 @@
 #pragma once
 
+#include "duration_stats.h"
+
 #include "bench_application.h"
 #include "task_wait.h"
 #include "viewer_session.h"
@@ -32,8 +34,8 @@ struct SlowPageComparison {
     int helperEnded = 0;      // runs in which the engine ended its helper to stop that render
     QStringList notes;
 
-    double slowMedianMs() const;
-    double twinMedianMs() const;
+    double slowMedianMs() const { return DurationStats::medianOfMs(slowMs); }
+    double twinMedianMs() const { return DurationStats::medianOfMs(twinMs); }
     double ratio() const;  // −1 when either side never reached its end
 };
 
