@@ -48,6 +48,21 @@ bool processIsGone(pid_t pid)
 
 const QSize kSmall(60, 85);
 
+// A helper program at `script` that starts only while the file `working` exists, as an install
+// broken and mended again; empty when it could not be written.
+QString writeHelperThatNeeds(const QString& working, const QString& script)
+{
+    QFile file(script);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write("#!/bin/sh\n[ -e '" + QFile::encodeName(working) + "' ] || exit 127\nexec '"
+               + QFile::encodeName(PdfHelperProcess::executablePath()) + "' \"$@\"\n");
+    file.close();
+    const bool executable =
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return executable ? script : QString();
+}
+
 }  // namespace
 
 class TestPdfEngineHelper : public QObject {
@@ -410,13 +425,8 @@ void TestPdfEngineHelper::noHelperToBeHadFailsEveryRequestUntilOneStarts()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString working = folder.filePath(QStringLiteral("works"));
-    const QString script = folder.filePath(QStringLiteral("helper.sh"));
-    QFile file(script);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\n[ -e '" + QFile::encodeName(working) + "' ] || exit 127\nexec '"
-               + QFile::encodeName(PdfHelperProcess::executablePath()) + "' \"$@\"\n");
-    file.close();
-    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QString script = writeHelperThatNeeds(working, folder.filePath(QStringLiteral("helper.sh")));
+    QVERIFY(!script.isEmpty());
     PdfEngine::Options options;
     options.helperProgram = script;
     PdfEngine engine(options);
@@ -429,9 +439,7 @@ void TestPdfEngineHelper::noHelperToBeHadFailsEveryRequestUntilOneStarts()
     QVERIFY2(failing.result().failure->detail.contains(QLatin1String("3 times")),
              qPrintable(failing.result().failure->detail));
 
-    QFile marker(working);
-    QVERIFY(marker.open(QIODevice::WriteOnly));
-    marker.close();
+    QVERIFY(QFile(working).open(QIODevice::WriteOnly));
     QFuture<PdfOpenResult> opening = engine.open(_pages);
     AWAIT(opening);
     QVERIFY(opening.result().document);
@@ -447,16 +455,9 @@ void TestPdfEngineHelper::pagesAskedWhileNoHelperCanBeHadAreDrawnOnceOneStarts()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString working = folder.filePath(QStringLiteral("works"));
-    const QString script = folder.filePath(QStringLiteral("helper.sh"));
-    QFile file(script);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\n[ -e '" + QFile::encodeName(working) + "' ] || exit 127\nexec '"
-               + QFile::encodeName(PdfHelperProcess::executablePath()) + "' \"$@\"\n");
-    file.close();
-    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    QFile marker(working);
-    QVERIFY(marker.open(QIODevice::WriteOnly));
-    marker.close();
+    const QString script = writeHelperThatNeeds(working, folder.filePath(QStringLiteral("helper.sh")));
+    QVERIFY(!script.isEmpty());
+    QVERIFY(QFile(working).open(QIODevice::WriteOnly));
     PdfEngine::Options options;
     options.helperProgram = script;
     PdfEngine engine(options);
@@ -476,8 +477,7 @@ void TestPdfEngineHelper::pagesAskedWhileNoHelperCanBeHadAreDrawnOnceOneStarts()
     QCOMPARE(failing.result().failure->kind, PdfOpenFailure::Kind::EngineUnavailable);
     QVERIFY2(!page.isFinished(), "a page asked for while no helper could be had was answered without an image");
 
-    QVERIFY(marker.open(QIODevice::WriteOnly));
-    marker.close();
+    QVERIFY(QFile(working).open(QIODevice::WriteOnly));
     QFuture<QImage> next = engine.render(document, 2, kSmall, {}, makeCancelFlag());
     AWAIT(next);
     AWAIT(page);
